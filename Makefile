@@ -1,0 +1,16 @@
+# The two set-up commands. Each installs what is missing, configures, builds, then runs.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test
+
+run:
+	scripts/install-deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	build/bin/tumblerun --help
+
+test:
+	scripts/install-deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,635 @@
+#include "engine/core/Host.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <fmt/core.h>
+
+#include "engine/core/Task.h"
+
+namespace {
+thread_local Host* t_current = nullptr;
+
+// Index loops over lists that handlers may append to: items added during a pass wait for the next.
+template <typename List, typename Fn>
+void ForEachSnapshot(List& list, Fn&& fn) {
+    for (size_t i = 0, n = list.size(); i < n; ++i) fn(list[i]);
+}
+
+const char* ExceptionText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        static thread_local std::string text;
+        text = e.what();
+        return text.c_str();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+}  // namespace
+
+const ObjectRegistry& RegistryOf(const Host& host) { return host.registry(); }
+
+struct Host::RoutineRecord {
+    uint64_t id = 0;
+    Ref<Component> owner;
+    Component* ownerRaw = nullptr;
+    Routine routine;
+    bool running = false;
+    bool done = false;
+};
+
+// --- current host
+
+Host& Host::Current() {
+    assert(t_current && "no current host: call from a frame, or make one current with Host::Scope");
+    return *t_current;
+}
+Host* Host::CurrentOrNull() { return t_current; }
+Host::Scope::Scope(Host& host) : _previous(t_current) { t_current = &host; }
+Host::Scope::~Scope() { t_current = _previous; }
+
+size_t Host::NextSystemIndex() {
+    static size_t next = 0;
+    return next++;
+}
+
+Host::Host(Settings settings) : _random(settings.seed) {
+    _log.SetCapture(settings.captureLog);
+    _log.SetEchoToStderr(settings.logToStderr);
+}
+
+Host::~Host() {
+    Scope scope(*this);
+    _shuttingDown = true;
+    _routines.clear();
+    for (auto& object : _objects)
+        if (object && !object->transform().parent()) object->_keepAcrossLoads = false;
+    std::vector<Ref<GameObject>> roots;
+    for (auto& object : _objects)
+        if (object && !object->transform().parent()) roots.emplace_back(object.get());
+    for (auto& root : roots)
+        if (root) DestroyNow(*root);
+    _routines.clear();
+    auto tasks = _liveTasks;
+    for (auto frame : tasks) frame.destroy();
+    _delays.clear();
+    while (!_systems.empty()) _systems.pop_back();
+}
+
+// --- the loop
+
+void Host::Frame(float realDeltaSeconds) {
+    Scope scope(*this);
+    Clock& c = _clock;
+    c.unscaledDeltaTime = realDeltaSeconds;
+    c.realtimeSinceStartup += realDeltaSeconds;
+    c.unscaledTime += realDeltaSeconds;
+    c.deltaTime = std::min(realDeltaSeconds, c.maximumDeltaTime) * c.timeScale;
+    c.time += c.deltaTime;
+    ++c.frameCount;
+
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->SampleInput();
+
+    _fixedAccumulator += c.deltaTime;
+    // A little slack so that steps that are due by the arithmetic are not lost to rounding.
+    while (c.fixedDeltaTime > 0 && _fixedAccumulator + 1e-7 >= c.fixedDeltaTime) {
+        _fixedAccumulator -= c.fixedDeltaTime;
+        RunFixedStep();
+    }
+
+    RunStarts();
+    RunPass<&Component::Update>(_updateList);
+    RunRoutines(false);
+    RunTasks();
+    RunPass<&Component::LateUpdate>(_lateList);
+    EndOfFrame();
+}
+
+void Host::Frames(int count, float realDeltaSeconds) {
+    for (int i = 0; i < count; ++i) Frame(realDeltaSeconds);
+}
+
+void Host::Run(float seconds, float realDeltaSeconds) {
+    double end = _clock.realtimeSinceStartup + seconds - 1e-7;
+    while (_clock.realtimeSinceStartup < end) Frame(realDeltaSeconds);
+}
+
+void Host::RunFixedStep() {
+    Clock& c = _clock;
+    c.inFixedStep = true;
+    c.fixedTime += c.fixedDeltaTime;
+    ++c.physicsStepCount;
+    RunPass<&Component::FixedUpdate>(_fixedList);
+    RunRoutines(true);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->PhysicsStep(c.fixedDeltaTime);
+    c.inFixedStep = false;
+}
+
+template <void (Component::*Handler)()>
+void Host::RunPass(std::vector<Component*>& list) {
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->_started && c->_enabled && c->_gameObject->_activeInHierarchy) (c->*Handler)();
+    }
+}
+
+void Host::RunStarts() {
+    // Components created during a Start also start in this frame.
+    for (size_t i = 0; i < _startQueue.size(); ++i) {
+        Component* c = _startQueue[i].Get();
+        if (!c) continue;
+        c->_startQueued = false;
+        if (c->_started || !c->isActiveAndEnabled()) continue;
+        c->_started = true;
+        c->Start();
+    }
+    _startQueue.clear();
+}
+
+void Host::EndOfFrame() {
+    FlushDestroyed();
+    if (!_scenes._pending.empty()) {
+        std::string name = std::move(_scenes._pending);
+        _scenes._pending.clear();
+        SwitchScene(name, nullptr);
+    } else if (_scenes._async) {
+        AsyncOperation& op = *_scenes._async;
+        if (op.progress < 0.9f) {
+            op.progress = std::min(0.9f, op.progress + 0.3f);
+        } else {
+            auto operation = std::move(_scenes._async);
+            SwitchScene(operation->sceneName, operation.get());
+        }
+    }
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->EndOfFrame();
+    if (_needsCompaction) Compact();
+}
+
+// --- objects
+
+GameObject& Host::CreateGameObject(std::string name) {
+    Scope scope(*this);
+    std::unique_ptr<GameObject> owned(new GameObject());
+    GameObject& object = *owned;
+    object._host = this;
+    object.name = std::move(name);
+    _registry.Add(object);
+    object._orderIndex = _objects.size();
+    _objects.push_back(std::move(owned));
+    auto transform = std::make_unique<Transform>();
+    object._transform = transform.get();
+    AttachComponent(object, std::move(transform), 0);
+    return object;
+}
+
+void Host::AttachComponent(GameObject& object, std::unique_ptr<Component> component, uint8_t passes) {
+    Component& c = *component;
+    c._host = this;
+    c._gameObject = &object;
+    c._passes = passes;
+    _registry.Add(c);
+    object._components.push_back(std::move(component));
+    c._listIndex[0] = static_cast<uint32_t>(_allComponents.size());
+    _allComponents.push_back(&c);
+    if (passes & PassUpdate) {
+        c._listIndex[1] = static_cast<uint32_t>(_updateList.size());
+        _updateList.push_back(&c);
+    }
+    if (passes & PassFixedUpdate) {
+        c._listIndex[2] = static_cast<uint32_t>(_fixedList.size());
+        _fixedList.push_back(&c);
+    }
+    if (passes & PassLateUpdate) {
+        c._listIndex[3] = static_cast<uint32_t>(_lateList.size());
+        _lateList.push_back(&c);
+    }
+    if (_buildDepth > 0)
+        _buildPending.emplace_back(&c);
+    else if (object._activeInHierarchy)
+        AwakeAndEnable(c);
+}
+
+void Host::EndBuild() {
+    assert(_buildDepth > 0);
+    if (--_buildDepth > 0) return;
+    Scope scope(*this);
+    // Handlers may build more trees; those are awoken by their own EndBuild.
+    auto pending = std::move(_buildPending);
+    _buildPending.clear();
+    for (auto& ref : pending)
+        if (Component* c = ref.Get(); c && c->_gameObject->_activeInHierarchy) AwakeAndEnable(*c);
+}
+
+void Host::AwakeAndEnable(Component& c) {
+    Ref<Component> alive(&c);
+    if (!c._awoken) {
+        c._awoken = true;
+        c.Awake();
+        if (!alive) return;
+    }
+    if (c._enabled && !c._onEnableCalled && c._gameObject->_activeInHierarchy && !c._destroying) {
+        c._onEnableCalled = true;
+        c.OnEnable();
+        if (!alive) return;
+        RequestStart(c);
+    }
+}
+
+void Host::OnComponentActivated(Component& c) {
+    if (!c._awoken && _buildDepth > 0) return;  // the build's end awakes it
+    AwakeAndEnable(c);
+}
+
+void Host::OnComponentDeactivated(Component& c) {
+    StopAllRoutines(c);
+    if (c._onEnableCalled) {
+        c._onEnableCalled = false;
+        c.OnDisable();
+    }
+}
+
+void Host::RequestStart(Component& c) {
+    if (c._started || c._startQueued) return;
+    c._startQueued = true;
+    _startQueue.emplace_back(&c);
+}
+
+GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotation, Transform* parent) {
+    Scope scope(*this);
+    const TemplateRegistry::Builder* builder = _templates.Find(t.name);
+    if (!builder) {
+        _log.Write(LogLevel::Error, fmt::format("Instantiate: there is no template named \"{}\"", t.name),
+                   _clock.realtimeSinceStartup);
+        return nullptr;
+    }
+    BeginBuild();
+    GameObject& root = (*builder)(*this);
+    if (parent) root.transform().SetParent(parent, false);
+    root.transform().SetPositionAndRotation(position, rotation);
+    EndBuild();
+    return &root;
+}
+
+void Host::Destroy(Object& object) {
+    if (object._destroying) return;
+    if (dynamic_cast<Transform*>(&object)) {
+        _log.Write(LogLevel::Error, "Destroying a Transform is not allowed: destroy its GameObject instead",
+                   _clock.realtimeSinceStartup);
+        return;
+    }
+    object._destroying = true;
+    _destroyQueue.emplace_back(&object);
+}
+
+void Host::DestroyImmediate(Object& object) {
+    Scope scope(*this);
+    if (auto* go = dynamic_cast<GameObject*>(&object)) {
+        DestroyNow(*go);
+    } else if (dynamic_cast<Transform*>(&object)) {
+        _log.Write(LogLevel::Error, "Destroying a Transform is not allowed: destroy its GameObject instead",
+                   _clock.realtimeSinceStartup);
+    } else if (auto* c = dynamic_cast<Component*>(&object)) {
+        DestroyComponentNow(*c);
+    }
+}
+
+void Host::DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject()._keepAcrossLoads = true; }
+
+GameObject* Host::FindByName(std::string_view name) const {
+    for (auto& object : _objects)
+        if (object && object->_activeInHierarchy && object->name == name) return object.get();
+    return nullptr;
+}
+
+void Host::FlushDestroyed() {
+    while (!_destroyQueue.empty()) {
+        auto queue = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (auto& ref : queue) {
+            Object* o = ref.Get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(*go);
+            else
+                DestroyComponentNow(static_cast<Component&>(*o));
+        }
+    }
+}
+
+void Host::DestroyNow(GameObject& root) {
+    // Handlers first, for the whole tree, then the memory: a handler may still look at a sibling.
+    std::vector<Ref<GameObject>> tree;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->_destroying = true;
+        tree.emplace_back(o);
+        for (auto it = o->transform()._children.rbegin(); it != o->transform()._children.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    for (auto& ref : tree) {
+        GameObject* o = ref.Get();
+        if (!o) continue;
+        for (size_t i = 0; i < o->_components.size(); ++i) {
+            Component& c = *o->_components[i];
+            c._destroying = true;
+            OnComponentDeactivated(c);
+        }
+    }
+    for (auto& ref : tree) {
+        GameObject* o = ref.Get();
+        if (!o) continue;
+        for (size_t i = 0; i < o->_components.size(); ++i) {
+            Component& c = *o->_components[i];
+            if (c._awoken) {
+                c._awoken = false;
+                c.OnDestroy();
+            }
+        }
+    }
+    if (GameObject* r = tree.front().Get()) {
+        if (Transform* parent = r->transform()._parent) std::erase(parent->_children, &r->transform());
+        r->transform()._parent = nullptr;
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* o = it->Get();
+        if (!o) continue;
+        for (auto& c : o->_components) {
+            Component& comp = *c;
+            _allComponents[comp._listIndex[0]] = nullptr;
+            if (comp._passes & PassUpdate) _updateList[comp._listIndex[1]] = nullptr;
+            if (comp._passes & PassFixedUpdate) _fixedList[comp._listIndex[2]] = nullptr;
+            if (comp._passes & PassLateUpdate) _lateList[comp._listIndex[3]] = nullptr;
+            _registry.Remove(comp);
+        }
+        _registry.Remove(*o);
+        size_t index = o->_orderIndex;
+        _objects[index].reset();
+    }
+    _needsCompaction = true;
+}
+
+void Host::DestroyComponentNow(Component& c) {
+    c._destroying = true;
+    OnComponentDeactivated(c);
+    if (c._awoken) {
+        c._awoken = false;
+        c.OnDestroy();
+    }
+    _allComponents[c._listIndex[0]] = nullptr;
+    if (c._passes & PassUpdate) _updateList[c._listIndex[1]] = nullptr;
+    if (c._passes & PassFixedUpdate) _fixedList[c._listIndex[2]] = nullptr;
+    if (c._passes & PassLateUpdate) _lateList[c._listIndex[3]] = nullptr;
+    _registry.Remove(c);
+    auto& list = c._gameObject->_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+    _needsCompaction = true;
+}
+
+void Host::Compact() {
+    _needsCompaction = false;
+    auto compact = [](std::vector<Component*>& list, int which) {
+        size_t out = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->_listIndex[which] = static_cast<uint32_t>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
+    };
+    compact(_allComponents, 0);
+    compact(_updateList, 1);
+    compact(_fixedList, 2);
+    compact(_lateList, 3);
+    size_t out = 0;
+    for (auto& object : _objects) {
+        if (!object) continue;
+        object->_orderIndex = out;
+        _objects[out++] = std::move(object);
+    }
+    _objects.resize(out);
+}
+
+// --- scenes
+
+void Host::LoadScene(std::string_view name) {
+    if (!_scenes.Has(name)) {
+        _log.Write(LogLevel::Error,
+                   fmt::format("Scene \"{}\" couldn't be loaded: there is no scene of that name", name),
+                   _clock.realtimeSinceStartup);
+        return;
+    }
+    _scenes._async.reset();
+    _scenes._pending = std::string(name);
+}
+
+std::shared_ptr<AsyncOperation> Host::LoadSceneAsync(std::string_view name) {
+    if (!_scenes.Has(name)) {
+        _log.Write(LogLevel::Error,
+                   fmt::format("Scene \"{}\" couldn't be loaded: there is no scene of that name", name),
+                   _clock.realtimeSinceStartup);
+        return nullptr;
+    }
+    _scenes._pending.clear();
+    _scenes._async = std::make_shared<AsyncOperation>();
+    _scenes._async->sceneName = std::string(name);
+    return _scenes._async;
+}
+
+Result<void> Host::LoadSceneNow(std::string_view name) {
+    if (!_scenes.Has(name)) return Error{fmt::format("there is no scene named \"{}\"", name)};
+    Scope scope(*this);
+    SwitchScene(std::string(name), nullptr);
+    return {};
+}
+
+void Host::SwitchScene(const std::string& name, AsyncOperation* operation) {
+    std::vector<Ref<GameObject>> leaving;
+    for (auto& object : _objects)
+        if (object && !object->transform().parent() && !object->_keepAcrossLoads) leaving.emplace_back(object.get());
+    for (auto& ref : leaving)
+        if (GameObject* o = ref.Get()) DestroyNow(*o);
+    FlushDestroyed();
+
+    _scenes._active = name;
+    auto it = _scenes._builders.find(name);
+    BeginBuild();
+    Result<void> built = it->second(*this);
+    EndBuild();
+    if (!built)
+        _log.Write(LogLevel::Error, fmt::format("Scene \"{}\" failed to load: {}", name, built.ErrorMessage()),
+                   _clock.realtimeSinceStartup);
+    if (operation) {
+        operation->progress = 1;
+        operation->isDone = true;
+    }
+    _scenes.sceneLoaded.Invoke(name);
+}
+
+// --- app
+
+void Host::SetApplicationPaused(bool paused) {
+    Scope scope(*this);
+    _paused = paused;
+    ForEachSnapshot(_allComponents, [&](Component* c) {
+        if (c && c->_awoken && c->_gameObject->_activeInHierarchy) c->OnApplicationPause(paused);
+    });
+}
+
+// --- routines
+
+RoutineHandle Host::StartRoutine(Component& owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    if (!owner.gameObject().activeInHierarchy() || owner._destroying) {
+        _log.Write(LogLevel::Error,
+                   fmt::format("A routine couldn't be started on \"{}\": the object is inactive or being destroyed",
+                               owner.gameObject().name),
+                   _clock.realtimeSinceStartup);
+        return {};
+    }
+    auto record = std::make_unique<RoutineRecord>();
+    record->id = _nextRoutineId++;
+    record->owner = &owner;
+    record->ownerRaw = &owner;
+    record->routine = std::move(routine);
+    RoutineRecord& r = *record;
+    _routines.push_back(std::move(record));
+    Scope scope(*this);
+    ResumeRoutine(r);
+    return {r.id};
+}
+
+bool Host::ResumeRoutine(RoutineRecord& record) {
+    Routine::Handle h = record.routine.handle();
+    while (h.promise().child) h = h.promise().child;
+    h.promise().wait = Routine::WaitKind::None;
+    h.promise().condition = nullptr;
+    record.running = true;
+    h.resume();
+    record.running = false;
+    Routine::Handle root = record.routine.handle();
+    if (root.done()) {
+        if (root.promise().error)
+            _log.Write(LogLevel::Error, fmt::format("A routine failed: {}", ExceptionText(root.promise().error)),
+                       _clock.realtimeSinceStartup);
+        record.done = true;
+    }
+    return !record.done;
+}
+
+void Host::StopRecord(RoutineRecord& record) {
+    // Freed by the next routine pass; a routine that stops itself is thus freed after it suspends.
+    record.done = true;
+}
+
+void Host::StopRoutine(Component& owner, RoutineHandle handle) {
+    for (auto& r : _routines)
+        if (r->id == handle.id && r->ownerRaw == &owner) StopRecord(*r);
+}
+
+void Host::StopAllRoutines(Component& owner) {
+    for (auto& r : _routines)
+        if (r->ownerRaw == &owner) StopRecord(*r);
+}
+
+void Host::RunRoutines(bool physicsStep) {
+    const Clock& c = _clock;
+    for (size_t i = 0, n = _routines.size(); i < n; ++i) {
+        RoutineRecord& r = *_routines[i];
+        if (r.done || r.running) continue;
+        if (!r.owner) {
+            r.done = true;
+            continue;
+        }
+        Routine::Handle h = r.routine.handle();
+        while (h.promise().child) h = h.promise().child;
+        auto& p = h.promise();
+        bool ready = false;
+        switch (p.wait) {
+            case Routine::WaitKind::None: ready = !physicsStep; break;
+            case Routine::WaitKind::Seconds: ready = !physicsStep && c.time + 1e-9 >= p.until; break;
+            case Routine::WaitKind::Frame: ready = !physicsStep && c.frameCount > p.mark; break;
+            case Routine::WaitKind::PhysicsStep: ready = physicsStep && c.physicsStepCount > p.mark; break;
+            case Routine::WaitKind::Until: ready = !physicsStep && p.condition && p.condition(); break;
+        }
+        if (ready) ResumeRoutine(r);
+    }
+    std::erase_if(_routines, [](const std::unique_ptr<RoutineRecord>& r) { return r->done && !r->running; });
+}
+
+// --- tasks
+
+void Host::TrackTask(std::coroutine_handle<> frame) { _liveTasks.push_back(frame); }
+
+void Host::UntrackTask(std::coroutine_handle<> frame) {
+    auto it = std::find(_liveTasks.begin(), _liveTasks.end(), frame);
+    if (it != _liveTasks.end()) _liveTasks.erase(it);
+}
+
+void Host::DelayTask(std::coroutine_handle<> frame, double milliseconds) {
+    _delays.push_back({_clock.realtimeSinceStartup + milliseconds / 1000.0, _delaySequence++, frame});
+}
+
+void Host::RunTasks() {
+    if (_delays.empty()) return;
+    const double now = _clock.realtimeSinceStartup + 1e-7;
+    const uint64_t before = _delaySequence;
+    std::vector<PendingDelay> due;
+    std::erase_if(_delays, [&](const PendingDelay& d) {
+        if (d.wakeAt > now || d.sequence >= before) return false;
+        due.push_back(d);
+        return true;
+    });
+    std::sort(due.begin(), due.end(), [](const PendingDelay& a, const PendingDelay& b) {
+        return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.sequence < b.sequence;
+    });
+    for (auto& d : due) d.frame.resume();
+}
+
+// --- instance slots
+
+Object* Host::ReadSlot(size_t key) const { return key < _instanceSlots.size() ? _instanceSlots[key].Get() : nullptr; }
+
+void Host::WriteSlot(size_t key, Object* object) {
+    if (key >= _instanceSlots.size()) _instanceSlots.resize(key + 1);
+    _instanceSlots[key] = object;
+}
+
+size_t NextInstanceSlotKey() {
+    static size_t next = 0;
+    return next++;
+}
+Object* ReadInstanceSlot(size_t key) { return Host::Current().ReadSlot(key); }
+void WriteInstanceSlot(size_t key, Object* object) { Host::Current().WriteSlot(key, object); }
+
+// --- what routines and tasks read of the current host
+
+namespace RoutineWaits {
+double GameTime() { return Host::Current().clock().time; }
+uint64_t FrameCount() { return Host::Current().clock().frameCount; }
+uint64_t PhysicsStepCount() { return Host::Current().clock().physicsStepCount; }
+}  // namespace RoutineWaits
+
+Task::promise_type::promise_type() : host(&Host::Current()) {
+    host->TrackTask(std::coroutine_handle<promise_type>::from_promise(*this));
+}
+
+Task::promise_type::~promise_type() { host->UntrackTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
+
+std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto state = h.promise().state;
+    Host* host = h.promise().host;
+    state->done = true;
+    std::coroutine_handle<> continuation = state->continuation;
+    if (state->error && !continuation)
+        host->log().Write(LogLevel::Error, fmt::format("A task failed: {}", ExceptionText(state->error)),
+                          host->clock().realtimeSinceStartup);
+    h.destroy();
+    return continuation ? continuation : std::noop_coroutine();
+}
+
+void Delay::await_suspend(std::coroutine_handle<> h) const { Host::Current().DelayTask(h, milliseconds); }
