@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <coroutine>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@
 // Objects created during a pass join the next pass. Awake and OnEnable run when a component is
 // added to an active object, or when its object becomes active; for an object tree built by
 // Instantiate or a scene load, after the whole tree exists.
+class KeyValueStore;
+
 class Host {
 public:
     struct Settings {
@@ -83,6 +86,11 @@ public:
     Scenes& scenes() { return _scenes; }
     TemplateRegistry& templates() { return _templates; }
     const ObjectRegistry& registry() const { return _registry; }
+
+    // The persistent key-value store: in memory until UsePrefsFile names the data folder's file.
+    KeyValueStore& prefs();
+    // Opens (or creates) the store file; its warnings (a corrupt file moved aside) go to the log.
+    Result<void> UsePrefsFile(const std::filesystem::path& file);
 
     template <typename T>
     T& System() {
@@ -207,6 +215,7 @@ private:
     std::vector<std::unique_ptr<HostSystem>> _systems;
     std::vector<HostSystem*> _systemsByIndex;
     std::vector<Ref<Object>> _instanceSlots;
+    std::unique_ptr<KeyValueStore> _prefs;
 
     bool _quitRequested = false;
     bool _paused = false;

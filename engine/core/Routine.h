@@ -13,6 +13,9 @@
 //   co_await NextPhysicsStep();      // after FixedUpdate of the next physics step
 //   co_await Until([&] { ... });     // checked once a frame
 //   co_await OtherRoutine();         // runs the other routine to its end first
+// A routine is usually a member function of its owner. A coroutine lambda must outlive its
+// routine (name it; never start one from a temporary lambda with captures), since the body reads
+// its captures through the lambda object.
 class Routine {
 public:
     enum class WaitKind : uint8_t { None, Seconds, Frame, PhysicsStep, Until };

@@ -10,7 +10,9 @@ class Host;
 //   Task CountDown() { co_await Delay(4000); ... }
 // It starts running when called, up to its first wait, and continues on the main loop after
 // the frame's routines. A task is not tied to a component, so after every wait it must check
-// the Refs it uses. Dropping the returned Task leaves it running; awaiting it waits for its end.
+// the Refs it uses: a task that is a component's member takes `Ref self = this;` before its first
+// wait and returns if `!self` after it. Dropping the returned Task leaves it running; awaiting it
+// waits for its end. Pending tasks are dropped, unresumed, when their host goes.
 class Task {
 public:
     struct State {

@@ -14,7 +14,6 @@
 #include <iterator>
 #include <limits>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,6 +81,20 @@ std::string QueryText(const fs::path& file, const std::string& sql) {
     return text;
 }
 
+// "prefs.sqlite.corrupt-" + yyyymmddThhmmssZ, then "-<n>" when that name was taken.
+bool IsMovedAsideName(const std::string& name) {
+    const std::string prefix = "prefs.sqlite.corrupt-";
+    const std::string stamp = "########T######Z";  // #: a digit
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() < prefix.size() + stamp.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        const char c = name[prefix.size() + i];
+        if (stamp[i] == '#' ? !digit(c) : c != stamp[i]) return false;
+    }
+    const std::string rest = name.substr(prefix.size() + stamp.size());
+    return rest.empty() || (rest.size() > 1 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), digit));
+}
+
 std::string UtcStampNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -112,10 +125,9 @@ protected:
 
     // The files Open moved aside, main files only.
     std::vector<fs::path> MovedAside() const {
-        const std::regex mainName(R"(prefs\.sqlite\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
         std::vector<fs::path> moved;
         for (const auto& entry : fs::directory_iterator(_file.parent_path())) {
-            if (std::regex_match(entry.path().filename().string(), mainName)) moved.push_back(entry.path());
+            if (IsMovedAsideName(entry.path().filename().string())) moved.push_back(entry.path());
         }
         std::sort(moved.begin(), moved.end());
         return moved;

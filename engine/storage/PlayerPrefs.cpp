@@ -1,0 +1,43 @@
+#include "engine/storage/PlayerPrefs.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Host.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace {
+KeyValueStore& Store() { return Host::Current().prefs(); }
+
+// A failed write loses nothing already saved, but the game must not fail silently.
+void ReportFailure() {
+    const std::string& error = Store().LastError();
+    if (!error.empty()) Debug::LogError(error);
+}
+}  // namespace
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Store().SetString(key, value);
+    ReportFailure();
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return Store().GetString(key, defaultValue);
+}
+void PlayerPrefs::SetInt(std::string_view key, int32_t value) {
+    Store().SetInt(key, value);
+    ReportFailure();
+}
+int32_t PlayerPrefs::GetInt(std::string_view key, int32_t defaultValue) { return Store().GetInt(key, defaultValue); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Store().SetFloat(key, value);
+    ReportFailure();
+}
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }
+bool PlayerPrefs::HasKey(std::string_view key) { return Store().HasKey(key); }
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Store().DeleteKey(key);
+    ReportFailure();
+}
+void PlayerPrefs::DeleteAll() {
+    Store().DeleteAll();
+    ReportFailure();
+}
+void PlayerPrefs::Save() { Store().Save(); }
