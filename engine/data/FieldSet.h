@@ -1,7 +1,5 @@
 #pragma once
 
-// PUBLIC API FIXED; the content-files engineer fills in the internals.
-//
 // A component type lists the fields that content files may set, once:
 //
 //   static void Fields(FieldSet<Button>& f) {
@@ -19,26 +17,49 @@
 // Member kinds: bool, int, float, double, std::string, Vec2, Vec3, Quaternion (Euler angles in the
 // file), Color, enums (Enum), std::vector of any of these, Ref<GameObject>, Ref<SomeComponent>
 // (a path in the scene or template), Template (a name), Sprite and std::shared_ptr<Material> (names
-// in the catalogues).
+// in the catalogues). A plain struct with its own `static void Fields(FieldSet<S>&)` is a field too
+// (an object in the file), and so are lists of them.
+//
+// Members and operations may be declared in a base class of T.
 
 #include <initializer_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-struct FieldRange {
-    double min;
-    double max;
-};
+#include "engine/data/FieldList.h"
+#include "engine/data/FieldRange.h"
 
 template <typename T>
 class FieldSet {
 public:
-    template <typename M>
-    FieldSet& Field(std::string_view name, M T::*member);
-    template <typename M>
-    FieldSet& Field(std::string_view name, M T::*member, FieldRange range);
+    template <typename M, typename C>
+    FieldSet& Field(std::string_view name, M C::*member);
+    template <typename M, typename C>
+    FieldSet& Field(std::string_view name, M C::*member, FieldRange range);
+    template <typename E, typename C>
+    FieldSet& Enum(std::string_view name, E C::*member, std::initializer_list<std::pair<const char*, E>> names);
+    // A list of enum values, by the same names.
+    template <typename E, typename C>
+    FieldSet& Enum(std::string_view name, std::vector<E> C::*member,
+                   std::initializer_list<std::pair<const char*, E>> names);
+    template <typename C, typename... A>
+    FieldSet& Method(std::string_view name, void (C::*method)(A...));
+    template <typename C, typename... A>
+    FieldSet& Method(std::string_view name, void (C::*method)(A...) const);
+
+    // What the calls recorded, for the registry.
+    FieldList Take() && { return std::move(_list); }
+
+private:
+    template <typename M, typename C>
+    void Add(std::string_view name, M C::*member, FieldType type, const FieldRange* range);
     template <typename E>
-    FieldSet& Enum(std::string_view name, E T::*member, std::initializer_list<std::pair<const char*, E>> names);
-    template <typename... A>
-    FieldSet& Method(std::string_view name, void (T::*method)(A...));
+    static FieldType EnumType(std::initializer_list<std::pair<const char*, E>> names);
+    template <typename Fn, typename... A>
+    FieldSet& AddMethod(std::string_view name, Fn call);
+
+    FieldList _list;
 };
+
+#include "engine/data/FieldSet.inl"

@@ -26,6 +26,8 @@ public:
     bool IsConnectedAndReady() const { return _connected; }
     bool InRoom() const { return false; }
     bool IsMasterClient() const { return false; }
+    // This client's number in its room; 0 outside a room.
+    int LocalActorNumber() const { return 0; }
 
     std::string gameVersion;
     std::string nickName;

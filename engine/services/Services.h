@@ -26,7 +26,10 @@ public:
     void SetSocial(std::unique_ptr<SocialSdk> social) { _social = std::move(social); }
     void SetAdvertising(std::unique_ptr<AdvertisingSdk> advertising) { _advertising = std::move(advertising); }
 
+    void EndOfFrame() override;
+
 private:
+    Host& _host;
     std::unique_ptr<SocialSdk> _social;
     std::unique_ptr<LinkHandler> _links;
     std::unique_ptr<AdvertisingSdk> _advertising;

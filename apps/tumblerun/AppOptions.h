@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the command line asked of one run of the app.
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    std::string mode = "offline";   // offline, online or tournament: what the autopilot picks
+    std::string untilScene;         // end with success once this scene has loaded
+    int runs = 0;                   // end after this many runs (lobby → courses → lobby); 0: no limit
+    double maxGameSeconds = 3600;   // reaching it is an error
+    uint64_t seed = 1;
+    std::string dataDir;            // default $XDG_DATA_HOME/tumblerun
+    std::string contentDir;         // laid over the built-in content
+    std::string logFile;            // default <data>/log.txt
+    std::string reportFile;
+    bool quiet = false;
+};

@@ -1,0 +1,169 @@
+#include "GameApp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/core.h>
+
+#include "Autopilot.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Content.h"
+#include "engine/data/ContentLoader.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Slider.h"
+#include "game/GameComponents.h"
+#include "game/economy/CurrencyBank.h"
+#include "game/flow/GameSceneLoadingManager.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/flow/LoadingManager.h"
+#include "game/flow/SceneNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "tumblerun").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "tumblerun").string();
+    return "tumblerun-data";
+}
+
+// The bar the player is watching: the boot bar first, then the loading screen's.
+Slider* VisibleLoadingBar() {
+    if (auto* boot = Component::FindObjectOfType<LoadingManager>(); boot && boot->loadingSlider)
+        return boot->loadingSlider.Get();
+    if (auto* loading = GameSceneLoadingManager::Instance.Get();
+        loading && loading->loadingScreen && loading->loadingScreen->activeInHierarchy())
+        return loading->loadingSlider.Get();
+    return nullptr;
+}
+
+}  // namespace
+
+GameApp::GameApp(AppOptions options) : _options(std::move(options)) {}
+GameApp::~GameApp() = default;
+
+void GameApp::Progress(const std::string& line) const {
+    if (_options.quiet) return;
+    double t = _host ? _host->clock().realtimeSinceStartup : 0;
+    std::printf("[%8.2f s] %s\n", t, line.c_str());
+    std::fflush(stdout);
+}
+
+bool GameApp::Prepare(std::string& error) {
+    if (!_options.headless) {
+        error = "the window view is not part of this build yet: run with --headless";
+        return false;
+    }
+    std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
+        return false;
+    }
+
+    RegisterGameComponents();
+    std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
+    if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
+    auto content = ContentLoader::Load(roots);
+    if (!content) {
+        error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+
+    _host = std::make_unique<Host>(Host::Settings{.seed = _options.seed, .captureLog = false, .logToStderr = false});
+    Host::Scope scope(*_host);
+    std::string logFile = _options.logFile.empty() ? (fs::path(dataDir) / "log.txt").string() : _options.logFile;
+    if (!_host->log().OpenFile(logFile)) {
+        error = "can't write the log file " + logFile;
+        return false;
+    }
+    if (!_options.quiet)
+        _host->log().AddListener([](const LogLine& line) {
+            if (line.level == LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
+        });
+    if (auto store = _host->UsePrefsFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
+        error = "can't open the saved data: " + store.ErrorMessage();
+        return false;
+    }
+    if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
+
+    content.Value()->InstallInto(*_host);
+    if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
+    if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
+    _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
+    return true;
+}
+
+void GameApp::OnSceneLoaded(const std::string& scene) {
+    Progress("scene " + scene);
+    _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
+    _barQuarter = -1;
+    if (scene == SceneNames::Lobby) {
+        if (_inRun) {
+            _inRun = false;
+            // The game values pay the reward on the lobby's first frame; read it before that.
+            auto* values = GameValuesManager::Instance.Get();
+            _runPlace = values ? values->place : 0;
+            _runReward = values ? values->reward : 0;
+            _runDoubled = values && values->place >= 1 && values->place <= static_cast<int>(values->rewards.size()) &&
+                          _runReward > values->rewards[static_cast<size_t>(values->place - 1)];
+            _runEndPending = true;
+        }
+    } else if (scene != SceneNames::LoadingScreen && scene != SceneNames::Training) {
+        _inRun = true;
+    }
+    if (!_options.untilScene.empty() && scene == _options.untilScene) _goalReached = true;
+}
+
+void GameApp::AfterFrame() {
+    if (Slider* bar = VisibleLoadingBar()) {
+        float span = bar->maxValue - bar->minValue;
+        int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;
+        if (quarter != _barQuarter) {
+            _barQuarter = quarter;
+            Progress(fmt::format("loading {:3d}%", quarter * 25));
+        }
+    }
+    if (_runEndPending) {
+        _runEndPending = false;
+        ++_runsEnded;
+        double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
+        Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
+                             _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
+                             _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
+        _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
+                      {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
+        if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
+    }
+}
+
+int GameApp::Run() {
+    std::string error;
+    if (!Prepare(error)) {
+        std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
+        return error.rfind("content error", 0) == 0 ? BadContent : Failure;
+    }
+    Host& host = *_host;
+    if (auto started = host.LoadSceneNow(SceneNames::LoadingScreen); !started) {
+        std::fprintf(stderr, "tumblerun: %s\n", started.ErrorMessage().c_str());
+        return BadContent;
+    }
+    while (!_goalReached && !host.quitRequested()) {
+        // Headless, game time is the frame clock: it runs on while a menu holds the time scale at 0.
+        if (host.clock().realtimeSinceStartup >= _options.maxGameSeconds) {
+            std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);
+            return TimeLimit;
+        }
+        if (_autopilot) _autopilot->BeforeFrame();
+        host.Frame(kFrameSeconds);
+        AfterFrame();
+    }
+    return Success;
+}

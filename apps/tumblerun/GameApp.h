@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AppOptions.h"
+#include "RunReport.h"
+
+class Host;
+class Autopilot;
+
+// One run of the game: sets up the data folder, the content and the host, then drives frames
+// until the app quits or the command line's goal is met. Returns the process's exit code.
+class GameApp {
+public:
+    explicit GameApp(AppOptions options);
+    ~GameApp();
+    int Run();
+
+    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3 };
+
+private:
+    bool Prepare(std::string& error);
+    void OnSceneLoaded(const std::string& scene);
+    void AfterFrame();
+    void Progress(const std::string& line) const;
+
+    AppOptions _options;
+    std::unique_ptr<Host> _host;
+    std::unique_ptr<Autopilot> _autopilot;
+    RunReport _report;
+
+    bool _goalReached = false;
+    bool _inRun = false;          // left the lobby, not back yet
+    int _runsEnded = 0;
+    bool _runEndPending = false;  // back in the lobby: report the run once the reward is paid
+    int _runPlace = 0;
+    double _runReward = 0;
+    bool _runDoubled = false;
+    int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
+};

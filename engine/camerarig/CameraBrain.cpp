@@ -1,0 +1,55 @@
+#include "engine/camerarig/CameraBrain.h"
+
+#include <algorithm>
+
+#include "engine/camerarig/Camera.h"
+#include "engine/camerarig/RigCamera.h"
+#include "engine/core/Host.h"
+
+RigCamera* CameraBrain::PickLive() const {
+    RigCamera* best = nullptr;
+    for (const Ref<RigCamera>& ref : _cameras) {
+        RigCamera* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!best || c->priority > best->priority ||
+            (c->priority == best->priority && c->activationOrder() > best->activationOrder()))
+            best = c;
+    }
+    return best;
+}
+
+void CameraBrain::EndOfFrame() {
+    Host::Scope scope(_host);
+    float dt = _host.clock().deltaTime;
+    RigCamera* live = PickLive();
+    if (!live) return;
+    if (live != _live.Get()) {
+        if (_live) {
+            _blendFrom = _state;
+            _blendLeft = blendSeconds;
+        }
+        _live = live;
+    }
+    CameraState wanted = live->UpdateState(dt);
+    std::erase_if(_cameras, [](const Ref<RigCamera>& c) { return !c; });
+    if (_blendLeft > 0 && blendSeconds > 0) {
+        _blendLeft = std::max(0.0f, _blendLeft - dt);
+        float t = 1 - _blendLeft / blendSeconds;
+        _state = CameraState::Blend(_blendFrom, wanted, t * t * (3 - 2 * t));
+    } else {
+        _blendLeft = 0;
+        _state = wanted;
+    }
+    for (Camera* camera : _host.FindObjectsOfType<Camera>()) {
+        if (!camera->driveByRig) continue;
+        camera->transform().SetPositionAndRotation(_state.position, _state.rotation);
+        camera->lens = _state.lens;
+        break;
+    }
+}
+
+void CameraBrain::Add(RigCamera& camera) { _cameras.emplace_back(&camera); }
+
+void CameraBrain::Remove(RigCamera& camera) {
+    std::erase_if(_cameras, [&](const Ref<RigCamera>& c) { return c.Get() == &camera || !c; });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/camerarig/CameraState.h"
+#include "engine/core/HostSystem.h"
+#include "engine/core/Ref.h"
+
+class Host;
+class RigCamera;
+
+// Puts the one real camera (the first active Camera driven by the rig) where the live rig camera
+// says, after every frame, blending over blendSeconds when the live camera changes.
+class CameraBrain : public HostSystem {
+public:
+    explicit CameraBrain(Host& host) : _host(host) {}
+
+    float blendSeconds = 0.5f;
+
+    const CameraState& state() const { return _state; }
+    RigCamera* liveCamera() const { return _live.Get(); }
+    bool IsBlending() const { return _blendLeft > 0; }
+
+    uint64_t NextActivationOrder() { return ++_activations; }
+    void Add(RigCamera& camera);
+    void Remove(RigCamera& camera);
+    void EndOfFrame() override;
+
+private:
+    RigCamera* PickLive() const;
+
+    Host& _host;
+    CameraState _state;
+    CameraState _blendFrom;
+    Ref<RigCamera> _live;
+    std::vector<Ref<RigCamera>> _cameras;  // the enabled ones
+    float _blendLeft = 0;
+    uint64_t _activations = 0;
+};

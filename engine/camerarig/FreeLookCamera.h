@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+
+#include "engine/camerarig/RigCamera.h"
+#include "engine/core/Vec3.h"
+#include "engine/data/FieldSet.h"
+
+// The orbiting follow camera: it circles the follow target on three stacked orbits and aims at
+// the look-at target. The horizontal axis is the camera's heading round the target in degrees:
+// the camera stands at Euler(0, x, 0) * (0, height, radius) from the target, so at 0 (or 360) it
+// is on the target's +z side looking down -z, the way the courses run. The vertical axis runs from
+// 0 (bottom orbit) through 0.5 (middle) to 1 (top). The orbits' values blend between them.
+class FreeLookCamera final : public RigCamera {
+public:
+    struct Orbit {
+        float height = 0;
+        float radius = 5;
+        // Seconds to close most of a gap to the target on each axis of the target's frame.
+        Vec3 damping{1, 1, 1};
+    };
+    enum OrbitIndex { Top = 0, Middle = 1, Bottom = 2 };
+
+    std::array<Orbit, 3> orbits{Orbit{4.5f, 1.75f}, Orbit{2.5f, 3.0f}, Orbit{0.4f, 1.3f}};
+    float xAxisValue = 0;  // degrees
+    float yAxisValue = 0.5f;
+
+    CameraState UpdateState(float dt) override;
+    void Snap() override { _hasTracked = false; }
+    // The offset from the follow target on the blended orbit, before damping.
+    Vec3 OrbitOffset() const;
+    Orbit BlendedOrbit() const;
+
+    static void Fields(FieldSet<FreeLookCamera>& f) {
+        f.Field("priority", &FreeLookCamera::priority);
+        f.Field("xAxisValue", &FreeLookCamera::xAxisValue);
+        f.Field("yAxisValue", &FreeLookCamera::yAxisValue, {0, 1});
+        f.Field("follow", &FreeLookCamera::follow);
+        f.Field("lookAt", &FreeLookCamera::lookAt);
+    }
+
+private:
+    Vec3 _trackedTarget;
+    bool _hasTracked = false;
+};

@@ -1,0 +1,5 @@
+#include "engine/core/Resources.h"
+
+#include "engine/core/Host.h"
+
+std::vector<Template> Resources::LoadAll(std::string_view folder) { return Host::Current().templates().LoadAll(folder); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/BulletIncludes.h"
+#include "engine/physics/PhysicsObjectInfo.h"
+#include "engine/physics/RigidbodyConstraints.h"
+
+class Rigidbody;
+struct ColliderState;
+
+// The physics world's side of one Rigidbody, from its OnEnable to its OnDisable.
+struct BodyState {
+    Rigidbody* component = nullptr;
+    uint64_t order = 0;  // the component's instance id: creation order
+    std::unique_ptr<btRigidBody> bt;
+    std::unique_ptr<btCompoundShape> compound;  // when the body has more than one solid collider
+    std::vector<ColliderState*> solids;         // in creation order, which is the compound's child order
+    btTransform offset = btTransform::getIdentity();  // the Bullet body's frame in the object's frame
+    PhysicsObjectInfo info;
+    bool inWorld = false;
+    bool dirty = true;  // the shape or the kind of body must be rebuilt before the next use
+    uint64_t seenStamp = 0;
+
+    // What Bullet was last given.
+    float mass = 0;
+    bool kinematic = false;
+    bool useGravity = true;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    int layer = 0;
+
+    // Queued for the next step.
+    btVector3 force{0, 0, 0}, acceleration{0, 0, 0}, impulse{0, 0, 0}, velocityChange{0, 0, 0};
+    btVector3 torque{0, 0, 0}, angularAcceleration{0, 0, 0}, angularImpulse{0, 0, 0}, angularVelocityChange{0, 0, 0};
+    std::optional<btVector3> movePosition;
+    std::optional<btQuaternion> moveRotation;
+    bool movedThisStep = false;
+
+    btVector3 stepStartVelocity{0, 0, 0};  // for the relative velocity of contacts
+};

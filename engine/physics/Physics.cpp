@@ -1,0 +1,38 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/Host.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+PhysicsWorld& World() { return Host::Current().System<PhysicsWorld>(); }
+}  // namespace
+
+Vec3 Physics::gravity() { return World().gravity(); }
+void Physics::SetGravity(Vec3 g) { World().SetGravity(g); }
+bool Physics::queriesHitTriggers() { return World().queriesHitTriggers(); }
+void Physics::SetQueriesHitTriggers(bool hit) { World().SetQueriesHitTriggers(hit); }
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) { World().IgnoreLayerCollision(layerA, layerB, ignore); }
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return World().GetIgnoreLayerCollision(layerA, layerB); }
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
+    return World().OverlapSphere(position, radius, layerMask, triggers);
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    auto found = World().Raycast(origin, direction, maxDistance, layerMask, triggers);
+    if (found) hit = *found;
+    return found.has_value();
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    return World().Raycast(origin, direction, maxDistance, layerMask, triggers).has_value();
+}
+
+std::optional<RaycastHit> Physics::RaycastNearest(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                                                  QueryTriggerInteraction triggers) {
+    return World().Raycast(origin, direction, maxDistance, layerMask, triggers);
+}
+
+void Physics::SyncTransforms() { World().SyncTransforms(); }

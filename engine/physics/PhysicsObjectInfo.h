@@ -1,0 +1,15 @@
+#pragma once
+
+struct BodyState;
+struct ColliderState;
+
+// What the broadphase filter and the queries need to know about one Bullet collision object,
+// reached through its user pointer.
+struct PhysicsObjectInfo {
+    BodyState* body = nullptr;          // the rigid body it is or belongs to
+    ColliderState* collider = nullptr;  // set when the object is a single collider of its own
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;   // a body that is not kinematic
+    bool collides = true;   // false for a body with no solid collider
+};

@@ -1,0 +1,6 @@
+#include "engine/ui/Button.h"
+
+void Button::Click() {
+    if (!IsInteractable()) return;
+    onClick.Invoke();
+}

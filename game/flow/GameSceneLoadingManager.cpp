@@ -1,0 +1,72 @@
+#include "game/flow/GameSceneLoadingManager.h"
+
+#include "engine/ui/Slider.h"
+#include "game/flow/GameSceneManager.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/flow/SceneNames.h"
+
+void GameSceneLoadingManager::Start() {
+    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
+        Destroy(gameObject());
+        return;
+    }
+    DontDestroyOnLoad(gameObject());
+    Instance = this;
+    CreateLoadingScreen();
+    ShowLoadingScreenFor3Sec();
+}
+
+void GameSceneLoadingManager::CreateLoadingScreen() {
+    GameObject* screen = Instantiate(loadingScreenTemplate, Vec3::Zero(), Quaternion::Identity());
+    if (!screen) {
+        Debug::LogError("GameSceneLoadingManager: the loading screen template is missing");
+        return;
+    }
+    loadingScreen = screen;
+    loadingSlider = screen->GetComponentInChildren<Slider>(true);
+    SetBar(0);
+    screen->SetActive(false);
+    DontDestroyOnLoad(*screen);
+}
+
+void GameSceneLoadingManager::SetBar(float value) {
+    if (loadingSlider) loadingSlider->SetValue(value);
+}
+
+void GameSceneLoadingManager::HideScreen() {
+    if (loadingScreen) loadingScreen->SetActive(false);
+}
+
+Task GameSceneLoadingManager::ShowLoadingScreenFor3Sec() {
+    if (SceneManager::GetActiveSceneName() == SceneNames::LoadingScreen) co_return;
+    Ref<GameSceneLoadingManager> self = this;
+    Debug::Log("A");
+    SetBar(0);
+    co_await Delay(2500);
+    if (!self) co_return;
+    SetBar(1);
+    co_await Delay(500);
+    if (!self) co_return;
+    HideScreen();
+    SetBar(0);
+}
+
+void GameSceneLoadingManager::StartLoadingSceneOffline(std::string_view sceneName) {
+    if (SceneManager::GetActiveSceneName() == SceneNames::LoadingScreen) return;
+    if (!loadingScreen) CreateLoadingScreen();
+    loadingOperation = SceneManager::LoadSceneAsync(sceneName);
+    // An unknown scene is logged by the loader; a screen with nothing behind it would never go.
+    if (loadingOperation && loadingScreen) loadingScreen->SetActive(true);
+}
+
+void GameSceneLoadingManager::Update() {
+    if (loadingOperation) {
+        if (!loadingOperation->isDone) {
+            SetBar(Mathf::Clamp01(loadingOperation->progress / 0.9f));
+        } else {
+            loadingOperation.reset();
+            SetBar(0);
+            HideScreen();
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#include "game/flow/GameValuesManager.h"
+
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "engine/services/Services.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Text.h"
+#include "game/economy/CurrencyBank.h"
+#include "game/economy/UIReward.h"
+#include "game/flow/GameSceneManager.h"
+
+std::string GameValuesManager::FormatNumber(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return fmt::format("{}", static_cast<long long>(value));
+    return fmt::format("{}", value);
+}
+
+void GameValuesManager::Awake() {
+    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
+        Destroy(gameObject());
+        return;
+    }
+    DontDestroyOnLoad(gameObject());
+    Instance = this;
+    skinsUnlocked.assign(Resources::LoadAll("CharacterModelsForItemManager").size(), false);
+    if (!skinsUnlocked.empty()) skinsUnlocked[0] = true;
+    Load();
+}
+
+void GameValuesManager::Load() {
+    std::string saved = PlayerPrefs::GetString(SkinsUnlockedKey, "");
+    size_t first = saved.find_first_not_of(' ');
+    size_t last = saved.find_last_not_of(' ');
+    saved = first == std::string::npos ? std::string() : saved.substr(first, last - first + 1);
+    Debug::Log(saved);
+    for (size_t i = 0; i < saved.size() && i < skinsUnlocked.size(); ++i) {
+        if (saved[i] == '+') skinsUnlocked[i] = true;
+        else if (saved[i] == '-') skinsUnlocked[i] = false;
+    }
+}
+
+void GameValuesManager::Save() {
+    std::string record;
+    record.reserve(skinsUnlocked.size());
+    for (bool unlocked : skinsUnlocked) record += unlocked ? '+' : '-';
+    PlayerPrefs::SetString(SkinsUnlockedKey, record);
+}
+
+void GameValuesManager::UnlockSkin(int index) {
+    if (index < 0 || index >= static_cast<int>(skinsUnlocked.size())) {
+        Debug::LogError(fmt::format("UnlockSkin: there is no skin {}", index));
+        return;
+    }
+    skinsUnlocked[static_cast<size_t>(index)] = true;
+    Save();
+}
+
+void GameValuesManager::SetGameMode(std::string_view mode) {
+    isOffline = !(mode == OnlineGameMode || mode == TournamentGameMode);
+}
+
+void GameValuesManager::ResetValues(int rounds, double, bool, bool) {
+    round = rounds;
+    isQualified = false;
+    reward = 0;
+    place = 0;
+}
+
+void GameValuesManager::Qualified(int newPlace) {
+    isQualified = true;
+    place = newPlace;
+}
+
+void GameValuesManager::GameEnded() {
+    if (place < 1 || place > static_cast<int>(rewards.size())) return;
+    reward = cachedReward = rewards[static_cast<size_t>(place - 1)];
+    if (!placementUI) {
+        placementUI = Instantiate(placementScreenTemplate, Vec3::Zero(), Quaternion::Identity());
+        if (!placementUI) {
+            Debug::LogError("GameEnded: the placement screen template is missing");
+            return;
+        }
+    }
+    for (Text* text : placementUI->GetComponentsInChildren<Text>(true)) {
+        const std::string& name = text->gameObject().name;
+        if (name == "RewardText") {
+            currentRewardText = text;
+            text->text = FormatNumber(reward);
+        } else if (name == "PlacementText") {
+            text->text = fmt::format("{} place!", place);
+        }
+    }
+    canDoubleReward = reward > 0 && Services::Current().advertising().IsRewardedVideoAvailable();
+    if (auto* panel = placementUI->GetComponent<UIReward>()) panel->SetDoublingReward(canDoubleReward);
+}
+
+void GameValuesManager::DoubleReward() {
+    reward = cachedReward = cachedReward * 2;
+    if (currentRewardText) currentRewardText->text = FormatNumber(reward);
+}
+
+void GameValuesManager::Update() {
+    if (!GameSceneManager::Instance || !GameSceneManager::Instance->CheckIfLobbySceneIsActive()) return;
+    if (reward != 0) {
+        if (CurrencyBank::Instance) CurrencyBank::Instance->AddCoins(reward);
+        else Debug::LogError("GameValuesManager: there is no CurrencyBank to pay the reward into");
+        reward = 0;
+    }
+    isQualified = false;
+    round = 0;
+    reward = 0;
+    place = 0;
+}

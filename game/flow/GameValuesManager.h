@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+class Text;
+
+// Everything that outlives a scene load while the app runs: the mode, the round, the local
+// player's qualification and place, the placement reward, the chosen skin and vehicle, the
+// unlocked skins (saved) and the count of finished rounds. One instance for the app's run.
+class GameValuesManager : public Component {
+public:
+    static inline InstanceSlot<GameValuesManager> Instance;
+
+    static constexpr const char* OnlineGameMode = "onlineGameMode";
+    static constexpr const char* TournamentGameMode = "tournamentGameMode";
+    static constexpr const char* OfflineGameMode = "offlineGameMode";
+    static constexpr const char* SkinsUnlockedKey = "skinsUnlocked";
+
+    int round = 0;
+    double reward = 0;
+    int place = 0;
+    int skinIndex = 0;
+    int transportIndex = 0;
+    int countFinishLevels = 0;
+    std::vector<double> rewards = {300, 200, 100};
+    bool isQualified = false;
+    bool isOffline = false;
+    std::vector<bool> skinsUnlocked;
+    Ref<Text> currentRewardText;
+    Ref<GameObject> placementUI;
+    Template placementScreenTemplate;
+    double cachedReward = 0;
+    bool canDoubleReward = false;
+
+    void SetGameMode(std::string_view mode);
+    bool CheckIfIsOffline() const { return isOffline; }
+    int GetRound() const { return round; }
+    void NextRound() { round += 1; }
+    // The reward and the two flags are taken and ignored, as callers have always passed them.
+    void ResetValues(int rounds, double ignoredReward = 0, bool ignoredQualified = false, bool ignoredWinner = false);
+    void Qualified(int newPlace);
+    void Eliminated() { isQualified = false; }
+    bool CheckIfQualified() const { return isQualified; }
+    double GetReward() const { return reward; }
+    void SetReward(double value) { reward = value; }
+    // Shows the placement screen with the reward for the final round's place.
+    void GameEnded();
+    void DoubleReward();
+    bool CanDoubleReward() const { return canDoubleReward; }
+    int SkinIndex() const { return skinIndex; }
+    int TransportIndex() const { return transportIndex; }
+    void SetSkinIndex(int index) { skinIndex = index; }
+    void SetTransportIndex(int index) { transportIndex = index; }
+    const std::vector<bool>& SkinsUnlocked() const { return skinsUnlocked; }
+    void UnlockSkin(int index);
+    int GetCountFinishLevels() const { return countFinishLevels; }
+    void AddCountFinishLevels(int count) { countFinishLevels += count; }
+
+    // The number as the game prints it: whole values without decimals.
+    static std::string FormatNumber(double value);
+
+    static void Fields(FieldSet<GameValuesManager>& f) {
+        f.Field("rewards", &GameValuesManager::rewards);
+        f.Field("placementScreenTemplate", &GameValuesManager::placementScreenTemplate);
+        f.Method("SetGameMode", &GameValuesManager::SetGameMode);
+        f.Method("DoubleReward", &GameValuesManager::DoubleReward);
+    }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    void Load();
+    void Save();
+};

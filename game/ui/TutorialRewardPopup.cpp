@@ -1,0 +1,28 @@
+#include "game/ui/TutorialRewardPopup.h"
+
+#include "engine/ui/Text.h"
+#include "game/economy/CurrencyBank.h"
+#include "game/flow/GameSceneManager.h"
+
+namespace UI::Popups {
+
+void TutorialRewardPopup::Init() {
+    if (Instance && Instance.Get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    if (rewardText) rewardText->text = std::to_string(rewardCount);
+    Close();
+}
+
+void TutorialRewardPopup::Show() { gameObject().SetActive(true); }
+void TutorialRewardPopup::Close() { gameObject().SetActive(false); }
+
+void TutorialRewardPopup::ClaimButton() {
+    if (CurrencyBank::Instance) CurrencyBank::Instance->AddCoins(rewardCount);
+    if (GameSceneManager::Instance) GameSceneManager::Instance->LoadLobby();
+    Close();
+}
+
+}  // namespace UI::Popups

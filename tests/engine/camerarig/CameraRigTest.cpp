@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "engine/camerarig/Camera.h"
+#include "engine/camerarig/CameraBrain.h"
+#include "engine/camerarig/FreeLookCamera.h"
+#include "engine/camerarig/VirtualCamera.h"
+#include "engine/core/Engine.h"
+
+namespace {
+
+class CameraRig : public ::testing::Test {
+protected:
+    Host host;
+    Host::Scope scope{host};
+    Camera& real = host.CreateGameObject("Main Camera").AddComponent<Camera>();
+    Transform& target = host.CreateGameObject("target").transform();
+};
+
+TEST_F(CameraRig, FreeLookStandsOnTheBlendedOrbitBehindACourseRunnerAndAimsAtTheTarget) {
+    auto& cam = host.CreateGameObject("free").AddComponent<FreeLookCamera>();
+    cam.orbits = {FreeLookCamera::Orbit{6, 2}, FreeLookCamera::Orbit{3, 4}, FreeLookCamera::Orbit{0, 2}};
+    cam.follow = &target;
+    cam.lookAt = &target;
+    target.SetPosition({1, 0, 10});
+    struct Case {
+        float x, y;
+        Vec3 offset;
+    };
+    const Case cases[] = {
+        {0, 0.5f, {0, 3, 4}},        // middle orbit, on +z: behind a runner heading for lower z
+        {360, 1, {0, 6, 2}},         // top orbit
+        {0, 0.25f, {0, 1.5f, 3}},    // halfway between bottom and middle
+        {90, 0.5f, {4, 3, 0}},       // a quarter turn puts it on +x
+    };
+    for (const Case& c : cases) {
+        cam.xAxisValue = c.x;
+        cam.yAxisValue = c.y;
+        cam.Snap();
+        host.Frame(1.0f / 60);
+        Vec3 expected = target.position() + c.offset;
+        EXPECT_TRUE(ApproximatelyEqual(real.transform().position(), expected, 1e-4f)) << c.x << "," << c.y;
+        Vec3 aim = (target.position() - expected).Normalized();
+        EXPECT_TRUE(ApproximatelyEqual(real.transform().forward(), aim, 1e-4f)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(CameraRig, FollowDampingGlidesAndZeroDampingJumps) {
+    auto& cam = host.CreateGameObject("free").AddComponent<FreeLookCamera>();
+    cam.follow = &target;
+    host.Frame(1.0f / 60);
+    Vec3 before = real.transform().position();
+    target.SetPosition({10, 0, 0});
+    host.Frame(1.0f / 60);
+    float moved = real.transform().position().x - before.x;
+    EXPECT_GT(moved, 0.0f);
+    EXPECT_LT(moved, 5.0f);
+    for (auto& orbit : cam.orbits) orbit.damping = {0, 0, 0};
+    target.SetPosition({20, 0, 0});
+    host.Frame(1.0f / 60);
+    EXPECT_NEAR(real.transform().position().x, 20 + cam.OrbitOffset().x, 1e-4);
+}
+
+TEST_F(CameraRig, HighestPriorityActiveCameraIsLiveAndTheBrainBlendsToIt) {
+    auto& low = host.CreateGameObject("low").AddComponent<VirtualCamera>();
+    low.transform().SetPosition({0, 0, 0});
+    low.priority = 10;
+    auto& high = host.CreateGameObject("high").AddComponent<VirtualCamera>();
+    high.transform().SetPosition({10, 0, 0});
+    high.priority = 20;
+    CameraBrain& brain = host.System<CameraBrain>();
+    host.Frame(1.0f / 60);
+    EXPECT_EQ(brain.liveCamera(), &high);
+    EXPECT_TRUE(ApproximatelyEqual(real.transform().position(), {10, 0, 0}));
+
+    high.gameObject().SetActive(false);
+    host.Frame(0.1f);
+    EXPECT_EQ(brain.liveCamera(), &low);
+    EXPECT_TRUE(brain.IsBlending());
+    float mid = real.transform().position().x;
+    EXPECT_GT(mid, 0.0f);
+    EXPECT_LT(mid, 10.0f);
+    host.Run(1);
+    EXPECT_FALSE(brain.IsBlending());
+    EXPECT_TRUE(ApproximatelyEqual(real.transform().position(), {0, 0, 0}));
+}
+
+TEST_F(CameraRig, VirtualCameraFollowsWithItsOffsetAndAims) {
+    auto& cam = host.CreateGameObject("v").AddComponent<VirtualCamera>();
+    cam.follow = &target;
+    cam.lookAt = &target;
+    cam.followOffset = {0, 0, -5};
+    target.SetPosition({3, 0, 0});
+    host.Frame(1.0f / 60);
+    EXPECT_TRUE(ApproximatelyEqual(real.transform().position(), {3, 0, -5}));
+    EXPECT_TRUE(ApproximatelyEqual(real.transform().forward(), {0, 0, 1}));
+}
+
+}  // namespace

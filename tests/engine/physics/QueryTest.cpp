@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+
+namespace {
+
+using PhysicsQueries = PhysicsFixture;
+
+std::vector<std::string> Names(const std::vector<Collider*>& colliders) {
+    std::vector<std::string> names;
+    for (Collider* c : colliders) names.push_back(c->gameObject().name);
+    return names;
+}
+
+TEST_F(PhysicsQueries, OverlapSphereWithAMaskFindsOnlyThatLayerInCreationOrder) {
+    Ball("runner b", {0.5f, 0, 0}, false, 10);
+    StaticBox("course", {0, -1, 0}, {10, 1, 10}, 0);
+    Ball("runner a", {-0.5f, 0, 0.5f}, false, 10);
+    Ball("far runner", {5, 0, 0}, false, 10);
+    Ball("dead line", {0, 0, -0.5f}, false, 12);
+
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f, 1 << 10)),
+              (std::vector<std::string>{"runner b", "runner a"}));
+    EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 1.0f)),
+              (std::vector<std::string>{"runner b", "course", "runner a", "dead line"}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1.0f, 1 << 3).empty());
+}
+
+TEST_F(PhysicsQueries, OverlapSphereTellsTouchingFromNearlyTouching) {
+    StaticBox("box", {0, 0, 0}, {2, 2, 2});
+    EXPECT_EQ(Physics::OverlapSphere({0, 1.9f, 0}, 1.0f).size(), 1u);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 2.1f, 0}, 1.0f).empty());
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 0.1f).size(), 1u) << "a sphere inside a box overlaps it";
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1.0f).empty());
+}
+
+TEST_F(PhysicsQueries, OverlapSphereFindsTheChildColliderOfABody) {
+    GameObject& root = Make("character", {0, 0, 0});
+    Rigidbody& body = root.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    GameObject& head = Make("head", {0, 2, 0});
+    head.transform().SetParent(&root.transform());
+    head.AddComponent<SphereCollider>();
+    root.AddComponent<BoxCollider>();
+    auto found = Physics::OverlapSphere({0, 2.2f, 0}, 0.5f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject().name, "head");
+    EXPECT_EQ(found[0]->attachedRigidbody(), &body);
+}
+
+struct TriggerCase {
+    QueryTriggerInteraction mode;
+    bool global;
+    float expectedDistance;  // 4: the trigger's top; 9.5: the floor's top
+};
+
+TEST_F(PhysicsQueries, RayHitsOrPassesThroughTriggersAsAsked) {
+    StaticBox("floor", {0, 0, 0}, {10, 1, 10});
+    StaticBox("trigger", {0, 5, 0}, {2, 2, 2}).isTrigger = true;
+    const TriggerCase cases[] = {
+        {QueryTriggerInteraction::Ignore, true, 9.5f},
+        {QueryTriggerInteraction::Collide, false, 4},
+        {QueryTriggerInteraction::UseGlobal, true, 4},
+        {QueryTriggerInteraction::UseGlobal, false, 9.5f},
+    };
+    for (const TriggerCase& c : cases) {
+        Physics::SetQueriesHitTriggers(c.global);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, Physics::AllLayers, c.mode));
+        EXPECT_NEAR(hit.distance, c.expectedDistance, 1e-4f) << static_cast<int>(c.mode) << c.global;
+        EXPECT_EQ(Physics::OverlapSphere({0, 5, 0}, 0.5f, Physics::AllLayers, c.mode).size(),
+                  c.expectedDistance == 4 ? 1u : 0u);
+    }
+    EXPECT_TRUE(Physics::queriesHitTriggers() == false);
+}
+
+TEST_F(PhysicsQueries, RayReportsPointNormalDistanceAndCollider) {
+    BoxCollider& box = StaticBox("wall", {0, 0, 5}, {4, 4, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 2}, hit));
+    EXPECT_EQ(hit.collider, &box);
+    EXPECT_NEAR(hit.distance, 4, 1e-4f);
+    EXPECT_TRUE(ApproximatelyEqual(hit.point, {0, 1, 4}, 1e-4f));
+    EXPECT_TRUE(ApproximatelyEqual(hit.normal, {0, 0, -1}, 1e-4f));
+    EXPECT_EQ(hit.transform(), &box.transform());
+    auto nearest = Physics::RaycastNearest({0, 1, 0}, {0, 0, 1}, 3.9f);
+    EXPECT_FALSE(nearest.has_value()) << "beyond maxDistance";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}));
+}
+
+TEST_F(PhysicsQueries, RayMasksLayersAndMissesTheColliderItStartsIn) {
+    StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10}, 0);
+    StaticBox("dead line", {0, 2, 0}, {10, 1, 10}, 12).isTrigger = true;
+    Ball("character", {0, 5, 0}, false, 10);
+    RaycastHit hit;
+    const int withoutDeadLine = ~(1 << 12);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 100, withoutDeadLine));
+    EXPECT_EQ(hit.collider->gameObject().name, "floor");
+    EXPECT_NEAR(hit.distance, 5, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 100, Physics::AllLayers));
+    EXPECT_EQ(hit.collider->gameObject().name, "dead line");
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, 1, 0}, 100, Physics::AllLayers));
+}
+
+TEST_F(PhysicsQueries, QueriesSeeWhatCodeCreatedAndMovedThisFrame) {
+    Steps(1);
+    BoxCollider& box = StaticBox("crate", {3, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(Physics::OverlapSphere({3, 0, 0}, 0.2f).size(), 1u);
+    box.transform().SetPosition({0, 0, 7});
+    EXPECT_TRUE(Physics::OverlapSphere({3, 0, 0}, 0.2f).empty());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+    box.size = {1, 1, 3};
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
+    box.gameObject().SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    box.gameObject().SetActive(true);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    box.gameObject().SetLayer(4);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, ~(1 << 4)));
+}
+
+TEST_F(PhysicsQueries, EachHostHasItsOwnWorld) {
+    StaticBox("here", {0, 0, 0}, {1, 1, 1});
+    Host other;
+    {
+        Host::Scope s(other);
+        EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 1).empty());
+        Physics::SetQueriesHitTriggers(false);
+    }
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1).size(), 1u);
+    EXPECT_TRUE(Physics::queriesHitTriggers());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/data/ComponentTypes.h"
+#include "engine/input/Joystick.h"
+#include "engine/render/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+class UiTest : public ::testing::Test {
+protected:
+    // A screen canvas of 800 × 600 and an element under it.
+    GameObject& Element(const char* name, GameObject* parent = nullptr) {
+        if (!canvas) {
+            canvas = &host.CreateGameObject("Canvas");
+            canvas->AddComponent<Canvas>().referenceResolution = {800, 600};
+            canvas->AddComponent<RectTransform>();
+        }
+        GameObject& o = host.CreateGameObject(name);
+        o.transform().SetParent(&(parent ? *parent : *canvas).transform());
+        return o;
+    }
+
+    Host host;
+    Host::Scope scope{host};
+    GameObject* canvas = nullptr;
+};
+
+TEST_F(UiTest, ButtonClickCallsListenersOnlyWhileInteractableAndActive) {
+    struct Case {
+        bool interactable, objectActive, componentEnabled;
+        int calls;
+    };
+    const Case cases[] = {
+        {true, true, true, 1},
+        {false, true, true, 0},
+        {true, false, true, 0},
+        {true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = Element("Button");
+        auto& button = o.AddComponent<Button>();
+        int calls = 0;
+        button.onClick.Add([&] { ++calls; });
+        button.interactable = c.interactable;
+        o.SetActive(c.objectActive);
+        button.SetEnabled(c.componentEnabled);
+        button.Click();
+        EXPECT_EQ(calls, c.calls) << "interactable " << c.interactable << ", active " << c.objectActive
+                                  << ", enabled " << c.componentEnabled;
+    }
+}
+
+TEST_F(UiTest, SliderClampsToItsRangeAndReportsOnlyChanges) {
+    auto& slider = Element("Slider").AddComponent<Slider>();
+    slider.maxValue = 10;
+    std::vector<float> reported;
+    slider.onValueChanged.Add([&](float v) { reported.push_back(v); });
+
+    slider.SetValue(15);
+    EXPECT_EQ(slider.value(), 10);
+    slider.SetValue(12);  // still 10 once clamped: no change to report
+    slider.SetValue(-3);
+    EXPECT_EQ(slider.value(), 0);
+    slider.SetValueWithoutNotify(4);
+    EXPECT_EQ(slider.value(), 4);
+    EXPECT_FLOAT_EQ(slider.normalizedValue(), 0.4f);
+
+    slider.wholeNumbers = true;
+    slider.SetValue(6.6f);
+    EXPECT_EQ(slider.value(), 7);
+    slider.maxValue = 5;  // a narrower range reads the value clamped at once
+    EXPECT_EQ(slider.value(), 5);
+    EXPECT_EQ(reported, (std::vector<float>{10, 0, 7}));
+}
+
+TEST_F(UiTest, SliderReanchorsItsFillToTheValue) {
+    GameObject& bar = Element("Bar");
+    auto& slider = bar.AddComponent<Slider>();
+    GameObject& fill = Element("Fill", &bar);
+    slider.fillRect = &RectTransform::Of(fill);
+    slider.minValue = 0;
+    slider.maxValue = 100;
+    slider.SetValue(25);
+    EXPECT_EQ(slider.fillRect->anchorMin, Vec2(0, 0));
+    EXPECT_EQ(slider.fillRect->anchorMax, Vec2(0.25f, 1));
+    slider.direction = Slider::Direction::TopToBottom;
+    slider.SetValue(75);
+    EXPECT_EQ(slider.fillRect->anchorMin, Vec2(0, 0.25f));
+    EXPECT_EQ(slider.fillRect->anchorMax, Vec2(1, 1));
+}
+
+TEST_F(UiTest, RectTransformLaysOutInItsParent) {
+    GameObject& panel = Element("Panel");
+    auto& panelRect = RectTransform::Of(panel);
+    panelRect.anchorMin = {0, 0};
+    panelRect.anchorMax = {1, 1};
+    panelRect.sizeDelta = {-40, -20};  // stretched, 20 and 10 in from each edge
+    EXPECT_EQ(panelRect.CanvasRect(), Rect(20, 10, 760, 580));
+
+    auto& corner = RectTransform::Of(Element("Corner", &panel));
+    corner.anchorMin = corner.anchorMax = {1, 1};
+    corner.pivot = {1, 1};
+    corner.sizeDelta = {100, 50};
+    corner.anchoredPosition = {-5, -5};
+    EXPECT_EQ(corner.CanvasRect(), Rect(675, 535, 100, 50));
+}
+
+TEST_F(UiTest, ImageFillIsClampedAndCutsTheRectangleFromItsOrigin) {
+    auto& image = Element("Bar").AddComponent<Image>();
+    image.rectTransform().sizeDelta = {200, 40};  // at (300, 280)
+    image.SetFillAmount(1.5f);
+    EXPECT_EQ(image.fillAmount(), 1);
+    image.SetFillAmount(-0.2f);
+    EXPECT_EQ(image.fillAmount(), 0);
+
+    image.SetFillAmount(0.25f);
+    EXPECT_EQ(image.FilledRect(), Rect(300, 280, 200, 40)) << "a simple image shows whole";
+    image.type = Image::Type::Filled;
+    EXPECT_EQ(image.FilledRect(), Rect(300, 280, 50, 40));
+    image.fillOrigin = 1;
+    EXPECT_EQ(image.FilledRect(), Rect(450, 280, 50, 40));
+    image.fillMethod = Image::FillMethod::Vertical;
+    EXPECT_EQ(image.FilledRect(), Rect(300, 310, 200, 10));
+}
+
+TEST_F(UiTest, ImageSetNativeSizeTakesTheSpriteSizeEvenWhenStretched) {
+    auto& image = Element("Icon").AddComponent<Image>();
+    RectTransform& rect = image.rectTransform();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    image.SetNativeSize();  // no sprite: nothing to size by
+    EXPECT_EQ(rect.size(), Vec2(800, 600));
+
+    image.sprite = Sprite{"coin", {64, 48}};
+    image.SetNativeSize();
+    EXPECT_EQ(rect.size(), Vec2(64, 48));
+}
+
+TEST_F(UiTest, TextKeepsRichTextAsWrittenAndShowsItWithoutTags) {
+    auto& label = Element("Label").AddComponent<Text>();
+    label.text = "<color=#FF0000>Player</color> is <b>in</b> <x>";
+    EXPECT_EQ(label.text, "<color=#FF0000>Player</color> is <b>in</b> <x>");
+    EXPECT_EQ(label.PlainText(), "Player is in <x>");
+    label.richText = false;
+    EXPECT_EQ(label.PlainText(), label.text);
+}
+
+TEST_F(UiTest, InputFieldCutsToTheLimitAndReportsChangesAndTheEndOfEditing) {
+    GameObject& o = Element("Name");
+    auto& field = o.AddComponent<InputField>();
+    auto& shown = Element("Text", &o).AddComponent<Text>();
+    auto& hint = Element("Placeholder", &o).AddComponent<Text>();
+    field.textComponent = &shown;
+    field.placeholder = &hint;
+    field.characterLimit = 5;
+    std::vector<std::string> changed, ended;
+    field.onValueChanged.Add([&](const std::string& s) { changed.push_back(s); });
+    field.onEndEdit.Add([&](const std::string& s) { ended.push_back(s); });
+    host.Frame(1 / 60.0f);  // Start shows the (empty) text
+    EXPECT_TRUE(hint.enabled());
+
+    field.SetText("Zoë the Great");  // ë is one character of two bytes
+    EXPECT_EQ(field.text(), "Zoë t");
+    EXPECT_EQ(shown.text, "Zoë t");
+    EXPECT_FALSE(hint.enabled());
+    field.SetText("Zoë tomorrow");  // the same once cut
+    field.DeactivateInputField();    // never activated: no end of editing
+
+    field.ActivateInputField();
+    field.Backspace();
+    field.Backspace();
+    field.Backspace();
+    field.Append("ëëë");
+    EXPECT_EQ(field.text(), "Zoëëë");
+    field.DeactivateInputField();
+    EXPECT_EQ(changed, (std::vector<std::string>{"Zoë t", "Zoë ", "Zoë", "Zo", "Zoëëë"}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"Zoëëë"}));
+}
+
+TEST_F(UiTest, InputFieldTypingNeedsFocusAndInteractable) {
+    auto& field = Element("Name").AddComponent<InputField>();
+    field.Append("a");
+    field.ActivateInputField();
+    field.interactable = false;
+    field.Append("b");
+    field.interactable = true;
+    field.Append("c");
+    EXPECT_EQ(field.text(), "c");
+}
+
+// Registering compiles each type's field list against the content loader and checks the names
+// content files use.
+TEST(UiContentTypes, EveryHostComponentListsItsContentFields) {
+    ComponentTypes types;
+    types.Register<Canvas>("Canvas");
+    types.Register<RectTransform>("RectTransform");
+    types.Register<Text>("Text");
+    types.Register<Image>("Image");
+    types.Register<RawImage>("RawImage");
+    types.Register<Button>("Button");
+    types.Register<Slider>("Slider");
+    types.Register<InputField>("InputField");
+    types.Register<Joystick>("Joystick");
+    types.Register<Animator>("Animator");
+    types.Register<AudioSource>("AudioSource");
+    types.Register<MeshRenderer>("MeshRenderer");
+    types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    const std::pair<const char*, std::vector<const char*>> expected[] = {
+        {"Canvas", {"renderMode", "referenceResolution"}},
+        {"RectTransform", {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"}},
+        {"Text", {"text", "color", "fontSize"}},
+        {"Image", {"sprite", "color", "fillAmount", "type"}},
+        {"RawImage", {"texture", "uvRect"}},
+        {"Button", {"onClick", "interactable", "colors"}},
+        {"Slider", {"minValue", "maxValue", "value", "wholeNumbers", "onValueChanged"}},
+        {"InputField", {"text", "characterLimit", "onValueChanged", "onEndEdit"}},
+        {"Joystick", {"handleRange", "deadZone", "background", "handle"}},
+        {"Animator", {"controller", "speed"}},
+        {"AudioSource", {"clip", "volume", "mute"}},
+        {"MeshRenderer", {"materials", "mesh"}},
+        {"SkinnedMeshRenderer", {"materials", "mesh"}},
+    };
+    for (const auto& [type, fields] : expected) {
+        const ComponentType* registered = types.Find(type);
+        ASSERT_NE(registered, nullptr) << type;
+        for (const char* field : fields) EXPECT_NE(registered->fields.FindField(field), nullptr) << type << "." << field;
+    }
+}
+
+}  // namespace
