@@ -8,7 +8,9 @@
 #include <fmt/core.h>
 
 #include "Autopilot.h"
+#include "engine/animation/AnimatorControllers.h"
 #include "engine/core/Engine.h"
+#include "engine/render/QualityLevels.h"
 #include "engine/data/Content.h"
 #include "engine/data/ContentLoader.h"
 #include "engine/services/Services.h"
@@ -95,6 +97,14 @@ bool GameApp::Prepare(std::string& error) {
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
+    std::vector<fs::path> contentRoots(roots.begin(), roots.end());
+    _host->System<AnimatorControllers>().SetSearchRoots(contentRoots);
+    QualityLevels& quality = _host->System<QualityLevels>();
+    quality.SetSearchRoots(contentRoots);
+    if (auto levels = quality.Load(); !levels) {
+        error = "content error: " + levels.ErrorMessage();
+        return false;
+    }
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
@@ -151,6 +161,7 @@ int GameApp::Run() {
         return error.rfind("content error", 0) == 0 ? BadContent : Failure;
     }
     Host& host = *_host;
+    Host::Scope scope(host);
     if (auto started = host.LoadSceneNow(SceneNames::LoadingScreen); !started) {
         std::fprintf(stderr, "tumblerun: %s\n", started.ErrorMessage().c_str());
         return BadContent;
