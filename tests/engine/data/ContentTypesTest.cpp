@@ -47,9 +47,9 @@ TEST(ContentTypes, DescribeListsFieldsRangesAndOperations) {
     EXPECT_FALSE(Types().Has("Transform"));
 }
 
-// The example in docs/content-files.md, loaded as written there.
+// The example in README.md, loaded as written there.
 TEST(ContentDocs, ExampleLoadsAndRunsAsDescribed) {
-    std::ifstream in(fs::path(TUMBLERUN_SOURCE_DIR) / "docs/content-files.md");
+    std::ifstream in(fs::path(TUMBLERUN_SOURCE_DIR) / "README.md");
     ASSERT_TRUE(in);
     std::stringstream doc;
     doc << in.rdbuf();

@@ -118,7 +118,7 @@ public:
     void Awake() override { targetSetAtAwake = static_cast<bool>(target); }
 };
 
-// The two types the example in docs/content-files.md uses.
+// The two types the example in README.md uses.
 class Glow : public Component {
 public:
     float brightness = 0.5f;
