@@ -58,7 +58,7 @@ struct HostScene {
         for (int i = 0; i < kTilesX * kTilesZ; ++i) {
             GameObject& tile = host.CreateGameObject("tile");
             tile.transform().SetPosition(TilePosition(i));
-            tile.AddComponent<BoxCollider>().size = {kTile, 1, kTile};
+            tile.AddComponent<BoxCollider>().SetSize({kTile, 1, kTile});
         }
         for (int i = 0; i < kBlocks; ++i) {
             GameObject& block = host.CreateGameObject("block");
@@ -71,7 +71,7 @@ struct HostScene {
             runner.SetLayer(10);
             runner.transform().SetPosition(RunnerStart(i));
             auto& capsule = runner.AddComponent<CapsuleCollider>();
-            capsule.center = {0, 1, 0};
+            capsule.SetCenter({0, 1, 0});
             auto& body = runner.AddComponent<Rigidbody>();
             body.constraints = RigidbodyConstraints::FreezeRotation;
             runners.push_back(&body);

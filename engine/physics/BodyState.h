@@ -9,18 +9,24 @@
 #include "engine/physics/PhysicsObjectInfo.h"
 #include "engine/physics/RigidbodyConstraints.h"
 
+class GameObject;
 class Rigidbody;
+class Transform;
 struct ColliderState;
 
 // The physics world's side of one Rigidbody, from its OnEnable to its OnDisable.
 struct BodyState {
     Rigidbody* component = nullptr;
+    GameObject* object = nullptr;
+    Transform* transform = nullptr;
     uint64_t order = 0;  // the component's instance id: creation order
     std::unique_ptr<btRigidBody> bt;
     std::unique_ptr<btCompoundShape> compound;  // when the body has more than one solid collider
     std::vector<ColliderState*> solids;         // in creation order, which is the compound's child order
     btTransform offset = btTransform::getIdentity();  // the Bullet body's frame in the object's frame
+    btTransform offsetInverse = btTransform::getIdentity();
     PhysicsObjectInfo info;
+    bool root = false;  // the transform had no parent when last seen
     bool inWorld = false;
     bool dirty = true;  // the shape or the kind of body must be rebuilt before the next use
     uint64_t seenStamp = 0;

@@ -4,21 +4,26 @@
 
 // A box around center, size along the object's local axes (scaled by the object's scale).
 class BoxCollider final : public Collider {
-public:
-    Vec3 center;
-    Vec3 size = Vec3::One();
+    Vec3 _center;               // "center"
+    Vec3 _size = Vec3::One();   // "size"
 
+public:
     static void Fields(FieldSet<BoxCollider>& f) {
         ColliderFields(f);
-        f.Field("center", &BoxCollider::center);
-        f.Field("size", &BoxCollider::size);
+        f.Field("center", &BoxCollider::_center);
+        f.Field("size", &BoxCollider::_size);
     }
+
+    Vec3 center() const { return _center; }
+    void SetCenter(Vec3 center) { _center = center; Changed(); }
+    Vec3 size() const { return _size; }
+    void SetSize(Vec3 size) { _size = size; Changed(); }
 
     ColliderShape Shape() const override {
         ColliderShape s;
         s.kind = ColliderShape::Kind::Box;
-        s.center = center;
-        s.size = size;
+        s.center = _center;
+        s.size = _size;
         return s;
     }
 };

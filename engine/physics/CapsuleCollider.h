@@ -5,27 +5,36 @@
 // A capsule around center along a local axis (direction 0 x, 1 y, 2 z). height is the whole
 // length, caps included; a height below twice the radius makes a sphere.
 class CapsuleCollider final : public Collider {
-public:
-    Vec3 center;
-    float radius = 0.5f;
-    float height = 2;
-    int direction = 1;
+    Vec3 _center;          // "center"
+    float _radius = 0.5f;  // "radius"
+    float _height = 2;     // "height"
+    int _direction = 1;    // "direction"
 
+public:
     static void Fields(FieldSet<CapsuleCollider>& f) {
         ColliderFields(f);
-        f.Field("center", &CapsuleCollider::center);
-        f.Field("radius", &CapsuleCollider::radius, {0, 1e6});
-        f.Field("height", &CapsuleCollider::height, {0, 1e6});
-        f.Field("direction", &CapsuleCollider::direction, {0, 2});
+        f.Field("center", &CapsuleCollider::_center);
+        f.Field("radius", &CapsuleCollider::_radius, {0, 1e6});
+        f.Field("height", &CapsuleCollider::_height, {0, 1e6});
+        f.Field("direction", &CapsuleCollider::_direction, {0, 2});
     }
+
+    Vec3 center() const { return _center; }
+    void SetCenter(Vec3 center) { _center = center; Changed(); }
+    float radius() const { return _radius; }
+    void SetRadius(float radius) { _radius = radius; Changed(); }
+    float height() const { return _height; }
+    void SetHeight(float height) { _height = height; Changed(); }
+    int direction() const { return _direction; }
+    void SetDirection(int direction) { _direction = direction; Changed(); }
 
     ColliderShape Shape() const override {
         ColliderShape s;
         s.kind = ColliderShape::Kind::Capsule;
-        s.center = center;
-        s.radius = radius;
-        s.height = height;
-        s.direction = direction;
+        s.center = _center;
+        s.radius = _radius;
+        s.height = _height;
+        s.direction = _direction;
         return s;
     }
 };

@@ -11,6 +11,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     return GetComponentInParent<Rigidbody>();
 }
 
+void Collider::Changed() {
+    if (_state) _state->changed = true;
+}
+
 void Collider::OnEnable() { host().System<PhysicsWorld>().scene().Add(*this); }
 
 void Collider::OnDisable() { host().System<PhysicsWorld>().scene().Remove(*this); }

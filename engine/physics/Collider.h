@@ -11,16 +11,28 @@ struct ColliderState;
 // that body (all of a body's colliders make one compound); otherwise it is static world geometry,
 // and one that code moves pushes and carries bodies as a kinematic body would. A trigger collider
 // does not push: it reports what enters, stays in and leaves it.
+//
+// Tuning values are set by content files by name and changed in code with the setters, which
+// tell the physics world to rebuild; so an unchanged collider costs a step almost nothing.
 class Collider : public Component {
+    bool _isTrigger = false;         // "isTrigger"
+    float _dynamicFriction = 0.6f;   // "dynamicFriction": friction while sliding
+    float _staticFriction = 0.6f;    // "staticFriction": kept for content; Bullet has one coefficient
+    float _bounciness = 0;           // "bounciness": 0 no bounce, 1 no energy lost
+
 public:
-    bool isTrigger = false;
-    float dynamicFriction = 0.6f;  // friction while sliding
-    float staticFriction = 0.6f;   // friction at rest; Bullet has one coefficient, so this is kept for content only
-    float bounciness = 0;          // 0 no bounce, 1 no energy lost
+    bool isTrigger() const { return _isTrigger; }
+    void SetIsTrigger(bool trigger) { _isTrigger = trigger; Changed(); }
+    float dynamicFriction() const { return _dynamicFriction; }
+    void SetDynamicFriction(float friction) { _dynamicFriction = friction; Changed(); }
+    float staticFriction() const { return _staticFriction; }
+    void SetStaticFriction(float friction) { _staticFriction = friction; Changed(); }
+    float bounciness() const { return _bounciness; }
+    void SetBounciness(float bounciness) { _bounciness = bounciness; Changed(); }
 
     // The body this collider belongs to, or null for static world geometry.
     Rigidbody* attachedRigidbody() const;
-    // The shape to build, in this object's local space; the world rebuilds when it changes.
+    // The shape to build, in this object's local space.
     virtual ColliderShape Shape() const = 0;
 
     void OnEnable() override;
@@ -30,11 +42,13 @@ protected:
     // Subclasses list the shared fields in their own Fields.
     template <typename T>
     static void ColliderFields(FieldSet<T>& f) {
-        f.Field("isTrigger", &Collider::isTrigger);
-        f.Field("dynamicFriction", &Collider::dynamicFriction, {0, 1});
-        f.Field("staticFriction", &Collider::staticFriction, {0, 1});
-        f.Field("bounciness", &Collider::bounciness, {0, 1});
+        f.Field("isTrigger", &Collider::_isTrigger);
+        f.Field("dynamicFriction", &Collider::_dynamicFriction, {0, 1});
+        f.Field("staticFriction", &Collider::_staticFriction, {0, 1});
+        f.Field("bounciness", &Collider::_bounciness, {0, 1});
     }
+    // A tuning value changed: the world rebuilds before the next step or query.
+    void Changed();
 
 private:
     friend class PhysicsScene;

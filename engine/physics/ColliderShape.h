@@ -2,16 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/core/Vec3.h"
-
-// A triangle mesh for a MeshCollider: vertices in the collider's local space, three vertex indices
-// per triangle. Shared and never changed once made, so a shape can be rebuilt from it at any time.
-struct TriangleMesh {
-    std::vector<Vec3> vertices;
-    std::vector<int> triangles;
-};
+#include "engine/physics/TriangleMesh.h"
 
 // What a collider asks the physics world to build, in the collider object's local space before
 // its scale. The world compares it with what it built last to see run-time changes.

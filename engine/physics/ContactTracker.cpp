@@ -1,13 +1,16 @@
 #include "engine/physics/ContactTracker.h"
 
-#include <algorithm>
 #include <tuple>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Collision.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -16,12 +19,19 @@ bool Before(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) { return std::ti
 // A collider still in the world: enabled on an active object and not being torn down.
 bool InWorld(const Collider* c) { return c && c->isActiveAndEnabled() && !c->IsDestroying(); }
 
+// The physics layer's own components have no handlers: not worth a call.
+bool Deaf(const Component& c) {
+    const std::type_info& t = typeid(c);
+    return t == typeid(Transform) || t == typeid(Rigidbody) || t == typeid(BoxCollider) ||
+           t == typeid(SphereCollider) || t == typeid(CapsuleCollider) || t == typeid(MeshCollider);
+}
+
 }  // namespace
 
 ContactTracker::Pair ContactTracker::MakePair(const Touch& t) {
     Pair p;
-    p.keyA = t.a->GetInstanceID();
-    p.keyB = t.b->GetInstanceID();
+    p.keyA = t.keyA;
+    p.keyB = t.keyB;
     p.a = t.a;
     p.b = t.b;
     p.bodyA = t.bodyA;
@@ -30,82 +40,74 @@ ContactTracker::Pair ContactTracker::MakePair(const Touch& t) {
     return p;
 }
 
-void ContactTracker::Update(std::vector<Touch> touches) {
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        return Before(x.a->GetInstanceID(), x.b->GetInstanceID(), y.a->GetInstanceID(), y.b->GetInstanceID());
-    });
-
-    std::vector<Event> events;
-    std::vector<Pair> next;
-    next.reserve(touches.size());
+void ContactTracker::Update(const std::vector<Touch>& touches, const std::vector<ContactPoint>& points) {
+    _events.clear();
+    _next.clear();
     size_t i = 0, j = 0;
     while (i < _pairs.size() || j < touches.size()) {
-        bool takeOld = j == touches.size() ||
-                       (i < _pairs.size() && Before(_pairs[i].keyA, _pairs[i].keyB, touches[j].a->GetInstanceID(),
-                                                    touches[j].b->GetInstanceID()));
-        bool takeNew = i == _pairs.size() ||
-                       (j < touches.size() && Before(touches[j].a->GetInstanceID(), touches[j].b->GetInstanceID(),
-                                                     _pairs[i].keyA, _pairs[i].keyB));
-        if (takeOld) {
-            events.push_back({Kind::Exit, _pairs[i], {}});
+        const bool oldOnly = j == touches.size() ||
+                             (i < _pairs.size() && Before(_pairs[i].keyA, _pairs[i].keyB, touches[j].keyA, touches[j].keyB));
+        const bool newOnly = !oldOnly && (i == _pairs.size() || Before(touches[j].keyA, touches[j].keyB,
+                                                                       _pairs[i].keyA, _pairs[i].keyB));
+        if (oldOnly) {
+            _events.push_back({Kind::Exit, _pairs[i], nullptr});
             ++i;
-        } else if (takeNew) {
-            Pair p = MakePair(touches[j]);
-            next.push_back(p);
-            events.push_back({Kind::Enter, std::move(p), std::move(touches[j])});
+        } else if (newOnly) {
+            _next.push_back(MakePair(touches[j]));
+            _events.push_back({Kind::Enter, _next.back(), &touches[j]});
             ++j;
         } else {
-            Pair p = MakePair(touches[j]);
+            _next.push_back(MakePair(touches[j]));
             // A pair that turned from contact into trigger (or back) is a new pair.
-            if (p.trigger != _pairs[i].trigger) {
-                events.push_back({Kind::Exit, _pairs[i], {}});
-                events.push_back({Kind::Enter, p, touches[j]});
+            if (_next.back().trigger != _pairs[i].trigger) {
+                _events.push_back({Kind::Exit, _pairs[i], nullptr});
+                _events.push_back({Kind::Enter, _next.back(), &touches[j]});
             } else if (!touches[j].asleep) {
-                events.push_back({Kind::Stay, p, std::move(touches[j])});
+                _events.push_back({Kind::Stay, _next.back(), &touches[j]});
             }
-            next.push_back(std::move(p));
             ++i;
             ++j;
         }
     }
-    _pairs = std::move(next);
+    std::swap(_pairs, _next);
 
     // Triggers first, then contacts, each in pair order.
-    for (const Event& e : events)
-        if (e.pair.trigger) Send(e);
-    for (const Event& e : events)
-        if (!e.pair.trigger) Send(e);
+    for (const Event& e : _events)
+        if (e.pair.trigger) Send(e, &points, _scratch);
+    for (const Event& e : _events)
+        if (!e.pair.trigger) Send(e, &points, _scratch);
 }
 
 void ContactTracker::Forget(const Collider& collider) {
-    uint64_t key = collider.GetInstanceID();
+    const uint64_t key = collider.GetInstanceID();
     std::vector<Event> events;
     std::erase_if(_pairs, [&](const Pair& p) {
         if (p.keyA != key && p.keyB != key) return false;
-        events.push_back({Kind::Exit, p, {}});
+        events.push_back({Kind::Exit, p, nullptr});
         return true;
     });
-    for (const Event& e : events) Send(e);
+    if (events.empty()) return;
+    Scratch scratch;
+    for (const Event& e : events) Send(e, nullptr, scratch);
 }
 
-void ContactTracker::Send(const Event& e) {
-    SendSide(e, true);
-    SendSide(e, false);
+void ContactTracker::Send(const Event& e, const std::vector<ContactPoint>* points, Scratch& scratch) {
+    SendSide(e, true, points, scratch);
+    SendSide(e, false, points, scratch);
 }
 
-std::vector<Ref<Component>> ContactTracker::Receivers(Collider& collider, Rigidbody* body) {
-    std::vector<Ref<Component>> out;
+void ContactTracker::Receivers(Collider& collider, Rigidbody* body, std::vector<Ref<Component>>& out) {
+    out.clear();
     auto addObject = [&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components())
-            if (!dynamic_cast<Transform*>(c.get())) out.emplace_back(c.get());
+            if (!Deaf(*c)) out.emplace_back(c.get());
     };
     addObject(collider.gameObject());
     if (body && &body->gameObject() != &collider.gameObject()) addObject(body->gameObject());
-    return out;
 }
 
-void ContactTracker::SendSide(const Event& e, bool sideA) {
+void ContactTracker::SendSide(const Event& e, bool sideA, const std::vector<ContactPoint>* points, Scratch& scratch) {
     const Pair& p = e.pair;
     Collider* self = (sideA ? p.a : p.b).Get();
     Collider* other = (sideA ? p.b : p.a).Get();
@@ -114,25 +116,34 @@ void ContactTracker::SendSide(const Event& e, bool sideA) {
     Rigidbody* selfBody = (sideA ? p.bodyA : p.bodyB).Get();
     Rigidbody* otherBody = (sideA ? p.bodyB : p.bodyA).Get();
 
-    Collision collision;
+    Receivers(*self, selfBody, scratch.receivers);
+    if (scratch.receivers.empty()) return;
+
+    Collision& collision = scratch.collision;
     if (!p.trigger) {
         collision.collider = other;
         collision.rigidbody = otherBody;
         collision.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
         collision.transform = &collision.gameObject->transform();
-        float sign = sideA ? 1.0f : -1.0f;
-        collision.relativeVelocity = e.touch.relativeVelocity * sign;
-        collision.impulse = e.touch.impulse * sign;
-        collision.contacts = e.touch.points;
-        for (ContactPoint& cp : collision.contacts) {
-            cp.normal = cp.normal * sign;
-            cp.thisCollider = self;
-            cp.otherCollider = other;
+        collision.contacts.clear();
+        collision.relativeVelocity = {};
+        collision.impulse = {};
+        if (e.touch && points) {
+            const float sign = sideA ? 1.0f : -1.0f;
+            collision.relativeVelocity = e.touch->relativeVelocity * sign;
+            collision.impulse = e.touch->impulse * sign;
+            for (uint32_t k = 0; k < e.touch->pointCount; ++k) {
+                ContactPoint cp = (*points)[e.touch->firstPoint + k];
+                cp.normal = cp.normal * sign;
+                cp.thisCollider = self;
+                cp.otherCollider = other;
+                collision.contacts.push_back(cp);
+            }
         }
     }
 
     Ref<Collider> otherRef(other);
-    for (auto& receiver : Receivers(*self, selfBody)) {
+    for (auto& receiver : scratch.receivers) {
         Component* c = receiver.Get();
         if (!c || c->IsDestroying() || !c->gameObject().activeInHierarchy() || !otherRef) continue;
         if (p.trigger) {

@@ -61,12 +61,13 @@ Result<void> MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> 
     m->vertices = std::move(vertices);
     m->triangles = std::move(triangles);
     _custom = std::move(m);
+    Changed();
     return {};
 }
 
 ColliderShape MeshCollider::Shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Mesh;
-    s.mesh = _custom ? _custom : BuiltIn(mesh);
+    s.mesh = _custom ? _custom : BuiltIn(_mesh);
     return s;
 }

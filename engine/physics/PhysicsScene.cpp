@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include <fmt/core.h>
@@ -32,23 +31,37 @@ const PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
 }
 
 // Which Bullet objects may touch: the layer matrix, bodies never touch themselves, a trigger needs
-// a rigid body on one side, a solid contact needs a dynamic body on one side.
+// a rigid body on one side, a solid contact needs a dynamic body on one side. What the filter needs
+// is kept in each proxy's group and mask, so most pairs are decided without leaving the proxies:
+// the group holds the flags below and the layer, the mask the layers this one ignores.
+enum ProxyFlags : int {
+    kCollides = 1 << 0,
+    kDynamic = 1 << 1,
+    kHasBody = 1 << 2,
+    kTrigger = 1 << 3,
+};
+constexpr int kLayerShift = 8;
+
+int ProxyGroup(const PhysicsObjectInfo& info) {
+    return (info.collides ? kCollides : 0) | (info.dynamic ? kDynamic : 0) | (info.body ? kHasBody : 0) |
+           (info.trigger ? kTrigger : 0) | (info.layer << kLayerShift);
+}
+
 class LayerFilter final : public btOverlapFilterCallback {
 public:
-    explicit LayerFilter(const std::array<uint32_t, 32>& ignore) : _ignore(ignore) {}
-
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const PhysicsObjectInfo* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const PhysicsObjectInfo* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b || !a->collides || !b->collides) return false;
-        if (a->body && a->body == b->body) return false;
-        if ((_ignore[static_cast<size_t>(a->layer)] >> b->layer) & 1u) return false;
-        if (a->trigger || b->trigger) return a->body || b->body;
-        return a->dynamic || b->dynamic;
+        const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
+        if (!(g0 & g1 & kCollides)) return false;
+        if ((static_cast<uint32_t>(p0->m_collisionFilterMask) >> ((g1 >> kLayerShift) & 31)) & 1u) return false;
+        const int either = g0 | g1;
+        if (!(either & ((either & kTrigger) ? kHasBody : kDynamic))) return false;
+        if (g0 & g1 & kHasBody) {
+            const PhysicsObjectInfo* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+            const PhysicsObjectInfo* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+            if (a->body == b->body) return false;
+        }
+        return true;
     }
-
-private:
-    const std::array<uint32_t, 32>& _ignore;
 };
 
 bool Near(const btTransform& a, const btTransform& b) {
@@ -89,6 +102,11 @@ int Depth(const Transform& t) {
 
 btTransform TransformPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
 
+// Most physics objects are roots, whose world stamp is their own. Re-parenting touches the
+// transform itself, so a root whose own stamp has not changed is still a root.
+uint64_t StampOf(const Transform& t) { return t.parent() ? t.WorldChangeStamp() : t.LocalChangeStamp(); }
+uint64_t StampOf(const Transform& t, bool wasRoot) { return wasRoot ? t.LocalChangeStamp() : t.WorldChangeStamp(); }
+
 }  // namespace
 
 // --- the world
@@ -103,7 +121,7 @@ PhysicsScene::PhysicsScene(Host& host) : _host(host) {
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                        _configuration.get());
-    _filter = std::make_unique<LayerFilter>(_ignore);
+    _filter = std::make_unique<LayerFilter>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
     _world->setGravity(btVector3(0, -9.81f, 0));
     // Static geometry keeps its bounds until we move it ourselves.
@@ -161,6 +179,8 @@ void PhysicsScene::ReportError(const std::string& text) {
 void PhysicsScene::Add(Rigidbody& rb) {
     auto b = std::make_unique<BodyState>();
     b->component = &rb;
+    b->object = &rb.gameObject();
+    b->transform = &rb.transform();
     b->order = rb.GetInstanceID();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &_emptyShape, btVector3(1, 1, 1));
     b->bt = std::make_unique<btRigidBody>(info);
@@ -172,6 +192,7 @@ void PhysicsScene::Add(Rigidbody& rb) {
     b->info.body = b.get();
     b->bt->setUserPointer(&b->info);
     rb._state = b.get();
+    _bodyAt.try_emplace(b->transform, b.get());  // an object has one body; a second is left out
     _bodies.push_back(std::move(b));
     _bodiesChanged = true;
 }
@@ -187,17 +208,20 @@ void PhysicsScene::Remove(Rigidbody& rb) {
         }
     if (b->inWorld) RemoveObject(*b->bt);
     rb._state = nullptr;
+    if (auto it = _bodyAt.find(b->transform); it != _bodyAt.end() && it->second == b) _bodyAt.erase(it);
     std::erase_if(_bodies, [&](const std::unique_ptr<BodyState>& p) { return p.get() == b; });
     _bodiesChanged = true;
 }
 
 void PhysicsScene::Add(Collider& collider) {
-    auto c = std::make_unique<ColliderState>();
+    ColliderState* c = _colliderPool.Take();
     c->component = &collider;
+    c->object = &collider.gameObject();
+    c->transform = &collider.transform();
     c->order = collider.GetInstanceID();
-    c->info.collider = c.get();
-    collider._state = c.get();
-    _colliders.push_back(std::move(c));
+    c->info.collider = c;
+    collider._state = c;
+    _colliders.push_back(c);
 }
 
 void PhysicsScene::Remove(Collider& collider) {
@@ -205,7 +229,10 @@ void PhysicsScene::Remove(Collider& collider) {
     if (!c) return;
     SetPlacement(*c, Placement::None);
     collider._state = nullptr;
-    std::erase_if(_colliders, [&](const std::unique_ptr<ColliderState>& p) { return p.get() == c; });
+    std::erase(_colliders, c);
+    // The mesh shape refers to the mesh data: let it go first.
+    c->shape.reset();
+    _colliderPool.Give(c);
     _contacts.Forget(collider);
 }
 
@@ -215,30 +242,46 @@ Rigidbody* PhysicsScene::AttachedBodyOf(const Collider& collider) const {
 }
 
 BodyState* PhysicsScene::FindBody(Transform& t) const {
-    for (Transform* at = &t; at; at = at->parent())
-        for (auto& component : at->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->_state) return rb->_state;
+    if (_bodyAt.empty()) return nullptr;
+    for (const Transform* at = &t; at; at = at->parent())
+        if (auto it = _bodyAt.find(at); it != _bodyAt.end()) return it->second;
     return nullptr;
 }
 
 // --- sync
 
 void PhysicsScene::Sync() {
-    for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+    // A body switching between kinematic and dynamic may take or drop a mesh collider.
+    for (auto& b : _bodies)
+        if (b->component->isKinematic != b->kinematic)
+            for (auto& c : _colliders)
+                if (c->body == b.get()) c->resolve = true;
+    for (ColliderState* state : _colliders) {
+        ColliderState& c = *state;
+        // Most colliders are world geometry that nothing touches: one look at the stamp and the layer.
+        if (StampOf(*c.transform, c.root) == c.seenStamp && c.object->layer() == c.layer && !c.changed &&
+            !c.resolve && !_bodiesChanged)
+            continue;
+        SyncCollider(c);
+    }
     _bodiesChanged = false;
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
 }
 
 void PhysicsScene::SyncCollider(ColliderState& c) {
-    Collider& comp = *c.component;
-    Transform& t = comp.transform();
-    const uint64_t stamp = t.WorldChangeStamp();
+    Transform& t = *c.transform;
+    const uint64_t stamp = StampOf(t);
     const bool moved = stamp != c.seenStamp;
+    const int layer = c.object->layer();
     c.seenStamp = stamp;
-    if (!moved && !c.resolve && !_bodiesChanged && c.shapeBuilt && comp.gameObject().layer() == c.layer) return;  // EXPERIMENT
+    Collider& comp = *c.component;
 
-    // Re-parenting raises the stamp too, so a moved collider may belong to another body now.
-    if (moved || c.resolve || _bodiesChanged) {
+    // Re-parenting raises the stamp too, so a moved collider may belong to another body now; a
+    // root that stays a root can only gain a body through _bodiesChanged.
+    const bool root = !t.parent();
+    const bool reparented = moved && !(root && c.root);
+    c.root = root;
+    if (reparented || c.resolve || _bodiesChanged) {
         c.resolve = false;
         BodyState* body = FindBody(t);
         if (body != c.body) {
@@ -246,31 +289,41 @@ void PhysicsScene::SyncCollider(ColliderState& c) {
             c.body = body;
         }
     }
-    if (comp.isTrigger != c.trigger) {
-        SetPlacement(c, Placement::None);
-        c.trigger = comp.isTrigger;
-    }
-    if (int layer = comp.gameObject().layer(); layer != c.layer) {
+    if (layer != c.layer) {
         c.layer = layer;
         // Bullet filters pairs when they first overlap: a lone object goes in again to be filtered afresh.
         if (c.placement == Placement::Lone) SetPlacement(c, Placement::None);
     }
-    ColliderShape spec = comp.Shape();
-    Vec3 scale = t.lossyScale();
-    if (!c.shapeBuilt || !(spec == c.spec) || !(scale == c.scale)) {
-        SetPlacement(c, Placement::None);
-        BuildShape(c, spec, scale);
-    }
-    float friction = std::sqrt(std::max(0.0f, comp.dynamicFriction));
-    float restitution = std::sqrt(Mathf::Clamp01(comp.bounciness));
-    if (friction != c.friction || restitution != c.restitution) {
-        c.friction = friction;
-        c.restitution = restitution;
-        if (c.placement == Placement::Lone) {
-            c.lone->setFriction(friction);
-            c.lone->setRestitution(restitution);
-        } else if (c.placement == Placement::Solid) {
-            c.body->dirty = true;
+    if (c.changed || !c.shapeBuilt) {
+        c.changed = false;
+        if (comp.isTrigger() != c.trigger) {
+            SetPlacement(c, Placement::None);
+            c.trigger = comp.isTrigger();
+        }
+        ColliderShape asked = comp.Shape();
+        Vec3 scale = t.lossyScale();
+        if (!c.shapeBuilt || !(asked == c.described) || !(scale == c.scale)) {
+            SetPlacement(c, Placement::None);
+            BuildShape(c, asked, scale);
+        }
+        float friction = std::sqrt(std::max(0.0f, comp.dynamicFriction()));
+        float restitution = std::sqrt(Mathf::Clamp01(comp.bounciness()));
+        if (friction != c.friction || restitution != c.restitution) {
+            c.friction = friction;
+            c.restitution = restitution;
+            if (c.placement == Placement::Lone) {
+                c.lone->setFriction(friction);
+                c.lone->setRestitution(restitution);
+            } else if (c.placement == Placement::Solid) {
+                c.body->dirty = true;
+            }
+        }
+    } else if (moved) {
+        // A new scale comes with a new stamp; the setters flag everything else.
+        Vec3 scale = root ? t.localScale() : t.lossyScale();
+        if (!(scale == c.scale)) {
+            SetPlacement(c, Placement::None);
+            BuildShape(c, ColliderShape(c.described), scale);
         }
     }
 
@@ -294,7 +347,7 @@ void PhysicsScene::SyncCollider(ColliderState& c) {
 Placement PhysicsScene::WantedPlacement(ColliderState& c) {
     if (!c.shape) return Placement::None;
     if (!c.body || c.trigger) return Placement::Lone;
-    if (c.spec.kind == ColliderShape::Kind::Mesh && !c.body->component->isKinematic) {
+    if (c.described.kind == ColliderShape::Kind::Mesh && !c.body->component->isKinematic) {
         if (!c.reportedMeshOnDynamicBody)
             ReportError(fmt::format("MeshCollider on \"{}\" belongs to the dynamic Rigidbody on \"{}\": a triangle mesh "
                                     "can only be static or kinematic, so it is left out",
@@ -328,8 +381,8 @@ void PhysicsScene::SetPlacement(ColliderState& c, Placement placement) {
     }
 }
 
-void PhysicsScene::BuildShape(ColliderState& c, const ColliderShape& spec, Vec3 scale) {
-    c.spec = spec;
+void PhysicsScene::BuildShape(ColliderState& c, const ColliderShape& described, Vec3 scale) {
+    c.described = described;
     c.scale = scale;
     c.shapeBuilt = true;
     c.shape.reset();
@@ -337,10 +390,10 @@ void PhysicsScene::BuildShape(ColliderState& c, const ColliderShape& spec, Vec3 
     c.reportedMeshOnDynamicBody = false;
     const Vec3 s = Abs(scale);
     const std::string& name = c.component->gameObject().name;
-    switch (spec.kind) {
+    switch (described.kind) {
         case ColliderShape::Kind::None: break;
         case ColliderShape::Kind::Box: {
-            Vec3 half = Vec3::Max(Vec3::Scale(Abs(spec.size), s) * 0.5f, Vec3(kMinimumExtent, kMinimumExtent, kMinimumExtent));
+            Vec3 half = Vec3::Max(Vec3::Scale(Abs(described.size), s) * 0.5f, Vec3(kMinimumExtent, kMinimumExtent, kMinimumExtent));
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             // Bullet rounds a box's edges by its margin; keep that small next to the box.
             box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
@@ -348,40 +401,40 @@ void PhysicsScene::BuildShape(ColliderState& c, const ColliderShape& spec, Vec3 
             break;
         }
         case ColliderShape::Kind::Sphere: {
-            float r = std::fabs(spec.radius) * std::max({s.x, s.y, s.z});
+            float r = std::fabs(described.radius) * std::max({s.x, s.y, s.z});
             c.shape = std::make_unique<btSphereShape>(std::max(r, kMinimumExtent));
             break;
         }
         case ColliderShape::Kind::Capsule: {
-            int axis = spec.direction;
+            int axis = described.direction;
             if (axis < 0 || axis > 2) {
                 ReportError(fmt::format("CapsuleCollider on \"{}\": direction {} is not 0 (x), 1 (y) or 2 (z); using y",
                                         name, axis));
                 axis = 1;
             }
             float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-            float r = std::max(std::fabs(spec.radius) * across, kMinimumExtent);
-            float cylinder = std::max(0.0f, std::fabs(spec.height) * s[axis] - 2 * r);
+            float r = std::max(std::fabs(described.radius) * across, kMinimumExtent);
+            float cylinder = std::max(0.0f, std::fabs(described.height) * s[axis] - 2 * r);
             if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
             else if (axis == 1) c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
             else c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
             break;
         }
         case ColliderShape::Kind::Mesh: {
-            if (!spec.mesh) {
+            if (!described.mesh) {
                 auto* mesh = dynamic_cast<MeshCollider*>(c.component);
-                if (mesh && !mesh->mesh.empty())
+                if (mesh && !mesh->mesh().empty())
                     ReportError(fmt::format("MeshCollider on \"{}\": there is no built-in mesh named \"{}\" "
-                                            "(there are Cube, Plane and Quad)", name, mesh->mesh));
+                                            "(there are Cube, Plane and Quad)", name, mesh->mesh()));
                 else
                     ReportError(fmt::format("MeshCollider on \"{}\" has no mesh: name a built-in one (Cube, Plane, "
                                             "Quad) or call SetMesh", name));
                 break;
             }
-            if (spec.mesh->triangles.empty()) break;
+            if (described.mesh->triangles.empty()) break;
             auto data = std::make_unique<btTriangleMesh>(true, false);
-            const auto& v = spec.mesh->vertices;
-            const auto& tri = spec.mesh->triangles;
+            const auto& v = described.mesh->vertices;
+            const auto& tri = described.mesh->triangles;
             // The scale is baked into the vertices; a new scale rebuilds the mesh.
             auto at = [&](size_t i) { return ToBt(Vec3::Scale(scale, v[static_cast<size_t>(tri[i])])); };
             for (size_t i = 0; i + 2 < tri.size(); i += 3) data->addTriangle(at(i), at(i + 1), at(i + 2), false);
@@ -393,16 +446,20 @@ void PhysicsScene::BuildShape(ColliderState& c, const ColliderShape& spec, Vec3 
 }
 
 btTransform PhysicsScene::ColliderWorldPose(const ColliderState& c) const {
-    const Transform& t = c.component->transform();
-    return ToBt(t.TransformPoint(c.spec.center), t.rotation());
+    const Transform& t = *c.transform;
+    if (c.root) {
+        const Quaternion q = t.localRotation();
+        return ToBt(t.localPosition() + q * Vec3::Scale(t.localScale(), c.described.center), q);
+    }
+    return ToBt(t.TransformPoint(c.described.center), t.rotation());
 }
 
 btTransform PhysicsScene::LocalPoseInBody(const ColliderState& c) const {
-    const Transform& bodyTransform = c.body->component->transform();
+    const Transform& bodyTransform = *c.body->transform;
     // On the body's own object the pose is exact, so code moving the body never looks like a
     // collider moving within it.
-    if (&c.component->transform() == &bodyTransform)
-        return btTransform(btQuaternion::getIdentity(), ToBt(Vec3::Scale(c.scale, c.spec.center)));
+    if (c.transform == &bodyTransform)
+        return btTransform(btQuaternion::getIdentity(), ToBt(Vec3::Scale(c.scale, c.described.center)));
     return TransformPose(bodyTransform).inverse() * ColliderWorldPose(c);
 }
 
@@ -440,7 +497,7 @@ void PhysicsScene::MoveLone(ColliderState& c) {
         AddObject(*c.lone);
     }
     c.lone->setWorldTransform(ColliderWorldPose(c));
-    _world->updateSingleAabb(c.lone.get());
+    Moved(*c.lone);
 }
 
 void PhysicsScene::TakeOut(BodyState& b) {
@@ -453,19 +510,21 @@ void PhysicsScene::TakeOut(BodyState& b) {
 
 void PhysicsScene::SyncBody(BodyState& b) {
     Rigidbody& rb = *b.component;
-    Transform& t = rb.transform();
-    const uint64_t stamp = t.WorldChangeStamp();
-    if (rb.isKinematic != b.kinematic || rb.gameObject().layer() != b.layer) TakeOut(b);
+    Transform& t = *b.transform;
+    const uint64_t stamp = StampOf(t, b.root);
+    if (rb.isKinematic != b.kinematic || b.object->layer() != b.layer) TakeOut(b);
     if (b.dirty) {
         RebuildBody(b);
-        b.seenStamp = stamp;
+        b.seenStamp = StampOf(t);
+        b.root = !t.parent();
         return;
     }
     if (!b.kinematic && rb.mass != b.mass) ApplyMass(b);
     if (rb.useGravity != b.useGravity) ApplyGravity(b);
     if (rb.constraints != b.constraints) ApplyConstraints(b);
     if (stamp != b.seenStamp) {
-        b.seenStamp = stamp;
+        b.seenStamp = StampOf(t);
+        b.root = !t.parent();
         btTransform pose = TransformPose(t) * b.offset;
         b.bt->setWorldTransform(pose);
         // A kinematic body keeps its last pose as Bullet's previous one and gets the move's velocity.
@@ -473,7 +532,7 @@ void PhysicsScene::SyncBody(BodyState& b) {
             b.bt->setInterpolationWorldTransform(pose);
             b.bt->activate(true);
         }
-        _world->updateSingleAabb(b.bt.get());
+        Moved(*b.bt);
     }
 }
 
@@ -482,7 +541,7 @@ void PhysicsScene::RebuildBody(BodyState& b) {
     Rigidbody& rb = *b.component;
     const bool wasKinematic = b.kinematic;
     b.kinematic = rb.isKinematic;
-    b.layer = rb.gameObject().layer();
+    b.layer = b.object->layer();
 
     auto oldCompound = std::move(b.compound);
     btCollisionShape* shape = &_emptyShape;
@@ -505,6 +564,7 @@ void PhysicsScene::RebuildBody(BodyState& b) {
         for (ColliderState* s : b.solids) b.compound->addChildShape(toCentre * s->localPose, s->shape.get());
         shape = b.compound.get();
     }
+    b.offsetInverse = b.offset.inverse();
     b.bt->setCollisionShape(shape);
     oldCompound.reset();
 
@@ -520,7 +580,7 @@ void PhysicsScene::RebuildBody(BodyState& b) {
     }
     ApplyMass(b);
     ApplyConstraints(b);
-    btTransform pose = TransformPose(rb.transform()) * b.offset;
+    btTransform pose = TransformPose(*b.transform) * b.offset;
     b.bt->setWorldTransform(pose);
     b.bt->setInterpolationWorldTransform(pose);
     if (b.kinematic) b.bt->forceActivationState(DISABLE_DEACTIVATION);
@@ -566,12 +626,20 @@ void PhysicsScene::ApplyConstraints(BodyState& b) {
 }
 
 void PhysicsScene::AddObject(btRigidBody& object) {
-    // The layer filter decides every pair, so Bullet's own groups let everything through.
-    _world->addRigidBody(&object, -1, -1);
+    const PhysicsObjectInfo& info = *InfoOf(&object);
+    _world->addRigidBody(&object, ProxyGroup(info), static_cast<int>(_ignore[static_cast<size_t>(info.layer)]));
     WakeNeighbours(object);
 }
 
+void PhysicsScene::Moved(btRigidBody& object) { _staleBounds.push_back(&object); }
+
+void PhysicsScene::RefreshBounds() {
+    for (btCollisionObject* o : _staleBounds) _world->updateSingleAabb(o);
+    _staleBounds.clear();
+}
+
 void PhysicsScene::RemoveObject(btRigidBody& object) {
+    std::erase(_staleBounds, &object);
     WakeNeighbours(object);
     _world->removeRigidBody(&object);
 }
@@ -595,6 +663,8 @@ void PhysicsScene::WakeNeighbours(btCollisionObject& object) {
 void PhysicsScene::Step(float dt) {
     Sync();
     ApplyQueued(dt);
+    // Bullet updates the bounds of everything that moves.
+    _staleBounds.clear();
     // Exactly one step of dt: the host runs the fixed-step loop.
     _world->stepSimulation(dt, 0, dt);
     WriteBack(dt);
@@ -615,7 +685,6 @@ void PhysicsScene::ApplyQueued(float dt) {
                 b.bt->setInterpolationWorldTransform(pose);
                 b.bt->activate(true);
             }
-            _world->updateSingleAabb(b.bt.get());
             b.movedThisStep = true;
         }
         if (b.inWorld && !b.kinematic) {
@@ -643,21 +712,21 @@ void PhysicsScene::WriteBack(float dt) {
     for (auto& b : _bodies)
         if (b->inWorld && ((!b->kinematic && b->bt->isActive()) || b->movedThisStep)) _writeBack.push_back(b.get());
     // Parents first, so that a body below another ends where Bullet put it.
-    std::stable_sort(_writeBack.begin(), _writeBack.end(), [](const BodyState* x, const BodyState* y) {
-        return Depth(x->component->transform()) < Depth(y->component->transform());
-    });
+    bool nested = false;
+    for (BodyState* b : _writeBack) nested = nested || b->transform->parent();
+    if (nested)
+        std::stable_sort(_writeBack.begin(), _writeBack.end(), [](const BodyState* x, const BodyState* y) {
+            return Depth(*x->transform) < Depth(*y->transform);
+        });
 
     for (BodyState* b : _writeBack) {
         Rigidbody& rb = *b->component;
-        Transform& t = rb.transform();
-        btTransform object = ObjectPoseOf(*b);
+        Transform& t = *b->transform;
         if (!b->kinematic && !b->movedThisStep && HasAll(b->constraints, RigidbodyConstraints::FreezeRotation)) {
-            // Bullet's normalising drifts a frozen rotation by rounding: keep the transform's.
-            t.SetPosition(FromBt(object.getOrigin()));
-            btTransform fixed = btTransform(ToBt(t.rotation()), object.getOrigin()) * b->offset;
-            b->bt->setWorldTransform(fixed);
-            b->bt->setInterpolationWorldTransform(fixed);
+            // The transform keeps its rotation exactly; Bullet's copy turns by rounding at most.
+            t.SetPosition(FromBt(b->bt->getWorldTransform()(b->offsetInverse.getOrigin())));
         } else {
+            btTransform object = ObjectPoseOf(*b);
             t.SetPositionAndRotation(FromBt(object.getOrigin()), FromBt(object.getRotation()));
         }
         b->movedThisStep = false;
@@ -673,8 +742,12 @@ void PhysicsScene::WriteBack(float dt) {
     }
     // Our own write-back is not a move by code.
     for (BodyState* b : _writeBack) {
-        b->seenStamp = b->component->transform().WorldChangeStamp();
-        for (ColliderState* s : b->solids) s->seenStamp = s->component->transform().WorldChangeStamp();
+        b->seenStamp = StampOf(*b->transform);
+        b->root = !b->transform->parent();
+        for (ColliderState* s : b->solids) {
+            s->seenStamp = StampOf(*s->transform);
+            s->root = !s->transform->parent();
+        }
     }
 }
 
@@ -695,14 +768,16 @@ btVector3 PhysicsScene::VelocityOf(const PhysicsObjectInfo& info) const {
 }
 
 void PhysicsScene::GatherContacts() {
-    std::vector<ContactTracker::Touch> touches;
-    std::map<std::pair<uint64_t, uint64_t>, size_t> index;
+    _touches.clear();
+    _points.clear();
     auto sleeping = [](const PhysicsObjectInfo& i, bool& anyDynamic) {
         if (!i.body || i.body->kinematic) return true;
         anyDynamic = true;
         return i.body->bt->getActivationState() == ISLAND_SLEEPING;
     };
 
+    // One touch per run of points of one collider pair in one manifold; a pair spread over several
+    // manifolds (compounds) is merged below.
     const int manifolds = _dispatcher->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(m);
@@ -711,6 +786,7 @@ void PhysicsScene::GatherContacts() {
         const PhysicsObjectInfo* info0 = InfoOf(manifold->getBody0());
         const PhysicsObjectInfo* info1 = InfoOf(manifold->getBody1());
         if (!info0 || !info1) continue;
+        ContactTracker::Touch* current = nullptr;
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& pt = manifold->getContactPoint(k);
             ColliderState* s0 = StateAt(*info0, pt.m_index0);
@@ -722,35 +798,62 @@ void PhysicsScene::GatherContacts() {
             const bool swap = s1->order < s0->order;
             ColliderState* a = swap ? s1 : s0;
             ColliderState* b = swap ? s0 : s1;
-            const PhysicsObjectInfo& ia = swap ? *info1 : *info0;
-            const PhysicsObjectInfo& ib = swap ? *info0 : *info1;
-            auto [it, added] = index.try_emplace({a->order, b->order}, touches.size());
-            if (added) {
-                ContactTracker::Touch t;
+            if (!current || current->keyA != a->order || current->keyB != b->order) {
+                const PhysicsObjectInfo& ia = swap ? *info1 : *info0;
+                const PhysicsObjectInfo& ib = swap ? *info0 : *info1;
+                ContactTracker::Touch& t = _touches.emplace_back();
                 t.a = a->component;
                 t.b = b->component;
+                t.keyA = a->order;
+                t.keyB = b->order;
                 t.bodyA = ia.body ? ia.body->component : nullptr;
                 t.bodyB = ib.body ? ib.body->component : nullptr;
                 t.trigger = trigger;
                 bool anyDynamic = false;
-                bool allAsleep = sleeping(ia, anyDynamic) & sleeping(ib, anyDynamic);
+                const bool allAsleep = sleeping(ia, anyDynamic) & sleeping(ib, anyDynamic);
                 t.asleep = anyDynamic && allAsleep;
                 t.relativeVelocity = FromBt(VelocityOf(ia) - VelocityOf(ib));
-                touches.push_back(std::move(t));
+                t.firstPoint = static_cast<uint32_t>(_points.size());
+                current = &t;
             }
             if (trigger) continue;
-            ContactTracker::Touch& t = touches[it->second];
             // Bullet's normal points from body 1 to body 0.
-            btVector3 normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-            ContactPoint cp;
+            const btVector3 normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            ContactPoint& cp = _points.emplace_back();
             cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             cp.normal = FromBt(normal);
             cp.separation = pt.getDistance();
-            t.points.push_back(cp);
-            t.impulse += FromBt(normal * pt.getAppliedImpulse());
+            ++current->pointCount;
+            current->impulse += FromBt(normal * pt.getAppliedImpulse());
         }
     }
-    _contacts.Update(std::move(touches));
+
+    auto byKey = [](const ContactTracker::Touch& x, const ContactTracker::Touch& y) {
+        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    };
+    std::stable_sort(_touches.begin(), _touches.end(), byKey);
+    bool repeated = false;
+    for (size_t i = 1; i < _touches.size() && !repeated; ++i)
+        repeated = _touches[i].keyA == _touches[i - 1].keyA && _touches[i].keyB == _touches[i - 1].keyB;
+    if (repeated) {
+        std::vector<ContactTracker::Touch> merged;
+        std::vector<ContactPoint> points;
+        for (const ContactTracker::Touch& t : _touches) {
+            const bool same = !merged.empty() && merged.back().keyA == t.keyA && merged.back().keyB == t.keyB;
+            if (!same) {
+                merged.push_back(t);
+                merged.back().firstPoint = static_cast<uint32_t>(points.size());
+                merged.back().pointCount = 0;
+                merged.back().impulse = {};
+            }
+            merged.back().pointCount += t.pointCount;
+            merged.back().impulse += t.impulse;
+            points.insert(points.end(), _points.begin() + t.firstPoint, _points.begin() + t.firstPoint + t.pointCount);
+        }
+        _touches.swap(merged);
+        _points.swap(points);
+    }
+    _contacts.Update(_touches, _points);
 }
 
 // --- queries
@@ -773,6 +876,7 @@ std::vector<Collider*> PhysicsScene::OverlapSphere(Vec3 centre, float radius, in
     std::vector<Collider*> out;
     if (!(radius >= 0)) return out;
     Sync();
+    RefreshBounds();
     btSphereShape sphere(std::max(radius, kMinimumExtent));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -823,6 +927,7 @@ std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, flo
     const Vec3 dir = direction.Normalized();
     if (!(maxDistance > 0) || dir == Vec3::Zero()) return std::nullopt;
     Sync();
+    RefreshBounds();
     const float length = std::min(maxDistance, kLongestRay);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Vec3.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/QueryTriggerInteraction.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/StatePool.h"
 
 class Collider;
 class Host;
@@ -38,6 +40,8 @@ public:
 
     // Pushes code changes to Bullet.
     void Sync();
+    // Brings Bullet's bounds of what code moved up to date, for queries (a step does it itself).
+    void RefreshBounds();
     // One fixed step: sync, queued forces and moves, Bullet's step, write-back, drag, notifications.
     void Step(float dt);
 
@@ -54,7 +58,7 @@ public:
     // For the components.
     Rigidbody* AttachedBodyOf(const Collider& collider) const;
     // The object's frame of a body as Bullet has it.
-    static btTransform ObjectPoseOf(const BodyState& b) { return b.bt->getWorldTransform() * b.offset.inverse(); }
+    static btTransform ObjectPoseOf(const BodyState& b) { return b.bt->getWorldTransform() * b.offsetInverse; }
 
     size_t bodyCount() const { return _bodies.size(); }
     size_t colliderCount() const { return _colliders.size(); }
@@ -67,7 +71,7 @@ private:
     BodyState* FindBody(Transform& t) const;
     ColliderState::Placement WantedPlacement(ColliderState& c);
     void SetPlacement(ColliderState& c, ColliderState::Placement placement);
-    void BuildShape(ColliderState& c, const ColliderShape& spec, Vec3 scale);
+    void BuildShape(ColliderState& c, const ColliderShape& described, Vec3 scale);
     void BuildLone(ColliderState& c);
     void MoveLone(ColliderState& c);
     void TakeOut(BodyState& b);
@@ -77,6 +81,7 @@ private:
     void ApplyConstraints(BodyState& b);
     btTransform ColliderWorldPose(const ColliderState& c) const;
     btTransform LocalPoseInBody(const ColliderState& c) const;
+    void Moved(btRigidBody& object);
     void AddObject(btRigidBody& object);
     void RemoveObject(btRigidBody& object);
     void WakeNeighbours(btCollisionObject& object);
@@ -101,8 +106,15 @@ private:
 
     std::array<uint32_t, 32> _ignore{};  // bit b of _ignore[a]: layers a and b do not touch
     std::vector<std::unique_ptr<BodyState>> _bodies;        // in the order they joined
-    std::vector<std::unique_ptr<ColliderState>> _colliders; // in the order they joined
+    StatePool<ColliderState> _colliderPool;
+    std::vector<ColliderState*> _colliders;  // in the order they joined
+    std::unordered_map<const Transform*, BodyState*> _bodyAt;
     bool _bodiesChanged = false;  // every collider looks for its body again
+    // Objects code moved since Bullet last updated their bounds; queries refresh them, a step does.
+    std::vector<btCollisionObject*> _staleBounds;
     ContactTracker _contacts;
-    std::vector<BodyState*> _writeBack;  // kept between steps to save allocations
+    // Kept between steps to save allocations.
+    std::vector<BodyState*> _writeBack;
+    std::vector<ContactTracker::Touch> _touches;
+    std::vector<ContactPoint> _points;
 };

@@ -41,7 +41,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     return _scene->Raycast(origin, direction, maxDistance, layerMask, triggers);
 }
 
-void PhysicsWorld::SyncTransforms() { _scene->Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    _scene->Sync();
+    _scene->RefreshBounds();
+}
 
 size_t PhysicsWorld::bodyCount() const { return _scene->bodyCount(); }
 size_t PhysicsWorld::colliderCount() const { return _scene->colliderCount(); }

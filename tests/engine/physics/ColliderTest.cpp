@@ -27,40 +27,40 @@ struct ShapeCase {
 
 TEST_F(PhysicsColliders, ShapesHaveTheirSizeCentreAxisAndScale) {
     const ShapeCase cases[] = {
-        {"box", [](GameObject& o) { o.AddComponent<BoxCollider>().size = {2, 4, 6}; }, {0, 10, 0}, {0, -1, 0}, 8},
-        {"box centre", [](GameObject& o) { o.AddComponent<BoxCollider>().center = {0, 0, 1}; }, {0, 0, 10}, {0, 0, -1}, 8.5f},
+        {"box", [](GameObject& o) { o.AddComponent<BoxCollider>().SetSize({2, 4, 6}); }, {0, 10, 0}, {0, -1, 0}, 8},
+        {"box centre", [](GameObject& o) { o.AddComponent<BoxCollider>().SetCenter({0, 0, 1}); }, {0, 0, 10}, {0, 0, -1}, 8.5f},
         {"scaled box",
          [](GameObject& o) {
              o.AddComponent<BoxCollider>();
              o.transform().SetLocalScale({1, 3, 1});
          },
          {0, 10, 0}, {0, -1, 0}, 8.5f},
-        {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().radius = 2; }, {10, 0, 0}, {-1, 0, 0}, 8},
+        {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(2); }, {10, 0, 0}, {-1, 0, 0}, 8},
         {"scaled sphere takes the largest axis",
          [](GameObject& o) {
              o.AddComponent<SphereCollider>();
              o.transform().SetLocalScale({1, 4, 1});
          },
          {10, 0, 0}, {-1, 0, 0}, 8},
-        {"capsule height includes the caps", [](GameObject& o) { o.AddComponent<CapsuleCollider>().height = 4; },
+        {"capsule height includes the caps", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4); },
          {0, 10, 0}, {0, -1, 0}, 8},
         {"capsule along x",
          [](GameObject& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
-             c.height = 6;
-             c.direction = 0;
+             c.SetHeight(6);
+             c.SetDirection(0);
          },
          {10, 0, 0}, {-1, 0, 0}, 7},
         {"capsule shorter than its width is a ball",
          [](GameObject& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
-             c.radius = 1;
-             c.height = 0.5f;
+             c.SetRadius(1);
+             c.SetHeight(0.5f);
          },
          {0, 10, 0}, {0, -1, 0}, 9},
         {"turned box",
          [](GameObject& o) {
-             o.AddComponent<BoxCollider>().size = {1, 1, 6};
+             o.AddComponent<BoxCollider>().SetSize({1, 1, 6});
              o.transform().SetRotation(Quaternion::Euler(90, 0, 0));
          },
          {0, 10, 0}, {0, -1, 0}, 7},
@@ -77,11 +77,11 @@ TEST_F(PhysicsColliders, CapsuleCentreAndHeightChangedAtRunTimeReshapeIt) {
     GameObject& o = Make("capsule", {0, 0, 0});
     CapsuleCollider& capsule = o.AddComponent<CapsuleCollider>();
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 9, 1e-3f);
-    capsule.height = 4;
+    capsule.SetHeight(4);
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 8, 1e-3f);
-    capsule.center = {0, 1, 0};
+    capsule.SetCenter({0, 1, 0});
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 7, 1e-3f);
-    capsule.radius = 1.5f;
+    capsule.SetRadius(1.5f);
     EXPECT_NEAR(RayDistance({10, 1, 0}, {-1, 0, 0}), 8.5f, 1e-3f);
     o.transform().SetLocalScale({2, 2, 2});
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 4, 1e-3f) << "centre and height both scale";
@@ -91,14 +91,14 @@ TEST_F(PhysicsColliders, BodyCapsuleChangedAtRunTimeStillStandsOnTheFloor) {
     StaticBox("floor", {0, -0.5f, 0}, {20, 1, 20});
     GameObject& o = Make("character", {0, 0.05f, 0});
     CapsuleCollider& capsule = o.AddComponent<CapsuleCollider>();
-    capsule.center = {0, 1, 0};
+    capsule.SetCenter({0, 1, 0});
     Rigidbody& body = o.AddComponent<Rigidbody>();
     body.constraints = RigidbodyConstraints::FreezeRotation;
     Steps(50);
     EXPECT_NEAR(body.position().y, 0, 0.02f);
     // A lower, shorter capsule: the body drops until its new bottom rests on the floor.
-    capsule.center = {0, 1.5f, 0};
-    capsule.height = 1;
+    capsule.SetCenter({0, 1.5f, 0});
+    capsule.SetHeight(1);
     Steps(60);
     EXPECT_NEAR(body.position().y, -1.0f, 0.03f);
 }
@@ -115,9 +115,9 @@ TEST_F(PhysicsColliders, SphereDroppedOnABoxComesToRestAndSleeps) {
 }
 
 TEST_F(PhysicsColliders, BouncinessMakesABallBounce) {
-    StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10}).bounciness = 1;
+    StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10}).SetBounciness(1);
     Rigidbody& ball = Ball("ball", {0, 5, 0});
-    ball.GetComponent<SphereCollider>()->bounciness = 1;
+    ball.GetComponent<SphereCollider>()->SetBounciness(1);
     float highest = 0;
     bool landed = false;
     for (int i = 0; i < 150; ++i) {
@@ -132,9 +132,9 @@ TEST_F(PhysicsColliders, BouncinessMakesABallBounce) {
 TEST_F(PhysicsColliders, FrictionDecidesHowFarASlidingBoxGoes) {
     auto slide = [&](float friction) {
         BoxCollider& floor = StaticBox("floor", {0, -0.5f, 0}, {200, 1, 20});
-        floor.dynamicFriction = friction;
+        floor.SetDynamicFriction(friction);
         GameObject& o = Make("crate", {0, 0.5f, 0});
-        o.AddComponent<BoxCollider>().dynamicFriction = friction;
+        o.AddComponent<BoxCollider>().SetDynamicFriction(friction);
         Rigidbody& body = o.AddComponent<Rigidbody>();
         body.constraints = RigidbodyConstraints::FreezeRotation;
         Steps(5);
@@ -226,7 +226,7 @@ TEST_F(PhysicsColliders, ColliderLeavesItsBodyWhenReparentedOut) {
 
 TEST_F(PhysicsColliders, BuiltInPlaneAndCustomMeshHoldBodies) {
     GameObject& ground = Make("ground", {0, 0, 0});
-    ground.AddComponent<MeshCollider>().mesh = "Plane";
+    ground.AddComponent<MeshCollider>().SetMesh("Plane");
     GameObject& ramp = Make("ramp", {20, 0, 0});
     MeshCollider& custom = ramp.AddComponent<MeshCollider>();
     ASSERT_TRUE(custom.SetMesh({{-2, 1, -2}, {2, 1, -2}, {2, 1, 2}, {-2, 1, 2}}, {0, 1, 2, 0, 2, 3}));
@@ -246,15 +246,15 @@ TEST_F(PhysicsColliders, BadMeshInputGetsAClearError) {
     ASSERT_FALSE(outside);
     EXPECT_NE(outside.ErrorMessage().find("index 7"), std::string::npos);
 
-    mesh.mesh = "Cone";
+    mesh.SetMesh("Cone");
     Physics::SyncTransforms();
     EXPECT_TRUE(host.log().Contains("no built-in mesh named \"Cone\""));
     EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}));
-    mesh.mesh = "Cube";
+    mesh.SetMesh("Cube");
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 9.5f, 1e-3f);
 
     GameObject& rolling = Make("rolling", {5, 0, 0});
-    rolling.AddComponent<MeshCollider>().mesh = "Cube";
+    rolling.AddComponent<MeshCollider>().SetMesh("Cube");
     rolling.AddComponent<Rigidbody>();
     Steps(1);
     EXPECT_TRUE(host.log().Contains("can only be static or kinematic"));
@@ -262,7 +262,7 @@ TEST_F(PhysicsColliders, BadMeshInputGetsAClearError) {
 
 TEST_F(PhysicsColliders, CapsuleWithABadDirectionIsAnErrorAndStandsUp) {
     CapsuleCollider& capsule = Make("capsule", {0, 0, 0}).AddComponent<CapsuleCollider>();
-    capsule.direction = 3;
+    capsule.SetDirection(3);
     EXPECT_NEAR(RayDistance({0, 10, 0}, {0, -1, 0}), 9, 1e-3f);
     EXPECT_TRUE(host.log().Contains("direction 3 is not 0 (x), 1 (y) or 2 (z)"));
 }
@@ -310,7 +310,7 @@ TEST_F(PhysicsColliders, NothingIsLeftInBulletOnceObjectsGo) {
     StaticBox("floor", {0, 0, 0}, {10, 1, 10});
     Ball("ball", {0, 3, 0});
     GameObject& trigger = Make("trigger", {0, 3, 0});
-    trigger.AddComponent<BoxCollider>().isTrigger = true;
+    trigger.AddComponent<BoxCollider>().SetIsTrigger(true);
     Steps(5);
     PhysicsWorld& scene = host.System<PhysicsWorld>();
     EXPECT_EQ(scene.bulletObjectCount(), 3);

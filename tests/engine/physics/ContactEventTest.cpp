@@ -19,7 +19,7 @@ bool Consecutive(const std::vector<uint64_t>& steps) {
 
 TEST_F(PhysicsEvents, BodyPassingThroughATriggerEntersOnceStaysEachStepAndExitsOnce) {
     BoxCollider& gate = StaticBox("gate", {0, 0, 0}, {2, 2, 2});
-    gate.isTrigger = true;
+    gate.SetIsTrigger(true);
     auto& gateLog = gate.gameObject().AddComponent<EventRecorder>();
     Rigidbody& runner = Ball("runner", {-4, 0, 0}, false);
     auto& runnerLog = runner.gameObject().AddComponent<EventRecorder>();
@@ -104,10 +104,10 @@ TEST_F(PhysicsEvents, StaticAndKinematicThingsGiveNoContactsButKinematicTriggers
     mover.AddComponent<Rigidbody>().isKinematic = true;
     auto& moverLog = mover.AddComponent<EventRecorder>();
     GameObject& zone = Make("zone", {0, 0.5f, 0});
-    zone.AddComponent<SphereCollider>().isTrigger = true;
+    zone.AddComponent<SphereCollider>().SetIsTrigger(true);
     auto& zoneLog = zone.AddComponent<EventRecorder>();
     GameObject& staticZone = Make("static zone", {0.5f, -0.8f, 0});
-    staticZone.AddComponent<SphereCollider>().isTrigger = true;
+    staticZone.AddComponent<SphereCollider>().SetIsTrigger(true);
     auto& staticZoneLog = staticZone.AddComponent<EventRecorder>();
     Steps(5);
 
@@ -121,7 +121,7 @@ TEST_F(PhysicsEvents, StaticAndKinematicThingsGiveNoContactsButKinematicTriggers
 }
 
 TEST_F(PhysicsEvents, DeactivatingOrDisablingEndsThePairWithAnExitAtOnce) {
-    StaticBox("zone", {0, 0, 0}, {4, 4, 4}).isTrigger = true;
+    StaticBox("zone", {0, 0, 0}, {4, 4, 4}).SetIsTrigger(true);
     auto& zoneLog = host.FindByName("zone")->AddComponent<EventRecorder>();
     Rigidbody& ball = Ball("ball", {0, 0, 0}, false);
     auto& ballLog = ball.gameObject().AddComponent<EventRecorder>();

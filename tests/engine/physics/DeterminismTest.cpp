@@ -17,9 +17,9 @@ namespace {
 std::vector<Vec3> RunCourse(uint64_t seed, int steps) {
     Host host({.seed = seed});
     Host::Scope scope(host);
-    host.CreateGameObject("floor").AddComponent<BoxCollider>().size = {30, 1, 30};
+    host.CreateGameObject("floor").AddComponent<BoxCollider>().SetSize({30, 1, 30});
     GameObject& bar = host.CreateGameObject("bar");
-    bar.AddComponent<BoxCollider>().size = {12, 1, 0.5f};
+    bar.AddComponent<BoxCollider>().SetSize({12, 1, 0.5f});
     bar.transform().SetPosition({0, 1, 0});
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {

@@ -32,7 +32,7 @@ protected:
     // Static world geometry.
     BoxCollider& StaticBox(const std::string& name, Vec3 position, Vec3 size, int layer = 0) {
         BoxCollider& box = Make(name, position, layer).AddComponent<BoxCollider>();
-        box.size = size;
+        box.SetSize(size);
         return box;
     }
     // A dynamic ball; gravity on unless said.

@@ -56,7 +56,7 @@ struct TriggerCase {
 
 TEST_F(PhysicsQueries, RayHitsOrPassesThroughTriggersAsAsked) {
     StaticBox("floor", {0, 0, 0}, {10, 1, 10});
-    StaticBox("trigger", {0, 5, 0}, {2, 2, 2}).isTrigger = true;
+    StaticBox("trigger", {0, 5, 0}, {2, 2, 2}).SetIsTrigger(true);
     const TriggerCase cases[] = {
         {QueryTriggerInteraction::Ignore, true, 9.5f},
         {QueryTriggerInteraction::Collide, false, 4},
@@ -90,7 +90,7 @@ TEST_F(PhysicsQueries, RayReportsPointNormalDistanceAndCollider) {
 
 TEST_F(PhysicsQueries, RayMasksLayersAndMissesTheColliderItStartsIn) {
     StaticBox("floor", {0, -0.5f, 0}, {10, 1, 10}, 0);
-    StaticBox("dead line", {0, 2, 0}, {10, 1, 10}, 12).isTrigger = true;
+    StaticBox("dead line", {0, 2, 0}, {10, 1, 10}, 12).SetIsTrigger(true);
     Ball("character", {0, 5, 0}, false, 10);
     RaycastHit hit;
     const int withoutDeadLine = ~(1 << 12);
@@ -111,7 +111,7 @@ TEST_F(PhysicsQueries, QueriesSeeWhatCodeCreatedAndMovedThisFrame) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
-    box.size = {1, 1, 3};
+    box.SetSize({1, 1, 3});
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
     box.gameObject().SetActive(false);
@@ -132,6 +132,17 @@ TEST_F(PhysicsQueries, EachHostHasItsOwnWorld) {
     }
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1).size(), 1u);
     EXPECT_TRUE(Physics::queriesHitTriggers());
+}
+
+TEST_F(PhysicsQueries, RayFromTheFeetOfACapsuleDoesNotHitTheCapsule) {
+    StaticBox("floor", {0, -3.5f, 0}, {10, 1, 10});
+    GameObject& character = Make("character", {0, 0, 0}, 10);
+    character.AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
+    character.AddComponent<Rigidbody>().useGravity = false;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject().name, "floor");
+    EXPECT_NEAR(hit.distance, 3, 1e-4f);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(PhysicsRigidbody, FreezeSetLaterActsFromTheNextStep) {
 
 TEST_F(PhysicsRigidbody, KinematicBodyIgnoresGravityAndForcesAndPushesDynamicOnes) {
     GameObject& wall = Make("wall", {0, 0, 0});
-    wall.AddComponent<BoxCollider>().size = {1, 4, 4};
+    wall.AddComponent<BoxCollider>().SetSize({1, 4, 4});
     Rigidbody& kinematic = wall.AddComponent<Rigidbody>();
     kinematic.isKinematic = true;
     Rigidbody& ball = Ball("ball", {1.2f, 0, 0}, false);
