@@ -1,7 +1,27 @@
 #include "game/GameComponents.h"
+// scratch-fix
+#include "engine/camerarig/VirtualCamera.h"
+#include "game/characters/Player.h"
 
 #include "engine/data/ComponentTypes.h"
 #include "engine/data/EngineComponents.h"
+#include "game/camera/CameraAngleChange.h"
+#include "game/camera/CameraController.h"
+#include "game/camera/CameraSwitchTrigger.h"
+#include "game/camera/CamerasManager.h"
+#include "game/camera/LoadingCamera.h"
+#include "game/camera/cameraMove.h"
+#include "game/characters/BoosterBarController.h"
+#include "game/characters/BotMovement.h"
+#include "game/characters/CharacterModel.h"
+#include "game/characters/ItemManager.h"
+#include "game/characters/Player.h"
+#include "game/characters/PlayerCanvas.h"
+#include "game/characters/PlayerUI.h"
+#include "game/characters/PowerBooster.h"
+#include "game/characters/RagdollJoint.h"
+#include "game/characters/RandomSkins.h"
+#include "game/characters/boosterIconChanger.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/ApplicationManager.h"
@@ -11,9 +31,14 @@
 #include "game/flow/LoadScene.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/TutorialManager.h"
+#include "game/level/Checkpoint.h"
+#include "game/level/CommonObstacleActions.h"
+#include "game/level/Finish.h"
 #include "game/online/DisconnectButton.h"
+#include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
 #include "game/online/PlayerNameInputField.h"
+#include "game/round/GameManager.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
 #include "game/ui/PopupsManager.h"
@@ -43,6 +68,32 @@ void RegisterGameComponents() {
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
     types.Register<DisconnectButton>("DisconnectButton");
+
+    types.Register<GameManager>("GameManager");
+    types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
+
+    types.Register<Player>("Player");
+    types.Register<BotMovement>("BotMovement");
+    types.Register<Com::Kelvaroth7::Wobbleon::PlayerUI>("PlayerUI");
+    types.Register<PlayerCanvas>("PlayerCanvas");
+    types.Register<BoosterBarController>("BoosterBarController");
+    types.Register<PowerBooster>("PowerBooster");
+    types.Register<boosterIconChanger>("boosterIconChanger");
+    types.Register<CharacterModel>("CharacterModel");
+    types.Register<RagdollJoint>("RagdollJoint");
+    types.Register<ItemManager>("ItemManager");
+    types.Register<RandomSkins>("RandomSkins");
+
+    types.Register<Checkpoint>("Checkpoint");
+    types.Register<Finish>("Finish");
+    types.Register<CommonObstacleActions>("CommonObstacleActions");
+
+    types.Register<CameraController>("CameraController");
+    types.Register<CamerasManager>("CamerasManager");
+    types.Register<CameraSwitchTrigger>("CameraSwitchTrigger");
+    types.Register<CameraAngleChange>("CameraAngleChange");
+    types.Register<LoadingCamera>("LoadingCamera");
+    types.Register<cameraMove>("cameraMove");
 
     types.Register<UI::Popups::PopupsManager>("PopupsManager");
     types.Register<UI::Popups::RateOurApp>("RateOurApp");

@@ -1,11 +1,25 @@
 #include "Autopilot.h"
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
+#include "game/characters/Player.h"
 #include "game/flow/SceneNames.h"
+#include "game/level/Finish.h"
+#include "game/round/GameManager.h"
+
+namespace {
+// What the autopilot's feelers see: the course, not characters, triggers or dead lines.
+constexpr int kCourseMask = ~((1 << 2) | (1 << 10) | (1 << 12));
+}  // namespace
 
 Autopilot::Autopilot(Host& host, std::string mode) : _host(host) {
+    _input = &host.System<InputSystem>().UseScriptedSource();
     _modeButton = mode == "online" ? "PlaySoloButton" : mode == "tournament" ? "PlayTournamentButton" : "PlayOfflineButton";
 }
 
@@ -43,4 +57,45 @@ void Autopilot::BeforeFrame() {
     if (Click("ContinueButton")) return;  // leaves the placement screen for the lobby
 
     if (scene == SceneNames::Lobby && !_modeChosen && Click(_modeButton.c_str())) _modeChosen = true;
+    Steer();
+}
+
+void Autopilot::Press(int key) {
+    if (_host.clock().realtimeSinceStartup < _nextKeyAt) return;
+    _input->Tap(static_cast<KeyCode>(key));
+    _nextKeyAt = _host.clock().realtimeSinceStartup + 0.25;
+}
+
+void Autopilot::Steer() {
+    Player* me = nullptr;
+    for (Player* p : _host.FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) me = p;
+    GameManager* round = _host.FindObjectOfType<GameManager>();
+    if (!me || !round || round->gameState != round->GameInProgress) {
+        _input->ReleaseJoystick();
+        return;
+    }
+    const Vec3 position = me->transform().position();
+    Finish* finish = _host.FindObjectOfType<Finish>();
+    Vec3 toFinish = finish ? finish->transform().position() - position : Vec3{0, 0, -1};
+    toFinish.y = 0;
+    const Vec3 ahead = toFinish.Normalized();
+    // The stick's up runs down the course (towards lower z) and its right towards lower x.
+    _input->HoldJoystick({-ahead.x, -ahead.z});
+
+    const Vec3 up = Vec3::Up();
+    if (me->grounded()) {
+        bool blocked = Physics::Raycast(position + up * 0.3f, ahead, 1.5f, kCourseMask, QueryTriggerInteraction::Ignore);
+        bool edge = !Physics::Raycast(position + ahead * 1.5f + up * 0.5f, Vec3::Down(), 3.0f, kCourseMask,
+                                      QueryTriggerInteraction::Ignore);
+        if (blocked || edge) Press(static_cast<int>(KeyCode::Space));
+    } else {
+        Rigidbody* body = me->body();
+        bool falling = body && body->velocity().y < me->VerticalSpeedTouseGlider;
+        // A jump asked for in the air opens the glider once it may open (and would close an open one).
+        if (falling && !me->isGliderActive() && !me->jumpPending() &&
+            me->currentDistanceToGround > me->minHeightToUseGlider)
+            Press(static_cast<int>(KeyCode::Space));
+    }
+    if (me->allowBoost() && !me->IsBoostActive) Press(static_cast<int>(KeyCode::F));
 }

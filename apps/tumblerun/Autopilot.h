@@ -3,9 +3,12 @@
 #include <string>
 
 class Host;
+class ScriptedInputSource;
 
 // Plays the game headless the way a person would: it answers the menus and popups by clicking
-// their buttons, and picks the mode given on the command line in the lobby.
+// their buttons, picks the mode given on the command line in the lobby, and steers the local
+// player through the on-screen joystick and the keys: towards the finish, jumping when something
+// blocks the way or the ground ends, opening the glider over a drop, boosting when the bar is full.
 class Autopilot {
 public:
     Autopilot(Host& host, std::string mode);
@@ -13,6 +16,8 @@ public:
 
 private:
     bool Click(const char* buttonName);
+    void Steer();
+    void Press(int key);
 
     Host& _host;
     std::string _modeButton;
@@ -20,4 +25,6 @@ private:
     std::string _lastScene;
     bool _modeChosen = false;
     double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame
+    double _nextKeyAt = 0;
+    ScriptedInputSource* _input = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/round/GameManager.h"
 
 namespace fs = std::filesystem;
 
@@ -132,7 +133,37 @@ void GameApp::OnSceneLoaded(const std::string& scene) {
     if (!_options.untilScene.empty() && scene == _options.untilScene) _goalReached = true;
 }
 
+// Reports a round as it starts and ends, from the course's round controller.
+void GameApp::WatchRound() {
+    GameManager* round = Component::FindObjectOfType<GameManager>();
+    std::string state = round ? round->gameState : std::string();
+    if (state == _roundState) return;
+    _roundState = state;
+    if (!round) return;
+    auto* values = GameValuesManager::Instance.Get();
+    const int index = values ? values->round : 0;
+    const std::string& course = _host->scenes().activeSceneName();
+    const double t = _host->clock().realtimeSinceStartup;
+    if (state == round->GameCountdown) {
+        Progress(fmt::format("round {} on {}: {} runners, {} qualify", index + 1, course,
+                             round->GetMaxQualified(), round->maxQualified[static_cast<size_t>(std::clamp(index, 0, 3))]));
+        _report.Write(t, "round_started", {{"course", course}, {"round", index}});
+    } else if (state == round->GameEnd) {
+        const int quota = round->maxQualified[static_cast<size_t>(std::clamp(index, 0, 3))];
+        const bool qualified = values && values->isQualified;
+        const int place = qualified ? values->place : 0;
+        Progress(fmt::format("round {} on {} ended at {:.2f} s: {}/{} qualified, {}", index + 1, course,
+                             round->elapsedTime, round->qualified, quota,
+                             qualified ? fmt::format("you qualified in place {}", place) : "you were eliminated"));
+        _report.Write(t, "round_ended",
+                      {{"course", course}, {"round", index}, {"quota", quota}, {"qualified", round->qualified},
+                       {"race_time", static_cast<double>(round->elapsedTime)}, {"player_qualified", qualified},
+                       {"place", place}});
+    }
+}
+
 void GameApp::AfterFrame() {
+    WatchRound();
     if (Slider* bar = VisibleLoadingBar()) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;

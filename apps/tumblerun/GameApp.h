@@ -23,6 +23,7 @@ private:
     bool Prepare(std::string& error);
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
+    void WatchRound();
     void Progress(const std::string& line) const;
 
     AppOptions _options;
@@ -38,4 +39,5 @@ private:
     double _runReward = 0;
     bool _runDoubled = false;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
+    std::string _roundState;      // the course's round state last frame
 };

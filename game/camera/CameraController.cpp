@@ -1,0 +1,87 @@
+#include "game/camera/CameraController.h"
+#include "engine/camerarig/VirtualCamera.h"
+#include "game/characters/Player.h"
+
+#include "engine/camerarig/FreeLookCamera.h"
+#include "game/characters/BotMovement.h"
+#include "game/characters/Player.h"
+
+void CameraController::Start() {
+    isSpectating = false;
+    if (spectateUI) spectateUI->SetActive(false);
+
+    cam = GetComponent<FreeLookCamera>();
+    if (cam) cam->lens.farClipPlane = kFarClipPlane;
+    else Debug::LogError("CameraController: there is no FreeLookCamera on the camera object");
+
+    if (!parentPlayer) {
+        Debug::LogError("CameraController: the parent player is not set");
+        return;
+    }
+    Transform* holder = transform().parent();
+    if (parentPlayer->IsMinePlayer()) {
+        // The holder leaves the character so that the camera outlives it and can spectate.
+        if (holder) holder->SetParent(nullptr);
+    } else {
+        // Only the local player's camera runs on a client.
+        (holder ? holder->gameObject() : gameObject()).SetActive(false);
+    }
+}
+
+void CameraController::Update() {
+    if (cam && cam->lens.farClipPlane < kFarClipPlane) cam->lens.farClipPlane = kFarClipPlane;
+}
+
+void CameraController::StartSpectating() {
+    isSpectating = true;
+    if (spectateUI) spectateUI->SetActive(true);
+    if (!cam) {
+        Debug::LogError("CameraController: there is no FreeLookCamera to spectate with");
+        return;
+    }
+    RebuildSpectateObjects();
+    // Nobody left to watch: the camera stays where it is.
+    if (!spectateObjects.empty())
+        Watch(spectateObjects[Random::Range(0, static_cast<int>(spectateObjects.size()))].Get());
+    // Jump to each new target instead of gliding across the course to it.
+    for (FreeLookCamera::Orbit& orbit : cam->orbits) orbit.damping = Vec3::Zero();
+}
+
+void CameraController::SpectateNext() {
+    if (!cam) return;
+    RebuildSpectateObjects();
+    if (spectateObjects.empty()) return;
+    const int count = static_cast<int>(spectateObjects.size());
+    // A target no longer among the candidates counts as before the first.
+    Watch(spectateObjects[(CurrentIndex() + 1) % count].Get());
+}
+
+void CameraController::SpectatePrevious() {
+    if (!cam) return;
+    RebuildSpectateObjects();
+    if (spectateObjects.empty()) return;
+    const int count = static_cast<int>(spectateObjects.size());
+    // A target no longer among the candidates counts as after the last.
+    const int current = CurrentIndex();
+    Watch(spectateObjects[current <= 0 ? count - 1 : current - 1].Get());
+}
+
+void CameraController::RebuildSpectateObjects() {
+    spectateObjects.clear();
+    // Only active characters: a bot switched off after qualifying is never offered again.
+    for (BotMovement* bot : FindObjectsOfType<BotMovement>()) spectateObjects.emplace_back(&bot->transform());
+    for (Player* player : FindObjectsOfType<Player>()) spectateObjects.emplace_back(&player->transform());
+}
+
+int CameraController::CurrentIndex() const {
+    Transform* current = cam ? cam->follow.Get() : nullptr;
+    if (!current) return -1;
+    for (size_t i = 0; i < spectateObjects.size(); ++i)
+        if (spectateObjects[i].Get() == current) return static_cast<int>(i);
+    return -1;
+}
+
+void CameraController::Watch(Transform* target) {
+    cam->follow = target;
+    cam->lookAt = target;
+}

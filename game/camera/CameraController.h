@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+class FreeLookCamera;
+class GameObject;
+class Player;
+
+// Sits on a character's orbiting follow camera. Only the local player's camera runs on a client;
+// once that player has finished, it watches the other characters one at a time.
+class CameraController : public Component {
+public:
+    Ref<FreeLookCamera> cam;
+    bool isSpectating = false;
+    std::vector<Ref<Transform>> spectateObjects;
+    Ref<Player> parentPlayer;
+    Ref<GameObject> spectateUI;
+
+    static constexpr float kFarClipPlane = 5000;
+
+    void StartSpectating();
+    void SpectateNext();
+    void SpectatePrevious();
+
+    static void Fields(FieldSet<CameraController>& f) {
+        f.Field("parentPlayer", &CameraController::parentPlayer);
+        f.Field("spectateUI", &CameraController::spectateUI);
+        f.Method("StartSpectating", &CameraController::StartSpectating);
+        f.Method("SpectateNext", &CameraController::SpectateNext);
+        f.Method("SpectatePrevious", &CameraController::SpectatePrevious);
+    }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void RebuildSpectateObjects();
+    // Where the current follow target sits in spectateObjects, or -1.
+    int CurrentIndex() const;
+    void Watch(Transform* target);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+class CamerasManager;
+class Collider;
+class FreeLookCamera;
+class VirtualCamera;
+
+// A trigger volume that switches the view when a player's character (local or remote) enters it:
+// to a course camera, or back to the player's own orbiting camera.
+class CameraSwitchTrigger : public Component {
+public:
+    Ref<VirtualCamera> cameraToSwitchTo;
+    Ref<FreeLookCamera> playerCamera;
+    Ref<CamerasManager> camerasManager;
+    bool switchToPlayerCamera = false;
+    bool followPlayer = false;
+    bool lookAtPlayer = false;
+
+    static void Fields(FieldSet<CameraSwitchTrigger>& f) {
+        f.Field("cameraToSwitchTo", &CameraSwitchTrigger::cameraToSwitchTo);
+        f.Field("switchToPlayerCamera", &CameraSwitchTrigger::switchToPlayerCamera);
+        f.Field("followPlayer", &CameraSwitchTrigger::followPlayer);
+        f.Field("lookAtPlayer", &CameraSwitchTrigger::lookAtPlayer);
+    }
+
+    void Start() override;
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    // The local character may be spawned after this volume starts, so both lookups are tried
+    // again on entry until they succeed.
+    void BindPlayer();
+    void FindPlayerCamera();
+
+    bool _playerBound = false;
+};

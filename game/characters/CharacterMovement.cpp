@@ -1,0 +1,384 @@
+#include "game/characters/CharacterMovement.h"
+
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "engine/animation/Animator.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkView.h"
+#include "engine/net/StateStream.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/characters/CharacterModel.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/level/Checkpoint.h"
+#include "game/round/GameManager.h"
+
+namespace {
+
+constexpr float kHeightRayLength = 100;
+constexpr float kTouchingGround = 0.1f;   // a shorter hit reads as standing
+constexpr float kLostGroundHeight = 50;   // what a ray that meets nothing reads from high up
+constexpr float kGliderTerminalFall = -9;
+constexpr float kHardestLanding = -15;
+constexpr float kStoppedSpeed = 0.5f;
+constexpr double kDriveThreshold = 0.2;   // compared in double precision, as targets always were
+constexpr float kBoostSideStep = 0.5f;
+constexpr float kBoostForwardStep = 1.0f;
+
+}  // namespace
+
+// --- set-up and the loop
+
+void CharacterMovement::Start() {
+    _characterModel = GetComponentInChildren<CharacterModel>(true);
+    if (_characterModel) anim = _characterModel->CharacterAnimator();
+    else Debug::LogWarning(fmt::format("{}: no CharacterModel below the character", gameObject().name));
+
+    stumbleTimer = stumbleTime;
+    flyingTimer = flyingTime;
+    gravity = Gravity;
+
+    gameManager = FindObjectOfType<GameManager>();
+    _rigidbody = GetComponent<Rigidbody>();
+    if (!_rigidbody) Debug::LogError(fmt::format("{}: the character has no Rigidbody", gameObject().name));
+    _view = GetComponent<NetworkView>();
+    // Content names only an object's first component, so the character joins its view's list itself.
+    if (_view) {
+        bool listed = false;
+        for (const Ref<Component>& observed : _view->observedComponents) listed = listed || observed.Get() == this;
+        if (!listed) _view->observedComponents.emplace_back(this);
+    }
+    if (glider) _gliderAnim = glider->GetComponentInChildren<Animator>(true);
+    _startPosition = transform().position();
+    _grounded = true;
+}
+
+void CharacterMovement::Update() {
+    if (!IsLocallyControlled()) {
+        // Another client moves this one; its placement and flags arrive from there.
+        if (_rigidbody && _rigidbody->constraints != RigidbodyConstraints::FreezeAll)
+            _rigidbody->constraints = RigidbodyConstraints::FreezeAll;
+        return;
+    }
+    CheckGround();
+    if (_isStumbling) {
+        stumbleTimer -= Time::deltaTime();
+        if (stumbleTimer < 0) GetUp();
+    }
+    if (_isFlying) flyingTimer -= Time::deltaTime();
+}
+
+void CharacterMovement::FixedUpdate() {
+    if (_characterModel) {
+        if (_isStumbling) _characterModel->Enable();
+        else _characterModel->Disable();
+    }
+    UpdateAnimVariables();
+    if (!_rigidbody) return;
+
+    if (!_isGliderActive && gravity != Gravity) gravity = Gravity;
+    const float verticalSpeed = _rigidbody->velocity().y;
+    // An open glider stops pulling down once the fall is fast enough.
+    if (!(_isGliderActive && verticalSpeed <= kGliderTerminalFall))
+        _rigidbody->AddForce(Vec3::Down() * (gravity * _rigidbody->mass), ForceMode::Force);
+
+    if (!RoundInProgress()) return;
+
+    if (_isFlying && flyingTimer <= 0 && _grounded && verticalSpeed > kHardestLanding) {
+        SetAnimBool(IsFlying, false);
+        if (_characterModel) _characterModel->UnFly();
+        _isFlying = false;
+        flyingTimer = flyingTime;
+    }
+
+    if (_isStumbling) {
+        if (Stopped()) GetUp();
+        else _rigidbody->constraints = RigidbodyConstraints::None;
+        return;
+    }
+
+    if (_jump && _grounded) CarryOutJump();
+    MeasureHeightAboveGround();
+    AutoCloseGlider();
+    _alowToGlide = minHeightToUseGlider < currentDistanceToGround &&
+                   _rigidbody->velocity().y < VerticalSpeedTouseGlider && !_isGliderActive;
+}
+
+// --- ground and height
+
+void CharacterMovement::CheckGround() {
+    if (!GroundCheck) {
+        if (!_warnedNoGroundCheck)
+            Debug::LogWarning(fmt::format("{}: GroundCheck is not set, the character never finds ground",
+                                          gameObject().name));
+        _warnedNoGroundCheck = true;
+        return;
+    }
+    // A trigger volume is nothing to stand on.
+    std::vector<Collider*> found = Physics::OverlapSphere(GroundCheck->position(), GroundDistance, GroundMask,
+                                                          QueryTriggerInteraction::Ignore);
+    _grounded = !found.empty();
+    // Whatever it stands on now, the character no longer rides the floor it was carried by.
+    if (_grounded && transform().parent()) transform().SetParent(nullptr, true);
+}
+
+void CharacterMovement::MeasureHeightAboveGround() {
+    RaycastHit hit;
+    if (Physics::Raycast(transform().position(), Vec3::Down(), hit, kHeightRayLength, withoutDeadlineMask)) {
+        currentDistanceToGround = hit.distance < kTouchingGround ? 0 : hit.distance;
+    } else if (currentDistanceToGround > 1) {
+        currentDistanceToGround = kLostGroundHeight;
+    }
+}
+
+// --- jump and glider
+
+void CharacterMovement::Jump() {
+    if (_isGliderActive && GliderActivated) TryStopUseGlider();
+    _jump = true;
+    TryStartUseGlider();
+}
+
+void CharacterMovement::CarryOutJump() {
+    if (IsBoostActive) {
+        const std::string trick = "anim_ver" + std::to_string(Random::Range(1, 4));
+        SetAnimTrigger(trick);
+        if (boosterID >= 0 && static_cast<size_t>(boosterID) < transport.size() && transport[boosterID]) {
+            if (auto* vehicleAnim = transport[boosterID]->GetComponentInChildren<Animator>(true))
+                vehicleAnim->SetTrigger(trick);
+        }
+    } else {
+        SetAnimTrigger("Jump");
+    }
+    _rigidbody->AddForce(transform().up() * JumpForce, ForceMode::VelocityChange);
+    _grounded = false;
+    _jump = false;
+}
+
+void CharacterMovement::TryStartUseGlider() {
+    if (!_alowToGlide || _isGliderActive || IsBoostActive) return;
+    GliderActivated = true;
+    ShowGlider(true);
+    SetAnimTrigger("Glider");
+    if (_gliderAnim) _gliderAnim->SetTrigger("Glider");
+    _isGliderActive = true;
+    gravity = Mathf::Clamp(gravity - reduceMassWhenWithGlider, 5.0f, 10000.0f);
+}
+
+void CharacterMovement::TryStopUseGlider() {
+    if (!_isGliderActive) return;
+    GliderActivated = false;
+    _alowToGlide = false;
+    _isGliderActive = false;
+    ShowGlider(false);
+    SetAnimTrigger("Glider");
+    gravity += reduceMassWhenWithGlider;
+}
+
+void CharacterMovement::AutoCloseGlider() {
+    if (!_isGliderActive) return;
+    if (currentDistanceToGround < heightToHideGlider || IsBoostActive) {
+        _isGliderActive = false;
+        ShowGlider(false);
+        gravity += reduceMassWhenWithGlider;
+    }
+}
+
+void CharacterMovement::ShowGlider(bool shown) {
+    if (glider) glider->SetActive(shown);
+}
+
+// --- driving
+
+std::optional<float> CharacterMovement::DriveSpeed() const {
+    if (_isGliderActive) return SpeedWhileGliderIsActive;
+    if (_isFlying) return std::nullopt;
+    if (_isRunSliding && _grounded) return std::nullopt;
+    if (_grounded && IsBoostActive) return std::nullopt;
+    if (_grounded) return SpeedOnGround;
+    return SpeedWhileJump;
+}
+
+void CharacterMovement::ApplyForce(float SpeedMultiplierByType, Vec3 targetVelocity) {
+    const float tx = -(SpeedMultiplierByType * targetVelocity.x);
+    const float tz = -(SpeedMultiplierByType * targetVelocity.z);
+    const double dx = tx, dz = tz;
+    if (_rigidbody && (dx > kDriveThreshold || dz < -kDriveThreshold || dz > kDriveThreshold || dx < -kDriveThreshold)) {
+        const Vec3 v = _rigidbody->velocity();
+        _rigidbody->AddForce({tx - v.x, 0, tz - v.z}, ForceMode::VelocityChange);
+        if (Animator* a = FreshAnim()) a->speed = 1;
+    }
+    if (!FreshAnim() || _isStumbling) return;
+    if (RoundInProgress() && !_isFlying) SetAnimBool(IsRunning, _direction.SqrMagnitude() > 0);
+}
+
+void CharacterMovement::BoostActive(Vec3 targetVelocity) {
+    if (!_rigidbody) return;
+    const float tx = -(BoostSpeed * targetVelocity.x);
+    const float tz = -(BoostSpeed * targetVelocity.z);
+    const Vec3 v = _rigidbody->velocity();
+    // Boost speed is reached over several steps, not at once.
+    _rigidbody->AddForce({Mathf::Clamp(tx - v.x, -kBoostSideStep, kBoostSideStep), 0,
+                          Mathf::Clamp(tz - v.z, -kBoostForwardStep, kBoostForwardStep)},
+                         ForceMode::VelocityChange);
+}
+
+void CharacterMovement::Punch(Vec3 direction, Rigidbody& someone) {
+    if (_isStumbling) return;
+    someone.AddForce(direction * kPunchImpulse, ForceMode::Impulse);
+}
+
+// --- stumbling and flying
+
+void CharacterMovement::Stumble() {
+    if (IsBoostActive || !IsLocallyControlled()) return;
+    SetAnimBool(IsRunning, false);
+    if (_rigidbody) {
+        _rigidbody->constraints = RigidbodyConstraints::None;
+        if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
+    }
+    _isStumbling = true;
+}
+
+bool CharacterMovement::Stopped() const {
+    if (!_grounded || !_rigidbody) return false;
+    const Vec3 v = _rigidbody->velocity();
+    return std::fabs(v.x) < kStoppedSpeed && std::fabs(v.y) < kStoppedSpeed && std::fabs(v.z) < kStoppedSpeed;
+}
+
+void CharacterMovement::GetUp() {
+    ResetRotation();
+    if (_characterModel) transform().SetPosition(_characterModel->transform().position());
+    _isStumbling = false;
+}
+
+void CharacterMovement::ResetRotation() {
+    stumbleTimer = stumbleTime;
+    if (_rigidbody && _rigidbody->constraints == RigidbodyConstraints::None)
+        _rigidbody->constraints = RigidbodyConstraints::FreezeRotation;
+    transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
+}
+
+void CharacterMovement::Fly(float force, Vec3 direction) {
+    if (!_isFlying && _rigidbody) _rigidbody->AddForce(direction * force, ForceMode::Impulse);
+    if (_characterModel) {
+        transform().SetPosition(_characterModel->transform().position());
+        _characterModel->Fly();
+    }
+    _isStumbling = false;
+    _isFlying = true;
+    SetAnimBool(IsRunning, false);
+    SetAnimBool(IsFlying, true);
+}
+
+// --- volumes and contacts
+
+void CharacterMovement::OnTriggerEnter(Collider& other) {
+    if (other.CompareTag("JumpTrigger") && IsBoostActive) Jump();
+
+    if (other.CompareTag("CheckPoint")) {
+        const float z = other.transform().position().z;
+        // The course runs towards lower z: a checkpoint behind is never taken back.
+        if (z < lastCheckPointZpos) {
+            lastCheckPointZpos = z;
+            lastCheckPoint = other.GetComponent<Checkpoint>();
+            if (!lastCheckPoint)
+                Debug::LogWarning(fmt::format("{}: the CheckPoint volume has no Checkpoint", other.gameObject().name));
+        }
+    }
+
+    if (other.CompareTag("DeadLine")) RespawnOnLastCheckPoint();
+}
+
+void CharacterMovement::RespawnOnLastCheckPoint() {
+    if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
+    Vec3 place = _startPosition;
+    if (lastCheckPoint) {
+        place = lastCheckPoint->GetEmptySpawnPos();
+    } else {
+        // Courses put a checkpoint round the start; without one, go back to where the race began.
+        Debug::LogWarning(fmt::format("{} fell before taking any checkpoint; it starts again where it began",
+                                      gameObject().name));
+    }
+    transform().SetPosition(place);
+    transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
+}
+
+void CharacterMovement::OnCollisionEnter(const Collision& collision) { Touched(collision, true); }
+
+void CharacterMovement::OnCollisionExit(const Collision& collision) { Touched(collision, false); }
+
+void CharacterMovement::Touched(const Collision& collision, bool starts) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    // Players and bots alike are CharacterMovement; a character is never a plain one.
+    if (other->CompareTag("Player") && other->GetComponent<CharacterMovement>()) {
+        if (auto* otherBody = other->GetComponent<Rigidbody>())
+            Punch(other->transform().position() - transform().position(), *otherBody);
+    }
+    if (other->CompareTag("Dirt")) SpeedOnGround += starts ? -kDirtSlowdown : kDirtSlowdown;
+}
+
+// --- animation
+
+Animator* CharacterMovement::Anim() const { return anim.Get(); }
+
+Animator* CharacterMovement::FreshAnim() {
+    if (!anim && _characterModel) anim = _characterModel->CharacterAnimator();
+    return anim.Get();
+}
+
+void CharacterMovement::SetAnimBool(const char* name, bool value) {
+    if (Animator* a = FreshAnim()) a->SetBool(name, value);
+}
+
+void CharacterMovement::SetAnimTrigger(const std::string& name) {
+    if (Animator* a = FreshAnim()) a->SetTrigger(name);
+}
+
+void CharacterMovement::UpdateAnimVariables() {
+    Animator* a = FreshAnim();
+    if (!a) return;
+    a->SetBool("IsOnGround", _grounded);
+    a->SetFloat("Yvelocity", _rigidbody ? _rigidbody->velocity().y : 0.0f);
+}
+
+// --- who controls the character
+
+bool CharacterMovement::IsLocallyControlled() const {
+    const bool offline = GameValuesManager::Instance && GameValuesManager::Instance->isOffline;
+    return IsLocallyControlled(offline);
+}
+
+bool CharacterMovement::IsLocallyControlled(bool offline) const {
+    if (offline || !host().System<NetworkClient>().IsConnected()) return true;
+    // A character without a network identity has nobody else to move it.
+    return !_view || _view->IsMine();
+}
+
+bool CharacterMovement::RoundInProgress() const {
+    return gameManager && gameManager->gameState == gameManager->GameInProgress;
+}
+
+Rigidbody* CharacterMovement::body() const { return _rigidbody.Get(); }
+
+CharacterModel* CharacterMovement::characterModel() const { return _characterModel.Get(); }
+
+// --- the state stream
+
+void CharacterMovement::OnSerializeView(StateStream& stream) {
+    if (stream.IsWriting()) {
+        stream.SendNext(_isStumbling);
+        stream.SendNext(_isFlying);
+        stream.SendNext(_grounded);
+        return;
+    }
+    _isStumbling = stream.ReceiveNext<bool>();
+    _isFlying = stream.ReceiveNext<bool>();
+    if (!_isFlying && _characterModel) _characterModel->UnFly();
+    _grounded = stream.ReceiveNext<bool>();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+
+class Collider;
+class GameManager;
+
+// The trigger volume at the end of a course; a course scene holds exactly one. A character that
+// enters it has qualified, and the round controller is told so. Every entry is reported, repeats
+// too: the round controller decides what counts.
+class Finish : public Component {
+public:
+    // The scene's round controller, looked up once before the first frame.
+    Ref<GameManager> gameManager;
+
+    // The volume is the object's trigger collider; nothing to set.
+    static void Fields(FieldSet<Finish>&) {}
+
+    void Start() override;
+    void OnTriggerEnter(Collider& other) override;
+};

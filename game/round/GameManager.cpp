@@ -1,0 +1,361 @@
+#include "game/round/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "engine/net/NetworkClient.h"
+#include "game/camera/CameraController.h"
+#include "game/characters/BotMovement.h"
+#include "game/characters/Player.h"
+#include "game/flow/GameSceneManager.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/flow/TutorialManager.h"
+#include "game/online/GameManagerPUN.h"
+#include "game/ui/TutorialRewardPopup.h"
+
+using Com::Kelvaroth7::Wobbleon::GameManagerPUN;
+
+namespace {
+
+const Quaternion kFacingDownTheCourse = Quaternion::Euler(0, 180, 0);
+
+template <typename T>
+bool Contains(const std::vector<Ref<T>>& list, const T& item) {
+    return std::any_of(list.begin(), list.end(), [&](const Ref<T>& entry) { return entry.Get() == &item; });
+}
+
+GameManagerPUN* RoundSync() {
+    if (GameManagerPUN::Instance) return GameManagerPUN::Instance.Get();
+    return Component::FindObjectOfType<GameManagerPUN>();
+}
+
+}  // namespace
+
+// --- course start
+
+void GameManager::Start() {
+    GameObject* timerObject = GameObject::Find(kTimerTextName);
+    timerText = timerObject ? timerObject->GetComponent<Text>() : nullptr;
+    if (!timerText) Debug::Log("No timer text found");
+
+    GameValuesManager* values = GameValuesManager::Instance.Get();
+    if (!values) {
+        Debug::LogError("GameManager: there is no GameValuesManager, so no round is started");
+    } else {
+        if (values->round < 0 || values->round >= static_cast<int>(maxQualified.size()))
+            Debug::LogError(fmt::format("GameManager: round {} has no row in the round tables; the final "
+                                        "round's row is used",
+                                        values->round));
+        if (values->round > 0) {
+            if (values->isOffline || values->CheckIfQualified()) {
+                values->ResetValues(values->round);
+            } else if (GameManagerPUN* sync = RoundSync()) {
+                sync->LeaveRoom();
+            } else {
+                Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
+            }
+        }
+    }
+
+    if (timerText) timerText->text = FormatRaceTime(std::chrono::milliseconds(0));
+
+    if (values && values->isOffline) {
+        // The local player counts as one.
+        if (allowBots) SpawnBots(1);
+        SpawnAPlayer(false, Vec3::Zero());
+        StartTheGame();
+    }
+
+    Show(QualifiedCelebration, false);
+    Show(EliminatedCelebration, false);
+    Time::SetTargetFrameRate(kTargetFrameRate);
+    if (qualifiedText) qualifiedText->text = fmt::format("0/{}", QualifyingPlaces());
+    else Debug::LogWarning("GameManager: qualifiedText is not set");
+    if (countdownText) countdownText->gameObject().SetActive(false);
+    else Debug::LogWarning("GameManager: countdownText is not set");
+}
+
+// --- spawning
+
+int GameManager::RandomFreeIndex() {
+    if (freeSpawnPoints.empty()) return -1;
+    return Random::Range(0, static_cast<int>(freeSpawnPoints.size()));
+}
+
+void GameManager::SpawnBots(int playerCount) {
+    if (!IsOffline()) {
+        // A room's bots are networked room objects; this client has no room to create them in.
+        Debug::LogWarning("SpawnBots: bots of a room are created through the room");
+        return;
+    }
+    if (!botTemplate) {
+        Debug::LogError("The bot template reference is missing");
+        return;
+    }
+    for (int count = playerCount; count < GetMaxQualified(); ++count) {
+        const int index = RandomFreeIndex();
+        if (index < 0) {
+            Debug::LogError(fmt::format("SpawnBots: no free spawn point is left for bot {}", count));
+            return;
+        }
+        const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
+        const Vec3 at = point ? point->position() : transform().position();
+        if (!Instantiate(botTemplate, at, kFacingDownTheCourse)) return;
+        RemoveAFreeSpawnPoint(index);
+    }
+}
+
+void GameManager::SpawnAPlayer(bool /*spawnAtPosition*/, Vec3 /*position*/) {
+    if (localPlayer || FindLocalPlayer()) return;
+    if (!playerTemplate) {
+        Debug::LogError("The player template reference is missing");
+        return;
+    }
+    if (!IsOffline()) {
+        // Online the character is a networked object owned by this client.
+        Debug::LogWarning("SpawnAPlayer: a room's characters are created through the room");
+        return;
+    }
+    // Bots were placed first, so the point stays free.
+    const int index = RandomFreeIndex();
+    Vec3 at = transform().position();
+    if (index >= 0 && freeSpawnPoints[static_cast<size_t>(index)])
+        at = freeSpawnPoints[static_cast<size_t>(index)]->position();
+    else
+        Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
+    GameObject* made = Instantiate(playerTemplate, at, kFacingDownTheCourse);
+    if (made) localPlayer = made->GetComponent<Player>();
+}
+
+Vec3 GameManager::GetFreeSpawnPosition(bool reserveSpawnPoint) {
+    const int index = RandomFreeIndex();
+    if (index < 0) {
+        Debug::LogWarning("GetFreeSpawnPosition: no free spawn point is left");
+        return transform().position();
+    }
+    const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
+    const Vec3 at = point ? point->position() : transform().position();
+    // Reserving takes the point here; the rest of a room removes the same index when told.
+    if (reserveSpawnPoint) RemoveAFreeSpawnPoint(index);
+    return at;
+}
+
+void GameManager::RemoveAFreeSpawnPoint(int index) {
+    if (index < 0 || index >= static_cast<int>(freeSpawnPoints.size())) return;
+    freeSpawnPoints.erase(freeSpawnPoints.begin() + index);
+}
+
+Player* GameManager::FindLocalPlayer() const {
+    for (Player* player : FindObjectsOfType<Player>())
+        if (player->isMinePlayer) return player;
+    return nullptr;
+}
+
+// --- countdown and timer
+
+void GameManager::StartTheGame() {
+    gameState = GameCountdown;
+    // Started again (a new master client sends the signal once more): one count at a time.
+    if (_countdown) StopRoutine(_countdown);
+    _countdown = StartRoutine(Countdown());
+    if (Player* player = FindLocalPlayer()) localPlayer = player;
+}
+
+Routine GameManager::Countdown() {
+    co_await Wait(kCountdownStep);
+    // The first second shows the text as the scene wrote it.
+    if (countdownText) countdownText->gameObject().SetActive(true);
+    for (const char* step : {"2", "1", "Go!"}) {
+        co_await Wait(kCountdownStep);
+        if (countdownText) countdownText->text = step;
+    }
+    if (gameState == GameCountdown) gameState = GameInProgress;
+}
+
+void GameManager::Update() {
+    if (gameState == GameInProgress && !localPlayerIsQualified) {
+        if (!timerIsGoing) {
+            timerIsGoing = true;
+            StartRoutine(UpdateTimer());
+        }
+    } else {
+        timerIsGoing = false;
+    }
+}
+
+Routine GameManager::UpdateTimer() {
+    while (timerIsGoing) {
+        // Held at the limit, so a timed-out race reads exactly ten minutes.
+        elapsedTime = std::min(elapsedTime + Time::deltaTime(), kRaceTimeLimit);
+        timePlaying = std::chrono::milliseconds(std::llround(static_cast<double>(elapsedTime) * 1000.0));
+        if (timerText) timerText->text = FormatRaceTime(timePlaying);
+        if (elapsedTime >= kRaceTimeLimit) EndTheGame();
+        co_await NextFrame();
+    }
+}
+
+std::string GameManager::FormatRaceTime(std::chrono::milliseconds time) {
+    const long long total = std::max<long long>(time.count(), 0);
+    const long long minutes = total / 60000 % 60;
+    const long long seconds = total / 1000 % 60;
+    const long long hundredths = total % 1000 / 10;
+    return fmt::format("{:02}:{:02}.{:02}", minutes, seconds, hundredths);
+}
+
+// --- the finish
+
+void GameManager::PlayerHasQualified(Player& player) {
+    // Once the round is over nobody qualifies any more, however the round ended.
+    if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(playersQualified, player)) {
+        const bool mine = player.isMinePlayer;
+        if (mine) {
+            localPlayerIsQualified = true;
+            // The camera outlives the character: it left the character when it started.
+            StartRoutine(Celebrate(player.GetPlayerCamera()));
+            if (GameValuesManager::Instance) GameValuesManager::Instance->Qualified(qualified + 1);
+            else Debug::LogError("GameManager: there is no GameValuesManager to record the place in");
+            for (BotMovement* bot : FindObjectsOfType<BotMovement>()) bot->Finish();
+        }
+        playersQualified.emplace_back(&player);
+        qualified += 1;
+        if (mine) player.Destroy();
+    }
+    CheckQualifiers();
+}
+
+void GameManager::BotHasQualified(BotMovement& bot) {
+    // In a room only the master client counts bots, and passes its count on.
+    if (!IsOffline() && !NetworkClient::Current().IsMasterClient()) return;
+    if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(botsQualified, bot)) {
+        botsQualified.emplace_back(&bot);
+        StartRoutine(HideBotLater(&bot));
+        qualified += 1;
+    }
+    CheckQualifiers();
+}
+
+void GameManager::SetQualified(int newQualified) {
+    qualified = newQualified;
+    CheckQualifiers();
+}
+
+void GameManager::CheckQualifiers() {
+    const int places = QualifyingPlaces();
+    if (qualifiedText) qualifiedText->text = fmt::format("{}/{}", qualified, places);
+    if (qualified == places && gameState != GameEnd) EndTheGame();
+}
+
+Routine GameManager::Celebrate(Ref<CameraController> camera) {
+    Show(QualifiedCelebration, true);
+    co_await Wait(kCelebrationSeconds);
+    if (camera) camera->StartSpectating();
+    else Debug::LogWarning("GameManager: the qualified player had no camera to spectate with");
+    Show(QualifiedCelebration, false);
+}
+
+Routine GameManager::HideBotLater(Ref<BotMovement> bot) {
+    co_await Wait(kBotHideDelay);
+    if (bot) bot->gameObject().SetActive(false);
+}
+
+// --- round end
+
+void GameManager::EndTheGame() {
+    if (_ending) return;
+    _ending = true;
+    if (GameValuesManager::Instance) GameValuesManager::Instance->AddCountFinishLevels(1);
+    StartRoutine(EndingRoutine());
+}
+
+Routine GameManager::EndingRoutine() {
+    gameState = GameEnd;
+    if (!LocalPlayerQualified()) Show(EliminatedCelebration, true);
+    co_await Wait(kWayOnDelay);
+    WayOn();
+    if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
+}
+
+void GameManager::WayOn() {
+    GameValuesManager* values = GameValuesManager::Instance.Get();
+    GameSceneManager* scenes = GameSceneManager::Instance.Get();
+    const bool wentThrough = LocalPlayerQualified();
+
+    if (wentThrough && IsFinalRound()) {
+        if (values) values->GameEnded();
+        else Debug::LogError("GameManager: there is no GameValuesManager to show the placement with");
+        return;
+    }
+    if (!scenes) {
+        Debug::LogError("GameManager: there is no GameSceneManager to go on with");
+        return;
+    }
+
+    if (IsOffline()) {
+        if (!wentThrough) {
+            scenes->LoadLobby();
+        } else if (FindObjectOfType<TutorialManager>()) {
+            // The training course ends with its reward; claiming it leads to the lobby.
+            if (UI::Popups::TutorialRewardPopup::Instance) {
+                UI::Popups::TutorialRewardPopup::Instance->Show();
+            } else {
+                Debug::LogError("GameManager: there is no tutorial reward popup; going back to the lobby");
+                scenes->LoadLobby();
+            }
+        } else {
+            scenes->LoadNextRound();
+        }
+        return;
+    }
+
+    // The master client takes the whole room on; the others follow its level load or leave.
+    if (NetworkClient::Current().IsMasterClient()) {
+        scenes->LoadNextRound();
+    } else if (!wentThrough) {
+        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        else Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
+    }
+}
+
+// --- restart
+
+void GameManager::Restart() { StartRoutine(RestartRoutine()); }
+
+Routine GameManager::RestartRoutine() {
+    if (countdownText) {
+        countdownText->gameObject().SetActive(false);
+        countdownText->gameObject().SetActive(true);
+        countdownText->text = "Restarting...";
+    }
+    co_await Wait(kRestartDelay);
+    SceneManager::LoadScene(SceneManager::GetActiveSceneName());
+}
+
+// --- lookups
+
+int GameManager::GetRandomNumber(int min, int max) { return Random::Range(min, max); }
+
+size_t GameManager::RoundRow() const {
+    const int round = GameValuesManager::Instance ? GameValuesManager::Instance->round : 0;
+    return static_cast<size_t>(std::clamp(round, 0, static_cast<int>(maxQualified.size()) - 1));
+}
+
+int GameManager::GetMaxQualified() const { return maxRoundBeforeQualified[RoundRow()]; }
+
+int GameManager::QualifyingPlaces() const { return maxQualified[RoundRow()]; }
+
+bool GameManager::IsFinalRound() const { return QualifyingPlaces() == maxQualified.back(); }
+
+bool GameManager::IsOffline() const {
+    // Without the game values there is no room either.
+    return !GameValuesManager::Instance || GameValuesManager::Instance->isOffline;
+}
+
+bool GameManager::LocalPlayerQualified() const {
+    return GameValuesManager::Instance ? GameValuesManager::Instance->CheckIfQualified() : localPlayerIsQualified;
+}
+
+void GameManager::Show(const Ref<GameObject>& object, bool shown) {
+    if (object && object->activeSelf() != shown) object->SetActive(shown);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+
+class BotMovement;
+class CameraController;
+class Player;
+
+// The course's round controller: one in every course scene. It places the local player and the
+// bots on spawn points, counts down, times the race, counts who reaches the finish against the
+// round's quota, ends the round and sends the local player on. Characters, obstacles and cameras
+// read gameState: they act only while it equals GameInProgress.
+//
+// What a course scene gives it:
+//   - spawnPoints: at least 20 objects (the start count of round 0), paths like "SpawnPoints/SpawnPoint (0)";
+//   - playerTemplate "PlayerCharacter" and botTemplate "BotCharacter";
+//   - countdownText and qualifiedText (Text), QualifiedCelebration and EliminatedCelebration
+//     (objects shown at the round end), and an object named "TimerText" with a Text;
+//     the RoundHud template holds all five: "RoundHud/CountdownText", "RoundHud/QualifiedText",
+//     "RoundHud/QualifiedCelebration", "RoundHud/EliminatedCelebration";
+//   - allowBots: whether bots race offline;
+//   - a Finish volume, a GameManagerPUN on an object of its own (it removes that object offline),
+//     and a TutorialManager in the training course only.
+// The countdown text's authored content is what shows in the first second of the count.
+class GameManager : public Component {
+public:
+    // --- set in the course scene, then the round's own state
+    bool allowBots = false;                           // offline only: whether bots race
+    float elapsedTime = 0;                            // seconds of race on this client
+    int qualified = 0;                                // characters counted as qualified this round
+    // By round index 0 to 3; the last row is the final round.
+    const std::array<int, 4> maxQualified = {15, 10, 5, 3};
+    const std::array<int, 4> maxRoundBeforeQualified = {20, 15, 10, 5};
+    // None of the three until the round starts.
+    std::string gameState;
+    std::string GameCountdown = "GameCountdown";
+    std::string GameInProgress = "GameInProgress";
+    std::string GameEnd = "GameEnd";
+    std::vector<Ref<Player>> playersQualified;
+    std::vector<Ref<BotMovement>> botsQualified;
+    // The very same list as spawnPoints: taking a free point takes it out of spawnPoints too, so
+    // every client of a room removes the same indices from the same list.
+    std::vector<Ref<Transform>>& freeSpawnPoints = spawnPoints;
+    std::vector<Ref<Transform>> spawnPoints;
+    std::chrono::milliseconds timePlaying{0};         // elapsedTime, as the timer shows it
+    Ref<Player> localPlayer;
+    bool timerIsGoing = false;
+    bool localPlayerIsQualified = false;
+    Ref<Text> countdownText;
+    Ref<Text> qualifiedText;
+    Ref<Text> timerText;                              // the scene object named "TimerText"
+    Ref<GameObject> QualifiedCelebration;
+    Template playerTemplate;
+    Template botTemplate;
+    Ref<GameObject> EliminatedCelebration;
+
+    // --- fixed in code
+    static constexpr float kRaceTimeLimit = 600;      // seconds of racing before the round ends anyway
+    static constexpr float kCountdownStep = 1;        // seconds between the countdown texts
+    static constexpr float kCelebrationSeconds = 4;   // the local player's celebration before spectating
+    static constexpr float kBotHideDelay = 2;         // a counted bot stays visible this long
+    static constexpr float kWayOnDelay = 3.5f;        // from the round end to the next scene
+    static constexpr float kRestartDelay = 3;
+    static constexpr int kTargetFrameRate = 60;
+    static constexpr const char* kTimerTextName = "TimerText";
+
+    // The finish reports every entry; a character counts once and only up to the quota.
+    void PlayerHasQualified(Player& player);
+    void BotHasQualified(BotMovement& bot);
+    // The countdown: the race starts 4 s later.
+    void StartTheGame();
+    void SpawnAPlayer(bool spawnAtPosition, Vec3 position);
+    // Creates bots until the round's start count is reached; playerCount characters are there already.
+    void SpawnBots(int playerCount);
+    // A random free spawn point's position; with reserveSpawnPoint the point is taken out.
+    Vec3 GetFreeSpawnPosition(bool reserveSpawnPoint);
+    void RemoveAFreeSpawnPoint(int index);
+    // Takes over a qualified count and checks for the round end.
+    void SetQualified(int newQualified);
+    // Characters at the start of the current round.
+    int GetMaxQualified() const;
+    const std::string& CheckGameStatus() const { return gameState; }
+    void Restart();
+    int GetRandomNumber(int min, int max);
+    // The first Player that is this client's own character, or null.
+    Player* FindLocalPlayer() const;
+    // The qualifying places of the current round.
+    int QualifyingPlaces() const;
+    bool IsFinalRound() const;
+    // "mm:ss.ff", as the race timer shows a time.
+    static std::string FormatRaceTime(std::chrono::milliseconds time);
+
+    static void Fields(FieldSet<GameManager>& f) {
+        f.Field("allowBots", &GameManager::allowBots);
+        f.Field("spawnPoints", &GameManager::spawnPoints);
+        f.Field("countdownText", &GameManager::countdownText);
+        f.Field("qualifiedText", &GameManager::qualifiedText);
+        f.Field("QualifiedCelebration", &GameManager::QualifiedCelebration);
+        f.Field("playerTemplate", &GameManager::playerTemplate);
+        f.Field("botTemplate", &GameManager::botTemplate);
+        f.Field("EliminatedCelebration", &GameManager::EliminatedCelebration);
+        f.Method("Restart", &GameManager::Restart);
+    }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    // The round index, held to the table's rows.
+    size_t RoundRow() const;
+    bool IsOffline() const;
+    bool LocalPlayerQualified() const;
+    int RandomFreeIndex();
+    void CheckQualifiers();
+    void EndTheGame();
+    void WayOn();
+    static void Show(const Ref<GameObject>& object, bool shown);
+
+    Routine Countdown();
+    Routine UpdateTimer();
+    Routine Celebrate(Ref<CameraController> camera);
+    Routine HideBotLater(Ref<BotMovement> bot);
+    Routine EndingRoutine();
+    Routine RestartRoutine();
+
+    RoutineHandle _countdown;
+    bool _ending = false;  // EndTheGame has run: one ending per round
+};
