@@ -7,7 +7,7 @@ run:
 	scripts/install-deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
-	build/bin/tumblerun --headless --autoplay --until-scene Level_training --seed 1 --data-dir build/run-data
+	build/bin/tumblerun --headless --autoplay --runs 1 --seed 1 --data-dir build/run-data
 
 test:
 	scripts/install-deps

@@ -12,4 +12,7 @@ public:
     bool driveByRig = true;
 
     static void Fields(FieldSet<Camera>& f) { f.Field("driveByRig", &Camera::driveByRig); }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };

@@ -40,8 +40,9 @@ void CameraBrain::EndOfFrame() {
         _blendLeft = 0;
         _state = wanted;
     }
-    for (Camera* camera : _host.FindObjectsOfType<Camera>()) {
-        if (!camera->driveByRig) continue;
+    for (const Ref<Camera>& ref : _realCameras) {
+        Camera* camera = ref.Get();
+        if (!camera || !camera->driveByRig) continue;
         camera->transform().SetPositionAndRotation(_state.position, _state.rotation);
         camera->lens = _state.lens;
         break;
@@ -52,4 +53,10 @@ void CameraBrain::Add(RigCamera& camera) { _cameras.emplace_back(&camera); }
 
 void CameraBrain::Remove(RigCamera& camera) {
     std::erase_if(_cameras, [&](const Ref<RigCamera>& c) { return c.Get() == &camera || !c; });
+}
+
+void CameraBrain::AddCamera(Camera& camera) { _realCameras.emplace_back(&camera); }
+
+void CameraBrain::RemoveCamera(Camera& camera) {
+    std::erase_if(_realCameras, [&](const Ref<Camera>& c) { return c.Get() == &camera || !c; });
 }

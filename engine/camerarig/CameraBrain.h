@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 
 class Host;
+class Camera;
 class RigCamera;
 
 // Puts the one real camera (the first active Camera driven by the rig) where the live rig camera
@@ -24,6 +25,8 @@ public:
     uint64_t NextActivationOrder() { return ++_activations; }
     void Add(RigCamera& camera);
     void Remove(RigCamera& camera);
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
     void EndOfFrame() override;
 
 private:
@@ -34,6 +37,7 @@ private:
     CameraState _blendFrom;
     Ref<RigCamera> _live;
     std::vector<Ref<RigCamera>> _cameras;  // the enabled ones
+    std::vector<Ref<Camera>> _realCameras;  // the enabled ones, in the order they were enabled
     float _blendLeft = 0;
     uint64_t _activations = 0;
 };

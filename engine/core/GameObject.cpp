@@ -8,7 +8,9 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0 to 31");
+    if (layer == _layer) return;
     _layer = layer;
+    _transform->Touch();  // what watches placements (physics) looks again
 }
 
 void GameObject::SetActive(bool active) {

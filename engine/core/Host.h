@@ -86,6 +86,8 @@ public:
     Scenes& scenes() { return _scenes; }
     TemplateRegistry& templates() { return _templates; }
     const ObjectRegistry& registry() const { return _registry; }
+    // Rises whenever any transform is moved by code (or an object changes layer).
+    uint64_t transformStamp() const { return _transformStamp; }
 
     // The persistent key-value store: in memory until UsePrefsFile names the data folder's file.
     KeyValueStore& prefs();

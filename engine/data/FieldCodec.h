@@ -114,7 +114,10 @@ struct FieldCodec {
             using C = std::remove_cvref_t<decltype(*std::declval<M>().Get())>;
             static_assert(std::is_base_of_v<Component, C>, "a Ref field names a GameObject or a component");
             t.kind = FieldKind::ComponentRef;
-            t.accepts = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+            t.accepts = [](const Component& c) {
+                if constexpr (std::is_same_v<C, Component>) return true;
+                else return dynamic_cast<const C*>(&c) != nullptr;
+            };
             t.component = &typeid(C);
         } else if constexpr (std::is_same_v<M, Template>) {
             t.kind = FieldKind::Template;

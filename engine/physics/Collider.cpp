@@ -12,7 +12,9 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::Changed() {
-    if (_state) _state->changed = true;
+    if (!_state) return;
+    _state->changed = true;
+    host().System<PhysicsWorld>().scene().MarkCollidersDirty();
 }
 
 void Collider::OnEnable() { host().System<PhysicsWorld>().scene().Add(*this); }

@@ -222,6 +222,7 @@ void PhysicsScene::Add(Collider& collider) {
     c->info.collider = c;
     collider._state = c;
     _colliders.push_back(c);
+    _collidersDirty = true;
 }
 
 void PhysicsScene::Remove(Collider& collider) {
@@ -253,19 +254,27 @@ BodyState* PhysicsScene::FindBody(Transform& t) const {
 void PhysicsScene::Sync() {
     // A body switching between kinematic and dynamic may take or drop a mesh collider.
     for (auto& b : _bodies)
-        if (b->component->isKinematic != b->kinematic)
+        if (b->component->isKinematic != b->kinematic) {
+            _collidersDirty = true;
             for (auto& c : _colliders)
                 if (c->body == b.get()) c->resolve = true;
-    for (ColliderState* state : _colliders) {
-        ColliderState& c = *state;
-        // Most colliders are world geometry that nothing touches: one look at the stamp and the layer.
-        if (StampOf(*c.transform, c.root) == c.seenStamp && c.object->layer() == c.layer && !c.changed &&
-            !c.resolve && !_bodiesChanged)
-            continue;
-        SyncCollider(c);
+        }
+    // Queries sync before they look; when no transform or layer has changed anywhere and no
+    // collider was added or retuned since the last sync, the colliders have nothing to give.
+    if (_host.transformStamp() != _syncedStamp || _collidersDirty || _bodiesChanged) {
+        for (ColliderState* state : _colliders) {
+            ColliderState& c = *state;
+            // Most colliders are world geometry that nothing touches: one look at the stamp and the layer.
+            if (StampOf(*c.transform, c.root) == c.seenStamp && c.object->layer() == c.layer && !c.changed &&
+                !c.resolve && !_bodiesChanged)
+                continue;
+            SyncCollider(c);
+        }
     }
     _bodiesChanged = false;
+    _collidersDirty = false;
     for (size_t i = 0; i < _bodies.size(); ++i) SyncBody(*_bodies[i]);
+    _syncedStamp = _host.transformStamp();
 }
 
 void PhysicsScene::SyncCollider(ColliderState& c) {

@@ -40,6 +40,7 @@ public:
 
     // Pushes code changes to Bullet.
     void Sync();
+    void MarkCollidersDirty() { _collidersDirty = true; }
     // Brings Bullet's bounds of what code moved up to date, for queries (a step does it itself).
     void RefreshBounds();
     // One fixed step: sync, queued forces and moves, Bullet's step, write-back, drag, notifications.
@@ -110,6 +111,8 @@ private:
     std::vector<ColliderState*> _colliders;  // in the order they joined
     std::unordered_map<const Transform*, BodyState*> _bodyAt;
     bool _bodiesChanged = false;  // every collider looks for its body again
+    bool _collidersDirty = true;  // a collider was added or retuned since the last sync
+    uint64_t _syncedStamp = ~uint64_t{0};  // the host's transform stamp at the last sync
     // Objects code moved since Bullet last updated their bounds; queries refresh them, a step does.
     std::vector<btCollisionObject*> _staleBounds;
     ContactTracker _contacts;

@@ -16,14 +16,14 @@ using namespace character_test;
 
 namespace {
 
-// The bot template and the courses name these types; they must be known before any test of the
-// program reads the content.
+// The bot template, the courses and the lobby name these types, and the game's list may not have
+// them yet; they must be known before any test of the program reads the content.
 [[maybe_unused]] const bool kTypesKnown = [] {
     ComponentTypes& types = ComponentTypes::Shared();
     if (!types.Has("BotMovement")) types.Register<BotMovement>("BotMovement");
     if (!types.Has("CommonObstacleActions")) types.Register<CommonObstacleActions>("CommonObstacleActions");
     if (!types.Has("Finish")) types.Register<Finish>("Finish");
-    if (!types.Has("ItemManager")) types.Register<ItemManager>("ItemManager");  // TEMP
+    if (!types.Has("ItemManager")) types.Register<ItemManager>("ItemManager");
     return true;
 }();
 
@@ -123,7 +123,8 @@ TEST_F(BotMovementTest, FacesTheFinishAtItsOwnHeightAndRunsAtGroundSpeed) {
     EXPECT_NEAR(forward.y, 0, 1e-5f);
     EXPECT_NEAR(Vec3::Dot(forward, toFinish), 1, 1e-3f);
     const Vec3 v = bot.body()->velocity();
-    EXPECT_NEAR(Flat(v).Magnitude(), bot.SpeedOnGround, 0.2f) << "set by the drive, less a step of friction";
+    // Set by the drive, then a step of the body's drag.
+    EXPECT_NEAR(Flat(v).Magnitude(), bot.SpeedOnGround / (1 + bot.body()->drag * kStep), 0.02f);
     EXPECT_NEAR(Vec3::Dot(Flat(v).Normalized(), forward), 1, 1e-3f);
     EXPECT_TRUE(bot.direction().SqrMagnitude() > 0) << "a bot always steers";
     ASSERT_TRUE(bot.Anim());
@@ -218,38 +219,3 @@ TEST_F(BotMovementTest, EachFinishCallWaitsOnItsOwnAndAGoneBotIsLeftAlone) {
 }
 
 }  // namespace
-// SCRATCH-BEGIN
-#include "tests/game/round/RoundFixture.h"
-namespace {
-class ScratchCourse : public round_test::RoundFixture {};
-TEST_F(ScratchCourse, Bots) {
-    for (const char* course : {"zarnu_MAP", "Level_5_hex", "Level_4_candy_new"}) {
-        End();
-        std::shared_ptr<const Content> content = round_test::RoundContent();
-        ASSERT_TRUE(content);
-        host = std::make_unique<Host>(Host::Settings{.seed = 3});
-        scope = std::make_unique<Host::Scope>(*host);
-        content->InstallInto(*host);
-        GameObject& managers = host->CreateGameObject("Managers");
-        host->DontDestroyOnLoad(managers);
-        values = &managers.AddComponent<GameValuesManager>();
-        values->placementScreenTemplate = Template{"PlacementScreen"};
-        managers.AddComponent<GameSceneManager>();
-        managers.AddComponent<GameSceneLoadingManager>().loadingScreenTemplate = Template{"LoadingScreenCanvas"};
-        managers.AddComponent<CurrencyBank>();
-        values->SetGameMode(GameValuesManager::OfflineGameMode);
-        auto loaded = host->LoadSceneNow(course);
-        ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
-        round = host->FindObjectOfType<GameManager>();
-        host->Frame(kFrame);
-        std::printf("%s:", course);
-        for (int t = 0; t < 24; ++t) {
-            host->Run(5, kFrame);
-            if (Scene() != course) { std::printf(" switched"); break; }
-            if (t % 6 == 5) std::printf(" %d", round->qualified);
-        }
-        std::printf("\n");
-    }
-}
-}  // namespace
-// SCRATCH-END

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "game/characters/BotMovement.h"
+#include "game/characters/ItemManager.h"
 #include "game/level/CommonObstacleActions.h"
 #include "game/level/Finish.h"
 #include "tests/game/characters/CharacterWorld.h"
@@ -11,13 +10,14 @@ using namespace character_test;
 
 namespace {
 
-// The bot template and the courses name these types; they must be known before any test of the
-// program reads the content.
+// The bot template, the courses and the lobby name these types, and the game's list may not have
+// them yet; they must be known before any test of the program reads the content.
 [[maybe_unused]] const bool kTypesKnown = [] {
     ComponentTypes& types = ComponentTypes::Shared();
     if (!types.Has("BotMovement")) types.Register<BotMovement>("BotMovement");
     if (!types.Has("CommonObstacleActions")) types.Register<CommonObstacleActions>("CommonObstacleActions");
     if (!types.Has("Finish")) types.Register<Finish>("Finish");
+    if (!types.Has("ItemManager")) types.Register<ItemManager>("ItemManager");
     return true;
 }();
 
