@@ -38,9 +38,16 @@ void Autopilot::BeforeFrame() {
     if (scene != _lastScene) {
         _lastScene = scene;
         _modeChosen = false;
+        _me = nullptr;
+        _round = nullptr;
+        _finish = nullptr;
     }
+    Steer();
 
-    if (_host.clock().realtimeSinceStartup < _nextClickAt) return;
+    // A person takes in the screen a few times a second, not every frame.
+    const double now = _host.clock().realtimeSinceStartup;
+    if (now < _nextClickAt || now < _nextLookAt) return;
+    _nextLookAt = now + 0.2;
 
     // Popups first: they sit over whatever else is on the screen.
     if (Click("EndTutorialButton")) return;
@@ -57,7 +64,6 @@ void Autopilot::BeforeFrame() {
     if (Click("ContinueButton")) return;  // leaves the placement screen for the lobby
 
     if (scene == SceneNames::Lobby && !_modeChosen && Click(_modeButton.c_str())) _modeChosen = true;
-    Steer();
 }
 
 void Autopilot::Press(int key) {
@@ -67,16 +73,19 @@ void Autopilot::Press(int key) {
 }
 
 void Autopilot::Steer() {
-    Player* me = nullptr;
-    for (Player* p : _host.FindObjectsOfType<Player>())
-        if (p->IsMinePlayer()) me = p;
-    GameManager* round = _host.FindObjectOfType<GameManager>();
+    if (!_round) _round = _host.FindObjectOfType<GameManager>();
+    GameManager* round = _round.Get();
+    if (round && !_me && round->gameState == round->GameInProgress)
+        for (Player* p : _host.FindObjectsOfType<Player>())
+            if (p->IsMinePlayer()) _me = p;
+    Player* me = _me.Get();
     if (!me || !round || round->gameState != round->GameInProgress) {
         _input->ReleaseJoystick();
         return;
     }
     const Vec3 position = me->transform().position();
-    Finish* finish = _host.FindObjectOfType<Finish>();
+    if (!_finish) _finish = _host.FindObjectOfType<Finish>();
+    Finish* finish = _finish.Get();
     Vec3 toFinish = finish ? finish->transform().position() - position : Vec3{0, 0, -1};
     toFinish.y = 0;
     const Vec3 ahead = toFinish.Normalized();

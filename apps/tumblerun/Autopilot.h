@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "engine/core/Ref.h"
+
+class Finish;
+class GameManager;
 class Host;
+class Player;
 class ScriptedInputSource;
 
 // Plays the game headless the way a person would: it answers the menus and popups by clicking
@@ -26,5 +31,10 @@ private:
     bool _modeChosen = false;
     double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame
     double _nextKeyAt = 0;
+    double _nextLookAt = 0;  // when to look over the menus again
+    // What the steering follows, found once a scene.
+    Ref<Player> _me;
+    Ref<GameManager> _round;
+    Ref<Finish> _finish;
     ScriptedInputSource* _input = nullptr;
 };

@@ -37,9 +37,8 @@ std::string DefaultDataDir() {
 }
 
 // The bar the player is watching: the boot bar first, then the loading screen's.
-Slider* VisibleLoadingBar() {
-    if (auto* boot = Component::FindObjectOfType<LoadingManager>(); boot && boot->loadingSlider)
-        return boot->loadingSlider.Get();
+Slider* VisibleLoadingBar(LoadingManager* boot) {
+    if (boot && boot->loadingSlider) return boot->loadingSlider.Get();
     if (auto* loading = GameSceneLoadingManager::Instance.Get();
         loading && loading->loadingScreen && loading->loadingScreen->activeInHierarchy())
         return loading->loadingSlider.Get();
@@ -116,6 +115,8 @@ void GameApp::OnSceneLoaded(const std::string& scene) {
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
     _barQuarter = -1;
+    _round = Component::FindObjectOfType<GameManager>();
+    _boot = Component::FindObjectOfType<LoadingManager>();
     if (scene == SceneNames::Lobby) {
         if (_inRun) {
             _inRun = false;
@@ -135,7 +136,7 @@ void GameApp::OnSceneLoaded(const std::string& scene) {
 
 // Reports a round as it starts and ends, from the course's round controller.
 void GameApp::WatchRound() {
-    GameManager* round = Component::FindObjectOfType<GameManager>();
+    GameManager* round = _round.Get();
     std::string state = round ? round->gameState : std::string();
     if (state == _roundState) return;
     _roundState = state;
@@ -164,7 +165,7 @@ void GameApp::WatchRound() {
 
 void GameApp::AfterFrame() {
     WatchRound();
-    if (Slider* bar = VisibleLoadingBar()) {
+    if (Slider* bar = VisibleLoadingBar(_boot.Get())) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;
         if (quarter != _barQuarter) {

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "AppOptions.h"
+#include "engine/core/Ref.h"
 #include "RunReport.h"
 
+class GameManager;
+class LoadingManager;
 class Host;
 class Autopilot;
 
@@ -40,4 +43,6 @@ private:
     bool _runDoubled = false;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
     std::string _roundState;      // the course's round state last frame
+    Ref<GameManager> _round;      // the course's round controller, found once a scene
+    Ref<LoadingManager> _boot;    // the boot controller while it lives
 };
