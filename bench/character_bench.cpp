@@ -47,24 +47,6 @@ constexpr int kFramesPerLeg = 100;  // the runners turn round every two seconds 
 std::shared_ptr<const Content> LoadContent() {
     static const std::shared_ptr<const Content> content = [] {
         RegisterGameComponents();
-        ComponentTypes& types = ComponentTypes::Shared();
-        types.Register<Player>("Player");
-        types.Register<Com::Kelvaroth7::Wobbleon::PlayerUI>("PlayerUI");
-        types.Register<PlayerCanvas>("PlayerCanvas");
-        types.Register<GameManager>("GameManager");
-        types.Register<Checkpoint>("Checkpoint");
-        types.Register<CharacterModel>("CharacterModel");
-        types.Register<RagdollJoint>("RagdollJoint");
-        types.Register<RandomSkins>("RandomSkins");
-        types.Register<PowerBooster>("PowerBooster");
-        types.Register<BoosterBarController>("BoosterBarController");
-        types.Register<boosterIconChanger>("boosterIconChanger");
-        types.Register<CameraController>("CameraController");
-        types.Register<CameraAngleChange>("CameraAngleChange");
-        types.Register<BotMovement>("BotMovement");
-        types.Register<ItemManager>("ItemManager");
-        types.Register<CommonObstacleActions>("CommonObstacleActions");
-        types.Register<Finish>("Finish");
         auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content"});
         if (!loaded.Ok()) {
             std::fprintf(stderr, "%s\n", loaded.ErrorMessage().c_str());

@@ -16,17 +16,6 @@ using namespace character_test;
 
 namespace {
 
-// The bot template, the courses and the lobby name these types, and the game's list may not have
-// them yet; they must be known before any test of the program reads the content.
-[[maybe_unused]] const bool kTypesKnown = [] {
-    ComponentTypes& types = ComponentTypes::Shared();
-    if (!types.Has("BotMovement")) types.Register<BotMovement>("BotMovement");
-    if (!types.Has("CommonObstacleActions")) types.Register<CommonObstacleActions>("CommonObstacleActions");
-    if (!types.Has("Finish")) types.Register<Finish>("Finish");
-    if (!types.Has("ItemManager")) types.Register<ItemManager>("ItemManager");
-    return true;
-}();
-
 class BotMovementTest : public CharacterWorld {
 protected:
     static constexpr int kVolumeLayer = 2;  // the ignore-raycast layer, where courses keep their volumes

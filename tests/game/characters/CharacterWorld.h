@@ -36,29 +36,7 @@
 
 namespace character_test {
 
-// The types the character template and its neighbours use, in case the game's list does not
-// name them yet; registering one twice is harmless.
-inline void RegisterCharacterTypes() {
-    RegisterGameComponents();
-    ComponentTypes& types = ComponentTypes::Shared();
-    types.Register<Player>("Player");
-    types.Register<Com::Kelvaroth7::Wobbleon::PlayerUI>("PlayerUI");
-    types.Register<PlayerCanvas>("PlayerCanvas");
-    types.Register<GameManager>("GameManager");
-    types.Register<Checkpoint>("Checkpoint");
-    types.Register<CharacterModel>("CharacterModel");
-    types.Register<RagdollJoint>("RagdollJoint");
-    types.Register<RandomSkins>("RandomSkins");
-    types.Register<PowerBooster>("PowerBooster");
-    types.Register<BoosterBarController>("BoosterBarController");
-    types.Register<boosterIconChanger>("boosterIconChanger");
-    types.Register<CameraController>("CameraController");
-    types.Register<CameraAngleChange>("CameraAngleChange");
-    types.Register<BotMovement>("BotMovement");
-    types.Register<ItemManager>("ItemManager");
-    types.Register<CommonObstacleActions>("CommonObstacleActions");
-    types.Register<Finish>("Finish");
-}
+inline void RegisterCharacterTypes() { RegisterGameComponents(); }
 
 // The game's content with the small test scenes laid over it, read once per test program.
 inline std::shared_ptr<const Content> CharacterContent() {

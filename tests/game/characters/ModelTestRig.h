@@ -38,14 +38,6 @@ namespace model_test {
 
 inline void RegisterCharacterTypes() {
     RegisterGameComponents();
-    ComponentTypes& types = ComponentTypes::Shared();
-    if (!types.Has("CharacterModel")) types.Register<CharacterModel>("CharacterModel");
-    if (!types.Has("RagdollJoint")) types.Register<RagdollJoint>("RagdollJoint");
-    if (!types.Has("RandomSkins")) types.Register<RandomSkins>("RandomSkins");
-    if (!types.Has("PowerBooster")) types.Register<PowerBooster>("PowerBooster");
-    if (!types.Has("BoosterBarController")) types.Register<BoosterBarController>("BoosterBarController");
-    if (!types.Has("boosterIconChanger")) types.Register<boosterIconChanger>("boosterIconChanger");
-    if (!types.Has("ItemManager")) types.Register<ItemManager>("ItemManager");
 }
 
 // The game's content files these tests use, laid out as a content folder of their own, so that
