@@ -126,7 +126,8 @@ void GameApp::OnSceneLoaded(const std::string& scene) {
             _runReward = values ? values->reward : 0;
             _runDoubled = values && values->place >= 1 && values->place <= static_cast<int>(values->rewards.size()) &&
                           _runReward > values->rewards[static_cast<size_t>(values->place - 1)];
-            _runEndPending = true;
+            // The lobby's first frame pays the reward; report the run after it.
+            _runEndFrames = 2;
         }
     } else if (scene != SceneNames::LoadingScreen && scene != SceneNames::Training) {
         _inRun = true;
@@ -173,8 +174,7 @@ void GameApp::AfterFrame() {
             Progress(fmt::format("loading {:3d}%", quarter * 25));
         }
     }
-    if (_runEndPending) {
-        _runEndPending = false;
+    if (_runEndFrames > 0 && --_runEndFrames == 0) {
         ++_runsEnded;
         double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
         Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,

@@ -37,7 +37,7 @@ private:
     bool _goalReached = false;
     bool _inRun = false;          // left the lobby, not back yet
     int _runsEnded = 0;
-    bool _runEndPending = false;  // back in the lobby: report the run once the reward is paid
+    int _runEndFrames = 0;        // back in the lobby: frames until the reward is paid and the run reported
     int _runPlace = 0;
     double _runReward = 0;
     bool _runDoubled = false;
