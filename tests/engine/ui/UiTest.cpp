@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/data/EngineComponents.h"
+
 #include <string>
 #include <vector>
 
@@ -204,23 +206,10 @@ TEST_F(UiTest, InputFieldTypingNeedsFocusAndInteractable) {
     EXPECT_EQ(field.text(), "c");
 }
 
-// Registering compiles each type's field list against the content loader and checks the names
-// content files use.
+// The engine's registration list gives each type the field names content files use.
 TEST(UiContentTypes, EveryHostComponentListsItsContentFields) {
     ComponentTypes types;
-    types.Register<Canvas>("Canvas");
-    types.Register<RectTransform>("RectTransform");
-    types.Register<Text>("Text");
-    types.Register<Image>("Image");
-    types.Register<RawImage>("RawImage");
-    types.Register<Button>("Button");
-    types.Register<Slider>("Slider");
-    types.Register<InputField>("InputField");
-    types.Register<Joystick>("Joystick");
-    types.Register<Animator>("Animator");
-    types.Register<AudioSource>("AudioSource");
-    types.Register<MeshRenderer>("MeshRenderer");
-    types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    RegisterEngineComponents(types);
     const std::pair<const char*, std::vector<const char*>> expected[] = {
         {"Canvas", {"renderMode", "referenceResolution"}},
         {"RectTransform", {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"}},
