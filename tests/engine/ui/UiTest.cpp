@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/data/EngineComponents.h"
-
 #include <string>
 #include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/data/ComponentTypes.h"
+#include "engine/data/EngineComponents.h"
 #include "engine/input/Joystick.h"
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
