@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct BodyState;
 struct ColliderState;
 
@@ -12,4 +14,5 @@ struct PhysicsObjectInfo {
     bool trigger = false;
     bool dynamic = false;   // a body that is not kinematic
     bool collides = true;   // false for a body with no solid collider
+    uint32_t solidLayers = ~0u;  // for a body: the layers of its solid colliders, so queries can pass it by
 };

@@ -302,6 +302,8 @@ void PhysicsScene::SyncCollider(ColliderState& c) {
         c.layer = layer;
         // Bullet filters pairs when they first overlap: a lone object goes in again to be filtered afresh.
         if (c.placement == Placement::Lone) SetPlacement(c, Placement::None);
+        // A body keeps the layers of its solids for the queries' first filter.
+        if (c.placement == Placement::Solid && c.body) c.body->dirty = true;
     }
     if (c.changed || !c.shapeBuilt) {
         c.changed = false;
@@ -578,6 +580,8 @@ void PhysicsScene::RebuildBody(BodyState& b) {
     oldCompound.reset();
 
     b.info = PhysicsObjectInfo{&b, nullptr, b.layer, false, !b.kinematic, !b.solids.empty()};
+    b.info.solidLayers = 0;
+    for (ColliderState* s : b.solids) b.info.solidLayers |= 1u << s->layer;
     float friction = b.solids.empty() ? std::sqrt(0.6f) : b.solids[0]->friction;
     float restitution = b.solids.empty() ? 0.0f : b.solids[0]->restitution;
     b.bt->setFriction(friction);
@@ -901,7 +905,9 @@ std::vector<Collider*> PhysicsScene::OverlapSphere(Vec3 centre, float radius, in
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const PhysicsObjectInfo* info = InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (!info || !info->collides) return false;
-            return !info->collider || scene->Accepts(*info->collider, mask, hitTriggers);
+            // A body's solid colliders are no triggers; one whose layers the mask leaves out needs no closer look.
+            if (!info->collider) return (static_cast<uint32_t>(mask) & info->solidLayers) != 0;
+            return scene->Accepts(*info->collider, mask, hitTriggers);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -950,7 +956,9 @@ std::optional<RaycastHit> PhysicsScene::Raycast(Vec3 origin, Vec3 direction, flo
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const PhysicsObjectInfo* info = InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (!info || !info->collides) return false;
-            return !info->collider || scene->Accepts(*info->collider, mask, hitTriggers);
+            // A body's solid colliders are no triggers; one whose layers the mask leaves out needs no closer look.
+            if (!info->collider) return (static_cast<uint32_t>(mask) & info->solidLayers) != 0;
+            return scene->Accepts(*info->collider, mask, hitTriggers);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const PhysicsObjectInfo* info = InfoOf(r.m_collisionObject);
