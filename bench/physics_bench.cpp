@@ -99,16 +99,7 @@ BENCHMARK(HostStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-#if __has_include(<btBulletDynamicsCommon.h>)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wunused-variable"
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-#pragma GCC diagnostic ignored "-Wdeprecated-copy"
-#include <btBulletDynamicsCommon.h>
-#pragma GCC diagnostic pop
+#include "engine/physics/BulletIncludes.h"
 
 namespace {
 
@@ -183,11 +174,3 @@ void BareBulletStep(benchmark::State& state) {
 BENCHMARK(BareBulletStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-#else
-namespace {
-void BareBulletStep(benchmark::State& state) {
-    state.SkipWithError("built without Bullet's include path: link physics_bench with PkgConfig::BULLET to compare");
-}
-BENCHMARK(BareBulletStep);
-}  // namespace
-#endif
