@@ -13,4 +13,6 @@ public:
     virtual void SendEvent(std::string_view eventName, const TextParameters& parameters) = 0;
     // Called once a frame with the host's real time: a provider that buffers sends on its own beat.
     virtual Result<void> Tick(double /*realSeconds*/) { return {}; }
+    // Sends what is buffered now (at exit).
+    virtual Result<void> Flush() { return {}; }
 };

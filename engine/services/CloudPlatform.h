@@ -27,4 +27,6 @@ public:
     virtual void Settle() {}
     // Called once a frame with the host's real time, for the provider's own timing.
     virtual Result<void> Tick(double /*realSeconds*/) { return {}; }
+    // Sends what is buffered now (at exit).
+    virtual Result<void> Flush() { return {}; }
 };

@@ -24,9 +24,11 @@ public:
 template <typename T>
 class CloudTask {
 public:
-    // The worker's end: completes the task exactly once.
+    // The worker's end: makes the task, and completes it exactly once.
     class Completer {
     public:
+        Completer() : _state(std::make_shared<typename CloudTask::State>()) {}
+        CloudTask task() const { return CloudTask(_state); }
         void Succeed(T value) {
             _state->value = std::move(value);
             _state->done.store(true, std::memory_order_release);
@@ -37,24 +39,18 @@ public:
         }
 
     private:
-        friend class CloudTask;
-        explicit Completer(std::shared_ptr<typename CloudTask::State> state) : _state(std::move(state)) {}
         std::shared_ptr<typename CloudTask::State> _state;
     };
 
-    static std::pair<CloudTask, Completer> Make() {
-        auto state = std::make_shared<State>();
-        return {CloudTask(state), Completer(state)};
-    }
     static CloudTask Succeeded(T value) {
-        auto [task, completer] = Make();
+        Completer completer;
         completer.Succeed(std::move(value));
-        return task;
+        return completer.task();
     }
     static CloudTask Failed(std::string error) {
-        auto [task, completer] = Make();
+        Completer completer;
         completer.Fail(std::move(error));
-        return task;
+        return completer.task();
     }
 
     CloudTask() = default;

@@ -16,6 +16,7 @@ public:
         _file.Write(_clock(), eventName, ToJson(parameters));
     }
     Result<void> Tick(double realSeconds) override { return _file.Tick(realSeconds); }
+    Result<void> Flush() override { return _file.Flush(); }
     AnalyticsEventFile& file() { return _file; }
 
 private:

@@ -72,7 +72,8 @@ std::optional<CloudUser> LocalCloudAuth::CurrentUser() const {
 }
 
 CloudTask<CloudUser> LocalCloudAuth::SignInAnonymouslyAsync() {
-    auto [task, completer] = CloudTask<CloudUser>::Make();
+    CloudTask<CloudUser>::Completer completer;
+    auto task = completer.task();
     _worker->Post([shared = _shared, refuse = refuseSignIn, completer](sqlite3* db, const std::string& openError) mutable {
         if (refuse) return completer.Fail("the local cloud is set to refuse sign-in");
         if (!db) return completer.Fail(openError);

@@ -126,7 +126,8 @@ std::string LocalCloudDatabase::Schema() {
 CloudTask<DataSnapshot> LocalCloudDatabase::GetValueAsync(std::string_view rawPath) {
     auto path = NormalisedDatabasePath(rawPath);
     if (!path) return CloudTask<DataSnapshot>::Failed(path.ErrorMessage());
-    auto [task, completer] = CloudTask<DataSnapshot>::Make();
+    CloudTask<DataSnapshot>::Completer completer;
+    auto task = completer.task();
     _worker->Post([schema = Schema(), path = path.Value(), completer](sqlite3* db, const std::string& openError) mutable {
         if (!db) return completer.Fail(openError);
         Statement rows(db, fmt::format("SELECT path, value FROM {}.db_nodes WHERE {} ORDER BY path", schema, kUnder));
@@ -173,7 +174,8 @@ CloudWriteTask LocalCloudDatabase::Write(std::string_view rawPath, const CloudVa
         if (std::string problem = Flatten(path.Value(), json::parse(value->json()), leaves); !problem.empty())
             return CloudWriteTask::Failed(fmt::format("can't write \"{}\": the value has {}", path.Value(), problem));
     }
-    auto [task, completer] = CloudWriteTask::Make();
+    CloudWriteTask::Completer completer;
+    auto task = completer.task();
     _worker->Post([schema = Schema(), path = path.Value(), leaves = std::move(leaves), removal = value == nullptr,
                    queued = value ? value->json() : std::string(), completer](sqlite3* db,
                                                                               const std::string& openError) mutable {

@@ -18,7 +18,8 @@ LocalCloudPlatform::LocalCloudPlatform(std::filesystem::path store, Log& log, st
 LocalCloudPlatform::~LocalCloudPlatform() = default;
 
 CloudTask<DependencyStatus> LocalCloudPlatform::CheckAndFixDependenciesAsync() {
-    auto [task, completer] = CloudTask<DependencyStatus>::Make();
+    CloudTask<DependencyStatus>::Completer completer;
+    auto task = completer.task();
     if (_failure == Failure::NoAnswer) {
         _unanswered.push_back(completer);
         return task;

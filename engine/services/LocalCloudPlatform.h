@@ -37,6 +37,7 @@ public:
     CloudDatabase& database() override { return _database; }
     void Settle() override;
     Result<void> Tick(double realSeconds) override;
+    Result<void> Flush() override { return _events.Flush(); }
 
     // Opens analytics/cloud.jsonl in the data folder.
     Result<void> OpenAnalytics(const std::filesystem::path& dataFolder) { return _events.Open(dataFolder); }

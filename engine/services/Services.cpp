@@ -36,6 +36,12 @@ void Services::Report(const Result<void>& flushed) {
     _host.log().Write(LogLevel::Error, _lastAnalyticsError, _host.clock().realtimeSinceStartup);
 }
 
+void Services::FlushAnalytics() {
+    if (_appAnalytics) Report(_appAnalytics->Flush());
+    Report(_attribution->Flush());
+    Report(_cloud->Flush());
+}
+
 Result<void> Services::UseDataFolder(const std::filesystem::path& folder, LocalCloudPlatform::Failure cloudFailure) {
     auto clock = [host = &_host] { return host->clock().realtimeSinceStartup; };
     auto app = std::make_unique<LocalAppAnalytics>(clock);

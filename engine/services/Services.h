@@ -48,6 +48,8 @@ public:
     // Waits each frame for the cloud's answers, so a headless run answers at the same frame every
     // time. A host driven by the wall clock turns it off.
     bool settleCloudEachFrame = true;
+    // Writes every analytics event still buffered (the app calls it at exit; so do the destructors).
+    void FlushAnalytics();
 
     void EndOfFrame() override;
 
