@@ -8,12 +8,13 @@
 #include <fmt/core.h>
 
 #include "Autopilot.h"
+#include "engine/Engine.h"
 #include "engine/animation/AnimatorControllers.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/render/QualityLevels.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
 #include "engine/services/Services.h"
+#include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
 #include "game/economy/CurrencyBank.h"
@@ -90,7 +91,7 @@ bool GameApp::Prepare(std::string& error) {
         _host->log().AddListener([](const LogLine& line) {
             if (line.level == LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
         });
-    if (auto store = _host->UsePrefsFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
+    if (auto store = _host->System<PrefsSystem>().UseFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }

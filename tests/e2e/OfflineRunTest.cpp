@@ -43,7 +43,9 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
     EXPECT_GE(coursesEntered, 1);
     EXPECT_LE(coursesEntered, 4);
     EXPECT_EQ(roundsEnded, coursesEntered + 1);
-    if (coursesEntered < 4) EXPECT_FALSE(lastQualified);
+    if (coursesEntered < 4) {
+        EXPECT_FALSE(lastQualified);
+    }
 
     ASSERT_EQ(run.Events().back(), "run_ended");
     const auto& ended = run.report.back();

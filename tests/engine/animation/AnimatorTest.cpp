@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorControllers.h"
-#include "engine/core/Engine.h"
 #include "engine/data/ComponentTypes.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualityLevels.h"

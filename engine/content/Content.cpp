@@ -1,4 +1,4 @@
-#include "engine/data/Content.h"
+#include "engine/content/Content.h"
 
 #include <deque>
 #include <map>
@@ -6,9 +6,9 @@
 
 #include <fmt/core.h>
 
+#include "engine/content/ContentAssets.h"
 #include "engine/core/Host.h"
 #include "engine/data/ComponentType.h"
-#include "engine/data/ContentAssets.h"
 #include "engine/data/FieldContext.h"
 #include "engine/data/FieldInfo.h"
 
@@ -54,7 +54,9 @@ private:
     public:
         Context(ContentBuild& build, const Scope& scope) : _build(build), _scope(scope) {}
         GameObject* FindObject(const std::string& path) override { return _build.Find(_scope, path); }
-        Sprite FindSprite(const std::string& name) override { return _build._assets.FindSprite(name).value_or(Sprite{}); }
+        void FindSprite(const std::string& name, Sprite& into) override {
+            into = _build._assets.FindSprite(name).value_or(Sprite{});
+        }
         std::shared_ptr<Material> FindMaterial(const std::string& name) override {
             return _build._assets.FindMaterial(name);
         }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/ContentObject.h"
 #include "engine/core/Color.h"
-#include "engine/data/ContentObject.h"
 #include "engine/render/Sprite.h"
 
 class Host;

@@ -1,4 +1,4 @@
-#include "engine/data/ContentLoader.h"
+#include "engine/content/ContentLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Content.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Content.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
