@@ -113,6 +113,12 @@ bool GameApp::Prepare(std::string& error) {
 }
 
 void GameApp::OnSceneLoaded(const std::string& scene) {
+    // A play request in the lobby's first frame loads the next course at that frame's end,
+    // after the reward was paid: the run ended before that load.
+    if (_runEndFrames > 0) {
+        _runEndFrames = 0;
+        ReportRunEnded();
+    }
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
     _barQuarter = -1;
@@ -175,16 +181,18 @@ void GameApp::AfterFrame() {
             Progress(fmt::format("loading {:3d}%", quarter * 25));
         }
     }
-    if (_runEndFrames > 0 && --_runEndFrames == 0) {
-        ++_runsEnded;
-        double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
-        Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
-                             _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
-                             _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
-        _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
-                      {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
-        if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
-    }
+    if (_runEndFrames > 0 && --_runEndFrames == 0) ReportRunEnded();
+}
+
+void GameApp::ReportRunEnded() {
+    ++_runsEnded;
+    double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
+    Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
+                         _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
+                         _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
+    _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
+                  {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
+    if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
 }
 
 int GameApp::Run() {
