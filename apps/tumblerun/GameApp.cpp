@@ -9,10 +9,8 @@
 
 #include "Autopilot.h"
 #include "engine/Engine.h"
-#include "engine/animation/AnimatorControllers.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/render/QualityLevels.h"
 #include "engine/services/Services.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
@@ -72,11 +70,15 @@ bool GameApp::Prepare(std::string& error) {
     }
 
     RegisterGameComponents();
-    std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
+    std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
     if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
     auto content = ContentLoader::Load(roots);
     if (!content) {
         error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+    if (!content.Value()->qualityLevels()) {
+        error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
         return false;
     }
 
@@ -98,14 +100,7 @@ bool GameApp::Prepare(std::string& error) {
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
-    std::vector<fs::path> contentRoots(roots.begin(), roots.end());
-    _host->System<AnimatorControllers>().SetSearchRoots(contentRoots);
-    QualityLevels& quality = _host->System<QualityLevels>();
-    quality.SetSearchRoots(contentRoots);
-    if (auto levels = quality.Load(); !levels) {
-        error = "content error: " + levels.ErrorMessage();
-        return false;
-    }
+    _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
