@@ -62,6 +62,7 @@ protected:
     std::unique_ptr<ServerTransport> serverTransport = network.Listen("server");
     RoomServer server{*serverTransport, serverLog};
     std::vector<std::unique_ptr<Host>> hosts;
+    std::vector<std::function<void()>> alsoEachStep;  // raw peers polling their transports
 
     Host& AddHost(const std::string& nick, const std::string& version = "1") {
         Host::Settings s;
@@ -98,6 +99,7 @@ protected:
     void Step(int frames = 1) {
         for (int f = 0; f < frames; ++f) {
             for (auto& h : hosts) h->Frame(kFrame);
+            for (auto& fn : alsoEachStep) fn();
             server.Service(network.now());
             network.Advance(kFrame);
         }
