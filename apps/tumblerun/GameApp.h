@@ -27,6 +27,7 @@ private:
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
     void WatchRound();
+    void ReportRunEnded();
     void Progress(const std::string& line) const;
 
     AppOptions _options;

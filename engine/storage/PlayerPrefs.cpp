@@ -3,9 +3,10 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Host.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PrefsSystem.h"
 
 namespace {
-KeyValueStore& Store() { return Host::Current().prefs(); }
+KeyValueStore& Store() { return Host::Current().System<PrefsSystem>().store(); }
 
 // A failed write loses nothing already saved, but the game must not fail silently.
 void ReportFailure() {

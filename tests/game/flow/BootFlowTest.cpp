@@ -49,6 +49,16 @@ TEST_F(BootFlow, FirstRunGoesThroughTrainingAndMarksTheGamePlayedInTheLobby) {
     EXPECT_EQ(GameObject::Find("CoinsText")->GetComponent<Text>()->text, "300");
 }
 
+TEST_F(BootFlow, PlayInTheLobbysFirstFrameStartsACourse) {
+    PlayerPrefs::SetString("game", "played");
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    ASSERT_TRUE(Component::FindObjectOfType<LoadingManager>());  // the boot controller has not left yet
+    GameObject::Find("PlayOfflineButton")->GetComponent<Button>()->Click();
+    host->Run(1.0f);
+    const auto& levels = GameSceneManager::Instance->Levels();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), Active()), levels.end()) << Active();
+}
+
 TEST_F(BootFlow, CloudAnswerAfterHalfASecondShortensTheBar) {
     PlayerPrefs::SetString("game", "played");
     LoadingManager* boot = Component::FindObjectOfType<LoadingManager>();
