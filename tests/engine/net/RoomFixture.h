@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/net/MemoryNetwork.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkView.h"
