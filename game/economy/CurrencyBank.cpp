@@ -8,14 +8,10 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
 
 void CurrencyBank::Start() {
-    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     Load();
     UpdateCoinsText();
 }

@@ -3,15 +3,12 @@
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/flow/GameSceneManager.h"
+#include "game/flow/ManagerInstance.h"
 
 namespace UI::Popups {
 
 void TutorialRewardPopup::Init() {
-    if (Instance && Instance.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ManagerInstance::KeepFirst(*this, Instance)) return;
     if (rewardText) rewardText->text = std::to_string(rewardCount);
     Close();
 }
