@@ -14,6 +14,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/ContentLoader.h"
 #include "engine/services/Services.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
 #include "game/economy/CurrencyBank.h"
@@ -69,6 +70,14 @@ bool GameApp::Prepare(std::string& error) {
         error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
         return false;
     }
+    bool inUse = false;
+    auto lock = DataFolderLock::Acquire(dataDir, inUse);
+    if (!lock) {
+        if (inUse) _prepareFailure = DataFolderInUse;
+        error = lock.ErrorMessage();
+        return false;
+    }
+    _folderLock.emplace(std::move(lock.Value()));
 
     RegisterGameComponents();
     std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
@@ -94,6 +103,9 @@ bool GameApp::Prepare(std::string& error) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }
+    // What the store had to do about damaged saved data is for the player to see, not only the log.
+    for (const std::string& warning : _host->prefs().Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    _host->prefs().warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
@@ -198,7 +210,7 @@ int GameApp::Run() {
     std::string error;
     if (!Prepare(error)) {
         std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
-        return error.rfind("content error", 0) == 0 ? BadContent : Failure;
+        return error.rfind("content error", 0) == 0 ? BadContent : _prepareFailure;
     }
     Host& host = *_host;
     Host::Scope scope(host);
