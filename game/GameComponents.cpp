@@ -3,8 +3,8 @@
 #include "engine/camerarig/VirtualCamera.h"
 #include "game/characters/Player.h"
 
+#include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/EngineComponents.h"
 #include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"

@@ -8,13 +8,12 @@
 #include <fmt/core.h>
 
 #include "Autopilot.h"
-#include "engine/animation/AnimatorControllers.h"
-#include "engine/core/Engine.h"
-#include "engine/render/QualityLevels.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/services/Services.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
 #include "game/economy/CurrencyBank.h"
@@ -80,11 +79,15 @@ bool GameApp::Prepare(std::string& error) {
     _folderLock.emplace(std::move(lock.Value()));
 
     RegisterGameComponents();
-    std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
+    std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
     if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
     auto content = ContentLoader::Load(roots);
     if (!content) {
         error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+    if (!content.Value()->qualityLevels()) {
+        error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
         return false;
     }
 
@@ -99,24 +102,18 @@ bool GameApp::Prepare(std::string& error) {
         _host->log().AddListener([](const LogLine& line) {
             if (line.level == LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
         });
-    if (auto store = _host->UsePrefsFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
+    if (auto store = _host->System<PrefsSystem>().UseFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }
     // What the store had to do about damaged saved data is for the player to see, not only the log.
-    for (const std::string& warning : _host->prefs().Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
-    _host->prefs().warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
+    KeyValueStore& store = _host->System<PrefsSystem>().store();
+    for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
-    std::vector<fs::path> contentRoots(roots.begin(), roots.end());
-    _host->System<AnimatorControllers>().SetSearchRoots(contentRoots);
-    QualityLevels& quality = _host->System<QualityLevels>();
-    quality.SetSearchRoots(contentRoots);
-    if (auto levels = quality.Load(); !levels) {
-        error = "content error: " + levels.ErrorMessage();
-        return false;
-    }
+    _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });

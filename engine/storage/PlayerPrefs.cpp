@@ -3,10 +3,11 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Host.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PrefsSystem.h"
 #include "engine/storage/StoreTransaction.h"
 
 namespace {
-KeyValueStore& Store() { return Host::Current().prefs(); }
+KeyValueStore& Store() { return Host::Current().System<PrefsSystem>().store(); }
 
 // A failed write loses nothing already saved, but the game must not fail silently.
 void ReportFailure() {

@@ -154,7 +154,7 @@ TEST_F(GameValues, BadSavedBalanceIsKeptAsideAndReadAsZero) {
     for (const char* value : cases) {
         SCOPED_TRACE(value);
         PlayerPrefs::DeleteAll();
-        host->prefs().SetInt("coins", 1);
+        PlayerPrefs::SetInt("coins", 1);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((_folder / "prefs.sqlite").c_str(), &db), SQLITE_OK);
         const std::string sql = std::string("UPDATE prefs SET value = ") + value + " WHERE key = 'coins'";

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
@@ -156,10 +156,10 @@ inline const ComponentTypes& Types() {
 }
 
 inline std::filesystem::path TestContent() {
-    return std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/engine/data/content";
+    return std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/engine/content/content";
 }
 inline std::filesystem::path TestOverlay() {
-    return std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/engine/data/overlay";
+    return std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/engine/content/overlay";
 }
 
 }  // namespace content_test

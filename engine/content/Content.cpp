@@ -1,4 +1,4 @@
-#include "engine/data/Content.h"
+#include "engine/content/Content.h"
 
 #include <deque>
 #include <map>
@@ -6,9 +6,10 @@
 
 #include <fmt/core.h>
 
+#include "engine/animation/AnimatorControllers.h"
+#include "engine/content/ContentAssets.h"
 #include "engine/core/Host.h"
 #include "engine/data/ComponentType.h"
-#include "engine/data/ContentAssets.h"
 #include "engine/data/FieldContext.h"
 #include "engine/data/FieldInfo.h"
 
@@ -54,7 +55,9 @@ private:
     public:
         Context(ContentBuild& build, const Scope& scope) : _build(build), _scope(scope) {}
         GameObject* FindObject(const std::string& path) override { return _build.Find(_scope, path); }
-        Sprite FindSprite(const std::string& name) override { return _build._assets.FindSprite(name).value_or(Sprite{}); }
+        void FindSprite(const std::string& name, Sprite& into) override {
+            into = _build._assets.FindSprite(name).value_or(Sprite{});
+        }
         std::shared_ptr<Material> FindMaterial(const std::string& name) override {
             return _build._assets.FindMaterial(name);
         }
@@ -174,6 +177,9 @@ private:
 void Content::InstallInto(Host& host) const {
     std::shared_ptr<const Content> self = shared_from_this();
     host.System<ContentAssets>().SetCatalogues(_sprites, _materials);
+    auto& controllers = host.System<AnimatorControllers>();
+    for (auto& [name, controller] : _controllers) controllers.Add(name, controller);
+    if (_quality) host.System<QualityLevels>().SetLevels(*_quality);
     for (auto& [name, file] : _scenes) {
         host.scenes().Register(name, [self, &file](Host& h) -> Result<void> {
             h.BeginBuild();
@@ -216,10 +222,4 @@ std::vector<std::string> Content::TemplateNames() const {
 const std::vector<std::string>* Content::Folder(std::string_view name) const {
     auto it = _folders.find(name);
     return it == _folders.end() ? nullptr : &it->second;
-}
-
-std::optional<std::filesystem::path> Content::ResolveFile(std::string_view relativePath) const {
-    auto it = _files.find(relativePath);
-    if (it == _files.end()) return std::nullopt;
-    return it->second;
 }

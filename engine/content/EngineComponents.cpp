@@ -1,4 +1,4 @@
-#include "engine/data/EngineComponents.h"
+#include "engine/content/EngineComponents.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/camerarig/Camera.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/data/Content.h"
-#include "engine/data/ContentAssets.h"
-#include "engine/data/ContentLoader.h"
-#include "tests/engine/data/TestComponents.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentAssets.h"
+#include "engine/content/ContentLoader.h"
+#include "tests/engine/content/TestComponents.h"
 
 using namespace content_test;
 

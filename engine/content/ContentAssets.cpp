@@ -1,4 +1,4 @@
-#include "engine/data/ContentAssets.h"
+#include "engine/content/ContentAssets.h"
 
 void ContentAssets::SetCatalogues(std::map<std::string, Sprite, std::less<>> sprites,
                                   std::map<std::string, Color, std::less<>> materials) {

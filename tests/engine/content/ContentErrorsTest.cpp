@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
-#include "tests/engine/data/TestComponents.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
+#include "tests/engine/content/TestComponents.h"
 
 using namespace content_test;
 namespace fs = std::filesystem;
