@@ -12,6 +12,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/services/Services.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
@@ -68,6 +69,14 @@ bool GameApp::Prepare(std::string& error) {
         error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
         return false;
     }
+    bool inUse = false;
+    auto lock = DataFolderLock::Acquire(dataDir, inUse);
+    if (!lock) {
+        if (inUse) _prepareFailure = DataFolderInUse;
+        error = lock.ErrorMessage();
+        return false;
+    }
+    _folderLock.emplace(std::move(lock.Value()));
 
     RegisterGameComponents();
     std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
@@ -97,6 +106,10 @@ bool GameApp::Prepare(std::string& error) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }
+    // What the store had to do about damaged saved data is for the player to see, not only the log.
+    KeyValueStore& store = _host->System<PrefsSystem>().store();
+    for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
@@ -194,7 +207,7 @@ int GameApp::Run() {
     std::string error;
     if (!Prepare(error)) {
         std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
-        return error.rfind("content error", 0) == 0 ? BadContent : Failure;
+        return error.rfind("content error", 0) == 0 ? BadContent : _prepareFailure;
     }
     Host& host = *_host;
     Host::Scope scope(host);
