@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/analytics/BaseAnalyticsManager.h"
 #include "game/analytics/IAnalyticsEvents.h"
 

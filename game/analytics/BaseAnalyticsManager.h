@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/analytics/IAnalyticsEvents.h"
 
 // A scene component that reports the game's events to one analytics service. The fan-out's list

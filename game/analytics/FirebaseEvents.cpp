@@ -1,6 +1,6 @@
 #include "game/analytics/FirebaseEvents.h"
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/services/Services.h"
 
 void FirebaseEvents::AppOpen() {

@@ -1,6 +1,6 @@
 #include "game/analytics/FirebaseUtil.h"
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/core/HostSystem.h"
 #include "engine/services/Services.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/analytics/IAnalyticsEvents.h"
 
 // Reports an event from a button or another scene event, through the fan-out when there is one.

@@ -6,7 +6,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/core/Result.h"
 #include "engine/services/CloudTask.h"
 #include "engine/services/CloudValue.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 namespace Managers {
 

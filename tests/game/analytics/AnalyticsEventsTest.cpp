@@ -167,8 +167,9 @@ TEST_F(AnalyticsEvents, ASecondFanOutDestroysItselfAndTheFirstKeepsItsList) {
 }
 
 TEST_F(AnalyticsEvents, TrackAnalyticsEventPassesIdsStraightThrough) {
-    auto& track = host->CreateGameObject("Button").AddComponent<TrackAnalyticsEvent>();
+    host->Frame(1.0f / 60);
     Enter("Level_training");
+    auto& track = host->CreateGameObject("Button").AddComponent<TrackAnalyticsEvent>();
     track.LogLevelStartEvent(2);  // no tutorial substitution
     track.LogLevelEndEvent(-1);   // no id filter
     track.LogBuySkin(4);

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/services/Services.h"
 #include "game/analytics/AnalyticsEventsManager.h"
 #include "game/analytics/AppMetricaManager.h"
