@@ -22,7 +22,13 @@
 #include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
+#include "game/camera/SettingsManager.h"
+#include "game/economy/AdButton.h"
+#include "game/economy/CodelessPurchaseManager.h"
 #include "game/economy/CurrencyBank.h"
+#include "game/economy/IronSourceManager.h"
+#include "game/economy/PurchaseProductCard.h"
+#include "game/economy/SkinBuyPanel.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/ApplicationManager.h"
 #include "game/flow/GameSceneLoadingManager.h"
@@ -45,6 +51,8 @@
 #include "game/ui/RateOurApp.h"
 #include "game/ui/TutorialRewardPopup.h"
 // Full types of what the game's components reference, for their field tables.
+#include "engine/render/AudioSource.h"
+#include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -64,6 +72,12 @@ void RegisterGameComponents() {
 
     types.Register<CurrencyBank>("CurrencyBank");
     types.Register<UIReward>("UIReward");
+    types.Register<SkinBuyPanel>("SkinBuyPanel");
+    types.Register<Purchases::CodelessPurchaseManager>("CodelessPurchaseManager");
+    types.Register<Purchases::PurchaseProductCard>("PurchaseProductCard");
+    types.Register<IronSourceManager>("IronSourceManager");
+    types.Register<AdButton>("AdButton");
+    types.Register<SettingsManager>("SettingsManager");
 
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
