@@ -1,7 +1,4 @@
 #include "game/GameComponents.h"
-// scratch-fix
-#include "engine/camerarig/VirtualCamera.h"
-#include "game/characters/Player.h"
 
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
@@ -10,6 +7,7 @@
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
 #include "game/camera/LoadingCamera.h"
+#include "game/camera/SettingsManager.h"
 #include "game/camera/cameraMove.h"
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/BotMovement.h"
@@ -22,7 +20,6 @@
 #include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
-#include "game/camera/SettingsManager.h"
 #include "game/economy/AdButton.h"
 #include "game/economy/CodelessPurchaseManager.h"
 #include "game/economy/CurrencyBank.h"
@@ -50,7 +47,9 @@
 #include "game/ui/PopupsManager.h"
 #include "game/ui/RateOurApp.h"
 #include "game/ui/TutorialRewardPopup.h"
+
 // Full types of what the game's components reference, for their field tables.
+#include "engine/camerarig/VirtualCamera.h"
 #include "engine/render/AudioSource.h"
 #include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
@@ -77,7 +76,6 @@ void RegisterGameComponents() {
     types.Register<Purchases::PurchaseProductCard>("PurchaseProductCard");
     types.Register<IronSourceManager>("IronSourceManager");
     types.Register<AdButton>("AdButton");
-    types.Register<SettingsManager>("SettingsManager");
 
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
@@ -108,6 +106,7 @@ void RegisterGameComponents() {
     types.Register<CameraAngleChange>("CameraAngleChange");
     types.Register<LoadingCamera>("LoadingCamera");
     types.Register<cameraMove>("cameraMove");
+    types.Register<SettingsManager>("SettingsManager");
 
     types.Register<UI::Popups::PopupsManager>("PopupsManager");
     types.Register<UI::Popups::RateOurApp>("RateOurApp");

@@ -9,11 +9,10 @@
 
 #include "Autopilot.h"
 #include "engine/Engine.h"
-#include "engine/animation/AnimatorControllers.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/render/QualityLevels.h"
 #include "engine/services/Services.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
@@ -70,13 +69,25 @@ bool GameApp::Prepare(std::string& error) {
         error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
         return false;
     }
+    bool inUse = false;
+    auto lock = DataFolderLock::Acquire(dataDir, inUse);
+    if (!lock) {
+        if (inUse) _prepareFailure = DataFolderInUse;
+        error = lock.ErrorMessage();
+        return false;
+    }
+    _folderLock.emplace(std::move(lock.Value()));
 
     RegisterGameComponents();
-    std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
+    std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
     if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
     auto content = ContentLoader::Load(roots);
     if (!content) {
         error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+    if (!content.Value()->qualityLevels()) {
+        error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
         return false;
     }
 
@@ -95,17 +106,14 @@ bool GameApp::Prepare(std::string& error) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }
+    // What the store had to do about damaged saved data is for the player to see, not only the log.
+    KeyValueStore& store = _host->System<PrefsSystem>().store();
+    for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
-    std::vector<fs::path> contentRoots(roots.begin(), roots.end());
-    _host->System<AnimatorControllers>().SetSearchRoots(contentRoots);
-    QualityLevels& quality = _host->System<QualityLevels>();
-    quality.SetSearchRoots(contentRoots);
-    if (auto levels = quality.Load(); !levels) {
-        error = "content error: " + levels.ErrorMessage();
-        return false;
-    }
+    _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
@@ -199,7 +207,7 @@ int GameApp::Run() {
     std::string error;
     if (!Prepare(error)) {
         std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
-        return error.rfind("content error", 0) == 0 ? BadContent : Failure;
+        return error.rfind("content error", 0) == 0 ? BadContent : _prepareFailure;
     }
     Host& host = *_host;
     Host::Scope scope(host);

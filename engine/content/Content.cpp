@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "engine/animation/AnimatorControllers.h"
 #include "engine/content/ContentAssets.h"
 #include "engine/core/Host.h"
 #include "engine/data/ComponentType.h"
@@ -176,6 +177,9 @@ private:
 void Content::InstallInto(Host& host) const {
     std::shared_ptr<const Content> self = shared_from_this();
     host.System<ContentAssets>().SetCatalogues(_sprites, _materials);
+    auto& controllers = host.System<AnimatorControllers>();
+    for (auto& [name, controller] : _controllers) controllers.Add(name, controller);
+    if (_quality) host.System<QualityLevels>().SetLevels(*_quality);
     for (auto& [name, file] : _scenes) {
         host.scenes().Register(name, [self, &file](Host& h) -> Result<void> {
             h.BeginBuild();
@@ -218,10 +222,4 @@ std::vector<std::string> Content::TemplateNames() const {
 const std::vector<std::string>* Content::Folder(std::string_view name) const {
     auto it = _folders.find(name);
     return it == _folders.end() ? nullptr : &it->second;
-}
-
-std::optional<std::filesystem::path> Content::ResolveFile(std::string_view relativePath) const {
-    auto it = _files.find(relativePath);
-    if (it == _files.end()) return std::nullopt;
-    return it->second;
 }

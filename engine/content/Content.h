@@ -8,18 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/ContentCatalogue.h"
 #include "engine/content/ContentObject.h"
 #include "engine/core/Color.h"
+#include "engine/render/QualityLevels.h"
 #include "engine/render/Sprite.h"
 
+class AnimatorController;
 class Host;
 
-// Everything under the content folders, parsed and checked: scenes, templates, resource folders
-// and the picture and material catalogues. One Content serves any number of hosts; each host
-// builds its own objects and its own Material objects from it.
+// Everything in the content catalogue, parsed and checked: scenes, templates, resource folders,
+// the picture and material catalogues, animator controllers and quality levels. One Content
+// serves any number of hosts; each host builds its own objects and its own Material objects from it.
 class Content : public std::enable_shared_from_this<Content> {
 public:
-    // Registers every scene, template and resource folder on the host, and its catalogues.
+    // Registers every scene, template and resource folder on the host, and gives the host's
+    // systems their catalogues, animator controllers and quality levels.
     void InstallInto(Host& host) const;
 
     std::vector<std::string> SceneNames() const;
@@ -30,10 +34,15 @@ public:
     const std::vector<std::string>* Folder(std::string_view name) const;
     const std::map<std::string, Sprite, std::less<>>& sprites() const { return _sprites; }
     const std::map<std::string, Color, std::less<>>& materials() const { return _materials; }
+    bool HasController(std::string_view name) const { return _controllers.find(name) != _controllers.end(); }
+    // Null when the content has no quality.json.
+    const QualityLevels::List* qualityLevels() const { return _quality ? &*_quality : nullptr; }
+    const ContentCatalogue& catalogue() const { return _catalogue; }
 
-    // The file that wins at a path relative to the content folders ("controllers/Runner.json"),
-    // for the other loaders that read content: the last root that has it.
-    std::optional<std::filesystem::path> ResolveFile(std::string_view relativePath) const;
+    // The file that wins at a path relative to the content folders ("controllers/Runner.json").
+    std::optional<std::filesystem::path> ResolveFile(std::string_view relativePath) const {
+        return _catalogue.Resolve(relativePath);
+    }
 
     struct File {
         std::filesystem::path path;
@@ -49,5 +58,7 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> _folders;
     std::map<std::string, Sprite, std::less<>> _sprites;
     std::map<std::string, Color, std::less<>> _materials;
-    std::map<std::string, std::filesystem::path, std::less<>> _files;
+    std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> _controllers;
+    std::optional<QualityLevels::List> _quality;
+    ContentCatalogue _catalogue;
 };

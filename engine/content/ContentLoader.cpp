@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -11,8 +12,12 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/animation/AnimatorController.h"
 #include "engine/content/Content.h"
+#include "engine/content/ContentLimits.h"
+#include "engine/content/ContentText.h"
 #include "engine/core/Transform.h"
+#include "engine/render/QualityLevels.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -113,14 +118,18 @@ void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const 
     }
 }
 
+// A content file's text, held to the limits.
+std::string ReadText(const fs::path& path) {
+    auto text = ContentText::Read(path);
+    if (!text) throw ContentError{text.ErrorMessage()};
+    return std::move(text).Value();
+}
+
 Json ReadJson(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError{fmt::format("{}: can't be read", path.generic_string())};
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = ReadText(path);
     try {
-        return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::exception& e) {
         // The library's text already says "parse error at line L, column C: ..."; drop its id.
         std::string what = e.what();
         if (size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
@@ -129,7 +138,13 @@ Json ReadJson(const fs::path& path) {
     }
 }
 
-float Float(const Json& j) { return static_cast<float>(j.get<double>()); }
+float Float(const Json& j, const Where& where) {
+    const double value = j.get<double>();
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        Fail(where, fmt::format("{} doesn't fit: the field holds a float (up to {})", j.dump(),
+                                Number(std::numeric_limits<float>::max())));
+    return static_cast<float>(value);
+}
 
 // --- values
 
@@ -149,6 +164,7 @@ public:
             case FieldKind::Float:
             case FieldKind::Double:
                 if (!j.is_number()) Fail(where, "expected a number, got " + Shown(j));
+                if (type.kind == FieldKind::Float) Float(j, where);
                 v.number = j.get<double>();
                 CheckRange(v.number, range, where);
                 break;
@@ -278,7 +294,7 @@ private:
         if (!ok) Fail(where, fmt::format("expected {} ({} numbers), got {}", shape, count, Shown(j)));
         for (size_t i = 0; i < count; ++i) {
             CheckRange(j[i].get<double>(), range, where);
-            v.vector[i] = Float(j[i]);
+            v.vector[i] = Float(j[i], where);
         }
     }
 
@@ -288,7 +304,8 @@ private:
             color = Color::FromHex(j.get<std::string>());
         } else if (j.is_array() && (j.size() == 3 || j.size() == 4) &&
                    std::all_of(j.begin(), j.end(), [](const Json& n) { return n.is_number(); })) {
-            color = Color{Float(j[0]), Float(j[1]), Float(j[2]), j.size() == 4 ? Float(j[3]) : 1.0f};
+            color = Color{Float(j[0], where), Float(j[1], where), Float(j[2], where),
+                          j.size() == 4 ? Float(j[3], where) : 1.0f};
         }
         if (!color) Fail(where, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + Shown(j));
         v.vector[0] = color->r;
@@ -351,7 +368,7 @@ private:
                 return static_cast<int>(j.get<int64_t>());
             case ArgumentKind::Float:
                 if (!j.is_number()) wrong();
-                return Float(j);
+                return Float(j, where);
             case ArgumentKind::Double:
                 if (!j.is_number()) wrong();
                 return j.get<double>();
@@ -374,7 +391,7 @@ std::optional<Vec3> Vector3(const Json& transform, const char* key, const Where&
     bool ok = it->is_array() && it->size() == 3 &&
               std::all_of(it->begin(), it->end(), [](const Json& n) { return n.is_number(); });
     if (!ok) Fail(where, fmt::format("transform \"{}\" must be [x, y, z], got {}", key, Shown(*it)));
-    return Vec3{Float((*it)[0]), Float((*it)[1]), Float((*it)[2])};
+    return Vec3{Float((*it)[0], where), Float((*it)[1], where), Float((*it)[2], where)};
 }
 
 ContentObject ParseObject(const Json& j, const std::string& parentPath, const std::string& defaultName,
@@ -451,6 +468,8 @@ struct Shape {
     std::string name;
     std::vector<const ComponentType*> components;
     std::vector<Shape> children;
+    size_t objects = 1;  // this one and all below it
+    int depth = 1;       // levels from this one down
 };
 
 const Shape* Child(const Shape& parent, std::string_view name) {
@@ -511,7 +530,12 @@ public:
     void CheckScene(const Content::File& file) {
         Where where{file.path.generic_string(), {}, {}, {}};
         std::vector<Shape> shapes;
-        for (const ContentObject& root : file.roots) shapes.push_back(ShapeOf(root, "GameObject", where, ""));
+        size_t objects = 0;
+        for (const ContentObject& root : file.roots) {
+            shapes.push_back(ShapeOf(root, "GameObject", where, ""));
+            if ((objects += shapes.back().objects) > ContentLimits::objects)
+                Fail(where, fmt::format("the scene builds more than {} objects", ContentLimits::objects));
+        }
         Scope scope;
         for (const Shape& s : shapes) scope.roots.push_back(&s);
         for (size_t i = 0; i < file.roots.size(); ++i) CheckObject(file.roots[i], scope, where, "", "GameObject");
@@ -544,6 +568,8 @@ private:
             for (const std::string& t : _building) chain += t + " → ";
             Fail(where, fmt::format("template \"{}\" contains itself ({}{})", name, chain, name));
         }
+        if (_building.size() >= static_cast<size_t>(ContentLimits::objectDepth))
+            Fail(where, fmt::format("templates are built inside one another more than {} deep", ContentLimits::objectDepth));
         _building.push_back(name);
         Shape shape = ShapeOf(file->second.roots.front(), name,
                               Where{file->second.path.generic_string(), {}, {}, {}}, "");
@@ -562,8 +588,22 @@ private:
             shape.name = o.name.value_or(defaultName);
         }
         for (auto& c : o.components) shape.components.push_back(c.type);
-        for (auto& child : o.children) shape.children.push_back(ShapeOf(child, "GameObject", file, path));
+        for (auto& child : o.children) {
+            shape.children.push_back(ShapeOf(child, "GameObject", file, path));
+            Count(shape, shape.children.back(), file.Object(path));
+        }
         return shape;
+    }
+
+    // Held to the limits as the tree grows, so a template used many times inside templates used
+    // many times is refused before its copies fill the memory.
+    static void Count(Shape& parent, const Shape& child, const Where& where) {
+        parent.objects += child.objects;
+        parent.depth = std::max(parent.depth, child.depth + 1);
+        if (parent.objects > ContentLimits::objects)
+            Fail(where, fmt::format("builds more than {} objects", ContentLimits::objects));
+        if (parent.depth > ContentLimits::objectDepth)
+            Fail(where, fmt::format("objects nest more than {} levels deep", ContentLimits::objectDepth));
     }
 
     void CheckObject(const ContentObject& o, const Scope& scope, const Where& file, const std::string& parentPath,
@@ -666,95 +706,146 @@ Color EntryColor(const Json& entry, const Where& where, const std::string& name)
 
 }  // namespace
 
-Result<std::shared_ptr<const Content>> ContentLoader::Load(std::vector<fs::path> roots, const ComponentTypes& types) {
-    auto content = std::make_shared<Content>();
-    try {
-        // Later roots replace earlier ones file by file.
-        for (const fs::path& root : roots) {
-            std::error_code error;
-            if (!fs::is_directory(root, error))
-                throw ContentError{fmt::format("{}: the content folder doesn't exist", root.generic_string())};
-            for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-                 it.increment(error)) {
-                if (!it->is_regular_file(error)) continue;
-                content->_files[fs::relative(it->path(), root, error).generic_string()] = it->path();
-            }
-            if (error) throw ContentError{fmt::format("{}: can't be listed: {}", root.generic_string(), error.message())};
-        }
+// Reads every file of the catalogue, one function per kind of file, then checks the references
+// between them. Files of kinds the game doesn't read are left alone.
+class ContentLoader::Loading {
+public:
+    Loading(const ComponentTypes& types, ContentCatalogue catalogue) : _values(types), _content(std::make_shared<Content>()) {
+        _content->_catalogue = std::move(catalogue);
+    }
 
-        ValueParser values(types);
+    std::shared_ptr<Content> Run() {
         std::vector<std::pair<std::string, fs::path>> folders;
-        for (auto& [relative, path] : content->_files) {
-            fs::path rel(relative);
+        for (auto& [relative, path] : _content->_catalogue.files()) {
+            _reading = path;
+            const fs::path rel(relative);
             std::vector<std::string> parts;
             for (auto& part : rel) parts.push_back(part.string());
-            bool json = rel.extension() == ".json";
-            Where where{path.generic_string(), {}, {}, {}};
-            if (json && parts.size() == 2 && (parts[0] == "scenes" || parts[0] == "templates")) {
-                std::string name = rel.stem().string();
-                Json j = ReadJson(path);
-                Content::File file{path, {}};
-                if (parts[0] == "scenes") {
-                    if (!j.is_object()) Fail(where, "a scene file is an object {\"objects\": [...]}");
-                    CheckKeys(j, {"objects"}, where, "a scene file");
-                    auto objects = j.find("objects");
-                    if (objects == j.end() || !objects->is_array()) Fail(where, "a scene file lists its root objects in \"objects\"");
-                    for (const Json& o : *objects) file.roots.push_back(ParseObject(o, "", "GameObject", values, where));
-                    content->_scenes.emplace(name, std::move(file));
-                } else {
-                    file.roots.push_back(ParseObject(j, "", name, values, where));
-                    content->_templates.emplace(name, std::move(file));
-                }
-            } else if (parts.size() == 3 && parts[0] == "resources" && parts[2] == "index.json") {
-                folders.emplace_back(parts[1], path);
-            } else if (relative == "sprites.json") {
-                Json j = ReadJson(path);
-                std::set<std::string> seen;
-                const Json& list = TopList(j, "sprites", where);
-                for (size_t i = 0; i < list.size(); ++i) {
-                    std::string name = EntryName(list[i], seen, where, i);
-                    CheckKeys(list[i], {"name", "size", "color"}, where.Object(name), "a picture");
-                    Sprite sprite;
-                    sprite.name = name;
-                    auto size = list[i].find("size");
-                    bool ok = size != list[i].end() && size->is_array() && size->size() == 2 &&
-                              std::all_of(size->begin(), size->end(), [](const Json& n) { return n.is_number() && n.get<double>() >= 0; });
-                    if (!ok) Fail(where, fmt::format("\"{}\": \"size\" must be [width, height] in pixels", name));
-                    sprite.nativeSize = Vec2{Float((*size)[0]), Float((*size)[1])};
-                    sprite.color = EntryColor(list[i], where, name);
-                    content->_sprites.emplace(name, sprite);
-                }
-            } else if (relative == "materials.json") {
-                Json j = ReadJson(path);
-                std::set<std::string> seen;
-                const Json& list = TopList(j, "materials", where);
-                for (size_t i = 0; i < list.size(); ++i) {
-                    std::string name = EntryName(list[i], seen, where, i);
-                    CheckKeys(list[i], {"name", "color"}, where.Object(name), "a material");
-                    content->_materials.emplace(name, EntryColor(list[i], where, name));
-                }
-            }
+            const bool json = rel.extension() == ".json";
+            const std::string name = rel.stem().string();
+            if (json && parts.size() == 2 && parts[0] == "scenes") ReadScene(name, path);
+            else if (json && parts.size() == 2 && parts[0] == "templates") ReadTemplate(name, path);
+            else if (json && parts.size() == 2 && parts[0] == "controllers") ReadController(name, path);
+            else if (parts.size() == 3 && parts[0] == "resources" && parts[2] == "index.json") folders.emplace_back(parts[1], path);
+            else if (relative == "sprites.json") ReadSprites(path);
+            else if (relative == "materials.json") ReadMaterials(path);
+            else if (relative == "quality.json") ReadQuality(path);
         }
-
+        // A folder lists templates, so it is read once every template is known.
         for (auto& [folder, path] : folders) {
-            Where where{path.generic_string(), {}, {}, {}};
-            Json j = ReadJson(path);
-            const Json& list = TopList(j, "templates", where);
-            std::vector<std::string> names;
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (!list[i].is_string()) Fail(where, fmt::format("entry {} must be a template name, got {}", i, Shown(list[i])));
-                std::string name = list[i].get<std::string>();
-                if (!content->HasTemplate(name)) Fail(where, fmt::format("entry {}: no template named \"{}\"", i, name));
-                names.push_back(std::move(name));
-            }
-            content->_folders.emplace(folder, std::move(names));
+            _reading = path;
+            ReadFolderIndex(folder, path);
         }
+        _reading.clear();
 
-        ReferenceCheck check(*content, content->_templates);
-        for (auto& [name, file] : content->_templates) check.CheckTemplate(name);
-        for (auto& [name, file] : content->_scenes) check.CheckScene(file);
+        ReferenceCheck check(*_content, _content->_templates);
+        for (auto& [name, file] : _content->_templates) check.CheckTemplate(name);
+        for (auto& [name, file] : _content->_scenes) check.CheckScene(file);
+        return std::move(_content);
+    }
+
+    // The file being read, for a failure no check foresaw.
+    const fs::path& reading() const { return _reading; }
+
+private:
+    static Where In(const fs::path& path) { return Where{path.generic_string(), {}, {}, {}}; }
+
+    void ReadScene(const std::string& name, const fs::path& path) {
+        const Where where = In(path);
+        const Json j = ReadJson(path);
+        if (!j.is_object()) Fail(where, "a scene file is an object {\"objects\": [...]}");
+        CheckKeys(j, {"objects"}, where, "a scene file");
+        auto objects = j.find("objects");
+        if (objects == j.end() || !objects->is_array()) Fail(where, "a scene file lists its root objects in \"objects\"");
+        Content::File file{path, {}};
+        for (const Json& o : *objects) file.roots.push_back(ParseObject(o, "", "GameObject", _values, where));
+        _content->_scenes.emplace(name, std::move(file));
+    }
+
+    void ReadTemplate(const std::string& name, const fs::path& path) {
+        Content::File file{path, {}};
+        file.roots.push_back(ParseObject(ReadJson(path), "", name, _values, In(path)));
+        _content->_templates.emplace(name, std::move(file));
+    }
+
+    void ReadController(const std::string& name, const fs::path& path) {
+        auto controller = AnimatorController::FromJson(ReadText(path), path);
+        if (!controller) throw ContentError{controller.ErrorMessage()};
+        _content->_controllers.emplace(name, std::make_shared<const AnimatorController>(std::move(controller).Value()));
+    }
+
+    void ReadQuality(const fs::path& path) {
+        auto levels = QualityLevels::Parse(ReadText(path), path.generic_string());
+        if (!levels) throw ContentError{levels.ErrorMessage()};
+        _content->_quality = std::move(levels).Value();
+    }
+
+    void ReadSprites(const fs::path& path) {
+        const Where where = In(path);
+        const Json j = ReadJson(path);
+        std::set<std::string> seen;
+        const Json& list = TopList(j, "sprites", where);
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string name = EntryName(list[i], seen, where, i);
+            CheckKeys(list[i], {"name", "size", "color"}, where.Object(name), "a picture");
+            Sprite sprite;
+            sprite.name = name;
+            auto size = list[i].find("size");
+            bool ok = size != list[i].end() && size->is_array() && size->size() == 2 &&
+                      std::all_of(size->begin(), size->end(), [](const Json& n) { return n.is_number() && n.get<double>() >= 0; });
+            if (!ok) Fail(where, fmt::format("\"{}\": \"size\" must be [width, height] in pixels", name));
+            sprite.nativeSize = Vec2{Float((*size)[0], where.Object(name)), Float((*size)[1], where.Object(name))};
+            sprite.color = EntryColor(list[i], where, name);
+            _content->_sprites.emplace(name, sprite);
+        }
+    }
+
+    void ReadMaterials(const fs::path& path) {
+        const Where where = In(path);
+        const Json j = ReadJson(path);
+        std::set<std::string> seen;
+        const Json& list = TopList(j, "materials", where);
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string name = EntryName(list[i], seen, where, i);
+            CheckKeys(list[i], {"name", "color"}, where.Object(name), "a material");
+            _content->_materials.emplace(name, EntryColor(list[i], where, name));
+        }
+    }
+
+    void ReadFolderIndex(const std::string& folder, const fs::path& path) {
+        const Where where = In(path);
+        const Json j = ReadJson(path);
+        const Json& list = TopList(j, "templates", where);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_string()) Fail(where, fmt::format("entry {} must be a template name, got {}", i, Shown(list[i])));
+            std::string name = list[i].get<std::string>();
+            if (!_content->HasTemplate(name)) Fail(where, fmt::format("entry {}: no template named \"{}\"", i, name));
+            names.push_back(std::move(name));
+        }
+        _content->_folders.emplace(folder, std::move(names));
+    }
+
+    ValueParser _values;
+    std::shared_ptr<Content> _content;
+    fs::path _reading;
+};
+
+Result<std::shared_ptr<const Content>> ContentLoader::Load(std::vector<fs::path> roots, const ComponentTypes& types) {
+    auto catalogue = ContentCatalogue::Open(std::move(roots));
+    if (!catalogue) return Error{catalogue.ErrorMessage()};
+    return Load(std::move(catalogue).Value(), types);
+}
+
+Result<std::shared_ptr<const Content>> ContentLoader::Load(ContentCatalogue catalogue, const ComponentTypes& types) {
+    Loading loading(types, std::move(catalogue));
+    try {
+        return std::shared_ptr<const Content>(loading.Run());
     } catch (const ContentError& e) {
         return Error{e.message};
+    } catch (const std::exception& e) {
+        // Bad content is refused, never a crash, even where no check foresaw the fault.
+        return Error{fmt::format("{}: can't be read: {}",
+                                 loading.reading().empty() ? "the content" : loading.reading().generic_string(), e.what())};
     }
-    return std::shared_ptr<const Content>(std::move(content));
 }
