@@ -11,8 +11,8 @@ LocalPurchaseService::LocalPurchaseService(Log& log, StoreCatalogue catalogue, s
       _initSeconds(_catalogue.initSeconds()) {}
 
 Result<std::unique_ptr<LocalPurchaseService>> LocalPurchaseService::Open(
-    Log& log, const std::vector<std::filesystem::path>& roots, const std::filesystem::path& ledgerFile) {
-    auto catalogue = StoreCatalogue::Load(roots);
+    Log& log, const std::filesystem::path& catalogueFile, const std::filesystem::path& ledgerFile) {
+    auto catalogue = StoreCatalogue::LoadFile(catalogueFile);
     if (!catalogue) return Error{catalogue.ErrorMessage()};
     auto ledger = PurchaseLedger::Open(ledgerFile);
     if (!ledger) return Error{ledger.ErrorMessage()};

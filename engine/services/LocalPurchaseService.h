@@ -18,9 +18,9 @@ class Log;
 class LocalPurchaseService : public PurchaseService {
 public:
     LocalPurchaseService(Log& log, StoreCatalogue catalogue, std::unique_ptr<PurchaseLedger> ledger);
-    // The catalogue from store.json under the content roots and the ledger in ledgerFile; an
-    // error names the file that is wrong.
-    static Result<std::unique_ptr<LocalPurchaseService>> Open(Log& log, const std::vector<std::filesystem::path>& roots,
+    // The catalogue from catalogueFile (the content's store.json) and the ledger in ledgerFile;
+    // an error names the file that is wrong.
+    static Result<std::unique_ptr<LocalPurchaseService>> Open(Log& log, const std::filesystem::path& catalogueFile,
                                                              const std::filesystem::path& ledgerFile);
 
     bool IsInitialized() const override { return _initialized; }

@@ -39,16 +39,6 @@ const Product* StoreCatalogue::Find(std::string_view id) const {
     return nullptr;
 }
 
-Result<StoreCatalogue> StoreCatalogue::Load(const std::vector<std::filesystem::path>& roots) {
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(*root / "store.json", error)) return LoadFile(*root / "store.json");
-    }
-    std::string list;
-    for (auto& root : roots) list += fmt::format("{}{}", list.empty() ? "" : ", ", root.generic_string());
-    return Error{fmt::format("no store.json under {}", list.empty() ? "(no content roots)" : list)};
-}
-
 Result<StoreCatalogue> StoreCatalogue::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Error{fmt::format("{}: cannot open the store catalogue", file.generic_string())};

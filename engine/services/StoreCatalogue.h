@@ -8,8 +8,7 @@
 #include "engine/core/Result.h"
 #include "engine/services/Product.h"
 
-// The store's product catalogue, read from store.json under the content roots (the last root
-// that has the file wins):
+// The store's product catalogue, the content's store.json:
 //
 //   { "initSeconds": 0.5,              // how long the store takes to initialise; "never": it doesn't
 //     "products": [ {"id": "coins_500", "type": "Consumable", "price": "$0.99", "currency": "USD",
@@ -19,7 +18,6 @@
 // digits, '.', '_' and '-'; currency is an ISO 4217 code.
 class StoreCatalogue {
 public:
-    static Result<StoreCatalogue> Load(const std::vector<std::filesystem::path>& roots);
     static Result<StoreCatalogue> LoadFile(const std::filesystem::path& file);
     static Result<StoreCatalogue> Parse(std::string_view text, std::string_view fileName);
 

@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "engine/render/AudioSource.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/QualitySettings.h"
@@ -45,8 +43,9 @@ TEST_F(Settings, QualityButtonsMarkTheActiveLevelOnly) {
             panel.graphicsButtons[static_cast<size_t>(c.level)]->Click();
         } else {
             // A level beyond the last button: the engine's list is longer than the panel's row.
-            std::ofstream(_folder / "quality.json") << R"({"levels": ["Low", "Medium", "High", "Ultra"]})";
-            ASSERT_TRUE(host->System<QualityLevels>().LoadFile(_folder / "quality.json"));
+            auto longer = QualityLevels::Parse(R"({"levels": ["Low", "Medium", "High", "Ultra"]})", "quality.json");
+            ASSERT_TRUE(longer);
+            host->System<QualityLevels>().SetLevels(longer.Value());
             panel.graphicsButtons[2]->transform().SetLocalScale({1.2f, 1.2f, 1});  // as the pressed one grew
             panel.SetGraphics(3);
         }

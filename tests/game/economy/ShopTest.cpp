@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::filesystem::path kContent = std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content";
+const std::filesystem::path kCatalogue = std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content" / "store.json";
 
 // The lobby of the shipped game, reached as a returning player.
 class Shop : public FlowFixture {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         // The store keeps its ledger in the data folder, as the app's does.
         beforeBoot = [this](Host& h) {
-            auto store = LocalPurchaseService::Open(h.log(), {kContent}, _folder / "purchases.sqlite");
+            auto store = LocalPurchaseService::Open(h.log(), kCatalogue, _folder / "purchases.sqlite");
             ASSERT_TRUE(store) << store.ErrorMessage();
             h.System<Services>().SetPurchases(std::move(store).Value());
         };
@@ -154,7 +154,7 @@ TEST_F(Shop, ACardWhoseProductIsMissingLogsItAndStaysUsable) {
 
 TEST_F(Shop, AStoreThatNeverInitialisesLeavesEveryCardWaiting) {
     beforeBoot = [](Host& h) {
-        auto store = std::make_unique<LocalPurchaseService>(h.log(), StoreCatalogue::Load({kContent}).Value(), nullptr);
+        auto store = std::make_unique<LocalPurchaseService>(h.log(), StoreCatalogue::LoadFile(kCatalogue).Value(), nullptr);
         store->SetInitSeconds(std::nullopt);
         h.System<Services>().SetPurchases(std::move(store));
     };
@@ -183,7 +183,7 @@ TEST_F(Shop, APurchaseCutOffBeforeItsGrantIsGrantedOnceAtTheNextStart) {
         close(ready[0]);
         Host app;
         Host::Scope appScope(app);
-        auto store = LocalPurchaseService::Open(app.log(), {kContent}, _folder / "purchases.sqlite");
+        auto store = LocalPurchaseService::Open(app.log(), kCatalogue, _folder / "purchases.sqlite");
         if (!store) _exit(2);
         PurchaseService& purchases = *store.Value();
         app.System<Services>().SetPurchases(std::move(store).Value());
