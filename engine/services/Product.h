@@ -2,7 +2,6 @@
 
 #include <string>
 
-// What the in-app purchase service knows of one product of its catalogue.
 enum class ProductType { Consumable, NonConsumable, Subscription };
 
 inline const char* ProductTypeName(ProductType type) {
@@ -14,14 +13,17 @@ inline const char* ProductTypeName(ProductType type) {
     return "Consumable";
 }
 
-// The store's side of a product: its price as the store shows it, in the player's currency.
+// What the store says about a product: its price as the player's store shows it.
 struct ProductMetadata {
-    std::string localizedPriceString;  // "4,99 €", as the store formats it for display
-    std::string isoCurrencyCode;       // "EUR"
+    std::string localizedPriceString;  // "$0.99"
+    std::string isoCurrencyCode;       // "USD"
+    std::string localizedTitle;
 };
 
+// A product of the store's catalogue; a purchased one also carries its transaction id.
 struct Product {
     std::string id;
     ProductType type = ProductType::Consumable;
     ProductMetadata metadata;
+    std::string transactionID;
 };

@@ -58,7 +58,12 @@ TEST_F(AnalyticsEvents, LevelEventsOfTheFirstCourseCarryIdZeroAndTheCloudDropsTh
 
 TEST_F(AnalyticsEvents, PurchaseReachesAttributionWithItsFiveParametersInOrder) {
     UntilSignedIn();
-    fanOut->LogBuyPurshase(Product{"coins_pack_2", ProductType::NonConsumable, {"4,99 €", "EUR"}});
+    Product product;
+    product.id = "coins_pack_2";
+    product.type = ProductType::NonConsumable;
+    product.metadata.localizedPriceString = "4,99 €";
+    product.metadata.isoCurrencyCode = "EUR";
+    fanOut->LogBuyPurshase(product);
     auto attribution = Lines("attribution");
     ASSERT_EQ(attribution.size(), 1u);
     EXPECT_EQ(attribution[0]["event"], "purchase_buy");
