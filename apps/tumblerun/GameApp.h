@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppOptions.h"
+#include "AppView.h"
 #include "engine/core/Ref.h"
 #include "RunReport.h"
 
@@ -16,7 +17,8 @@ class Autopilot;
 // until the app quits or the command line's goal is met. Returns the process's exit code.
 class GameApp {
 public:
-    explicit GameApp(AppOptions options);
+    // Without a view factory the app runs headless only.
+    explicit GameApp(AppOptions options, AppViewFactory viewFactory = nullptr);
     ~GameApp();
     int Run();
 
@@ -32,6 +34,8 @@ private:
     AppOptions _options;
     std::unique_ptr<Host> _host;
     std::unique_ptr<Autopilot> _autopilot;
+    AppViewFactory _viewFactory;
+    std::unique_ptr<AppView> _view;
     RunReport _report;
 
     bool _goalReached = false;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/data/ContentObject.h"
+#include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 
 class Host;
@@ -29,7 +30,7 @@ public:
     // A resource folder's templates in index order; null when there is no such folder.
     const std::vector<std::string>* Folder(std::string_view name) const;
     const std::map<std::string, Sprite, std::less<>>& sprites() const { return _sprites; }
-    const std::map<std::string, Color, std::less<>>& materials() const { return _materials; }
+    const std::map<std::string, Material, std::less<>>& materials() const { return _materials; }
 
     // The file that wins at a path relative to the content folders ("controllers/Runner.json"),
     // for the other loaders that read content: the last root that has it.
@@ -48,6 +49,6 @@ private:
     std::map<std::string, File, std::less<>> _templates;
     std::map<std::string, std::vector<std::string>, std::less<>> _folders;
     std::map<std::string, Sprite, std::less<>> _sprites;
-    std::map<std::string, Color, std::less<>> _materials;
+    std::map<std::string, Material, std::less<>> _materials;
     std::map<std::string, std::filesystem::path, std::less<>> _files;
 };
