@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/camerarig/Camera.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/BoxCollider.h"

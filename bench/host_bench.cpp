@@ -1,7 +1,7 @@
 // The host's own cost: a frame over many components, and building and destroying a template.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 namespace {
 

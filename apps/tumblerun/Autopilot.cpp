@@ -1,6 +1,6 @@
 #include "Autopilot.h"
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -16,11 +16,24 @@
 namespace {
 // What the autopilot's feelers see: the course, not characters, triggers or dead lines.
 constexpr int kCourseMask = ~((1 << 2) | (1 << 10) | (1 << 12));
+// A mode button that loaded no scene in this long is pressed again (an online button waits for
+// the service; a refused request is logged and changes nothing).
+constexpr double kModeRetrySeconds = 5;
 }  // namespace
 
 Autopilot::Autopilot(Host& host, std::string mode) : _host(host) {
     _input = &host.System<InputSystem>().UseScriptedSource();
     _modeButton = mode == "online" ? "PlaySoloButton" : mode == "tournament" ? "PlayTournamentButton" : "PlayOfflineButton";
+    _sceneListener = host.scenes().sceneLoaded.Add([this](const std::string&) { OnSceneLoaded(); });
+}
+
+Autopilot::~Autopilot() { _host.scenes().sceneLoaded.Remove(_sceneListener); }
+
+void Autopilot::OnSceneLoaded() {
+    _modeChosen = false;
+    _me = nullptr;
+    _round = nullptr;
+    _finish = nullptr;
 }
 
 bool Autopilot::Click(const char* buttonName) {
@@ -34,14 +47,6 @@ bool Autopilot::Click(const char* buttonName) {
 
 void Autopilot::BeforeFrame() {
     Host::Scope scope(_host);
-    const std::string& scene = _host.scenes().activeSceneName();
-    if (scene != _lastScene) {
-        _lastScene = scene;
-        _modeChosen = false;
-        _me = nullptr;
-        _round = nullptr;
-        _finish = nullptr;
-    }
     Steer();
 
     // A person takes in the screen a few times a second, not every frame.
@@ -63,7 +68,11 @@ void Autopilot::BeforeFrame() {
     }
     if (Click("ContinueButton")) return;  // leaves the placement screen for the lobby
 
-    if (scene == SceneNames::Lobby && !_modeChosen && Click(_modeButton.c_str())) _modeChosen = true;
+    if (_modeChosen && now - _modeChosenAt >= kModeRetrySeconds) _modeChosen = false;
+    if (_host.scenes().activeSceneName() == SceneNames::Lobby && !_modeChosen && Click(_modeButton.c_str())) {
+        _modeChosen = true;
+        _modeChosenAt = now;
+    }
 }
 
 void Autopilot::Press(int key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -17,18 +18,24 @@ class ScriptedInputSource;
 class Autopilot {
 public:
     Autopilot(Host& host, std::string mode);
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
     void BeforeFrame();
 
 private:
     bool Click(const char* buttonName);
+    // Each load starts the screen afresh, even a load of the scene that was already there.
+    void OnSceneLoaded();
     void Steer();
     void Press(int key);
 
     Host& _host;
     std::string _modeButton;
     bool _waitingForVideo = false;
-    std::string _lastScene;
+    uint64_t _sceneListener = 0;
     bool _modeChosen = false;
+    double _modeChosenAt = 0;  // a choice that loaded nothing is made again after a while
     double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame
     double _nextKeyAt = 0;
     double _nextLookAt = 0;  // when to look over the menus again

@@ -8,12 +8,12 @@
 #include <fmt/core.h>
 
 #include "Autopilot.h"
-#include "engine/animation/AnimatorControllers.h"
-#include "engine/core/Engine.h"
-#include "engine/render/QualityLevels.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/services/Services.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
 #include "game/economy/CurrencyBank.h"
@@ -70,13 +70,25 @@ bool GameApp::Prepare(std::string& error) {
         error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
         return false;
     }
+    bool inUse = false;
+    auto lock = DataFolderLock::Acquire(dataDir, inUse);
+    if (!lock) {
+        if (inUse) _prepareFailure = DataFolderInUse;
+        error = lock.ErrorMessage();
+        return false;
+    }
+    _folderLock.emplace(std::move(lock.Value()));
 
     RegisterGameComponents();
-    std::vector<fs::path> roots{fs::path(TUMBLERUN_SOURCE_DIR) / "content"};
+    std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
     if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
     auto content = ContentLoader::Load(roots);
     if (!content) {
         error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+    if (!content.Value()->qualityLevels()) {
+        error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
         return false;
     }
 
@@ -91,21 +103,18 @@ bool GameApp::Prepare(std::string& error) {
         _host->log().AddListener([](const LogLine& line) {
             if (line.level == LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
         });
-    if (auto store = _host->UsePrefsFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
+    if (auto store = _host->System<PrefsSystem>().UseFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
         error = "can't open the saved data: " + store.ErrorMessage();
         return false;
     }
+    // What the store had to do about damaged saved data is for the player to see, not only the log.
+    KeyValueStore& store = _host->System<PrefsSystem>().store();
+    for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
-    std::vector<fs::path> contentRoots(roots.begin(), roots.end());
-    _host->System<AnimatorControllers>().SetSearchRoots(contentRoots);
-    QualityLevels& quality = _host->System<QualityLevels>();
-    quality.SetSearchRoots(contentRoots);
-    if (auto levels = quality.Load(); !levels) {
-        error = "content error: " + levels.ErrorMessage();
-        return false;
-    }
+    _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
@@ -114,6 +123,12 @@ bool GameApp::Prepare(std::string& error) {
 }
 
 void GameApp::OnSceneLoaded(const std::string& scene) {
+    // A play request in the lobby's first frame loads the next course at that frame's end,
+    // after the reward was paid: the run ended before that load.
+    if (_runEndFrames > 0) {
+        _runEndFrames = 0;
+        ReportRunEnded();
+    }
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
     _barQuarter = -1;
@@ -176,23 +191,25 @@ void GameApp::AfterFrame() {
             Progress(fmt::format("loading {:3d}%", quarter * 25));
         }
     }
-    if (_runEndFrames > 0 && --_runEndFrames == 0) {
-        ++_runsEnded;
-        double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
-        Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
-                             _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
-                             _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
-        _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
-                      {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
-        if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
-    }
+    if (_runEndFrames > 0 && --_runEndFrames == 0) ReportRunEnded();
+}
+
+void GameApp::ReportRunEnded() {
+    ++_runsEnded;
+    double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
+    Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
+                         _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
+                         _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
+    _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
+                  {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
+    if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
 }
 
 int GameApp::Run() {
     std::string error;
     if (!Prepare(error)) {
         std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
-        return error.rfind("content error", 0) == 0 ? BadContent : Failure;
+        return error.rfind("content error", 0) == 0 ? BadContent : _prepareFailure;
     }
     Host& host = *_host;
     Host::Scope scope(host);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AppOptions.h"
 #include "AppView.h"
 #include "engine/core/Ref.h"
+#include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
 
 class GameManager;
@@ -22,16 +24,20 @@ public:
     ~GameApp();
     int Run();
 
-    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3 };
+    // Documented in --help and the README: scripts tell the cases apart by them.
+    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
     bool Prepare(std::string& error);
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
     void WatchRound();
+    void ReportRunEnded();
     void Progress(const std::string& line) const;
 
     AppOptions _options;
+    ExitCode _prepareFailure = Failure;  // what a failed Prepare exits with
+    std::optional<DataFolderLock> _folderLock;  // held until the host and its store are gone
     std::unique_ptr<Host> _host;
     std::unique_ptr<Autopilot> _autopilot;
     AppViewFactory _viewFactory;

@@ -278,7 +278,8 @@ Result<AnimatorController> AnimatorController::FromJson(std::string_view text, c
     Json root;
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // A syntax error, or a number too large for a double.
         std::string what = e.what();
         if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
         return Error{fmt::format("{}: not valid JSON: {}", file, what)};

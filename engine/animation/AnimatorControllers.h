@@ -1,10 +1,9 @@
 #pragma once
 
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/HostSystem.h"
 #include "engine/core/Result.h"
@@ -12,25 +11,17 @@
 class AnimatorController;
 class Host;
 
-// Where a host finds its animator controllers: NAME is controllers/NAME.json under the content
-// roots, the last root that has the file winning, so a root laid over the built-in content
-// replaces controllers file by file. Loaded controllers are shared by every host in the process
-// and read again only when their file changes.
+// A host's animator controllers by name: NAME is the content's controllers/NAME.json. The content
+// reads and checks every controller at start and gives them to each host it installs into, so
+// one copy serves every host in the process.
 class AnimatorControllers final : public HostSystem {
 public:
-    explicit AnimatorControllers(Host& host);
+    explicit AnimatorControllers(Host&) {}
 
-    // The built-in content folder until set.
-    void SetSearchRoots(std::vector<std::filesystem::path> roots);
-    const std::vector<std::filesystem::path>& searchRoots() const { return _roots; }
-
-    // The file that would be loaded for a name; empty when no root has it.
-    std::filesystem::path Locate(std::string_view name) const;
+    // Replaces a controller of the same name.
+    void Add(std::string name, std::shared_ptr<const AnimatorController> controller);
     Result<std::shared_ptr<const AnimatorController>> Find(std::string_view name) const;
 
-    // The content folder of the source tree, the default root.
-    static std::filesystem::path BuiltInContent();
-
 private:
-    std::vector<std::filesystem::path> _roots;
+    std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> _controllers;
 };

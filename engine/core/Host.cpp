@@ -6,7 +6,6 @@
 #include <fmt/core.h>
 
 #include "engine/core/Task.h"
-#include "engine/storage/KeyValueStore.h"
 
 namespace {
 thread_local Host* t_current = nullptr;
@@ -77,21 +76,6 @@ Host::~Host() {
     for (auto frame : tasks) frame.destroy();
     _delays.clear();
     while (!_systems.empty()) _systems.pop_back();
-    if (_prefs) _prefs->Save();
-}
-
-KeyValueStore& Host::prefs() {
-    if (!_prefs) _prefs = KeyValueStore::OpenInMemory();
-    return *_prefs;
-}
-
-Result<void> Host::UsePrefsFile(const std::filesystem::path& file) {
-    auto opened = KeyValueStore::Open(file);
-    if (!opened) return Error{opened.ErrorMessage()};
-    _prefs = std::move(opened.Value());
-    for (const std::string& warning : _prefs->Warnings())
-        _log.Write(LogLevel::Warning, warning, _clock.realtimeSinceStartup);
-    return {};
 }
 
 // --- the loop

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <coroutine>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +24,7 @@
 #include "engine/core/Vec3.h"
 
 // Everything one running game has: clock, objects, scenes, templates, log, random sequence,
-// systems (input, physics, network) and the managers' Instance slots. Nothing is process-wide,
+// systems (input, physics, network, the key-value store) and the managers' Instance slots. Nothing is process-wide,
 // so several hosts can run side by side in one process, stepped in turn.
 //
 // Host::Frame(dt) runs one frame, always in this order:
@@ -42,8 +41,6 @@
 // Objects created during a pass join the next pass. Awake and OnEnable run when a component is
 // added to an active object, or when its object becomes active; for an object tree built by
 // Instantiate or a scene load, after the whole tree exists.
-class KeyValueStore;
-
 class Host {
 public:
     struct Settings {
@@ -88,11 +85,6 @@ public:
     const ObjectRegistry& registry() const { return _registry; }
     // Rises whenever any transform is moved by code (or an object changes layer).
     uint64_t transformStamp() const { return _transformStamp; }
-
-    // The persistent key-value store: in memory until UsePrefsFile names the data folder's file.
-    KeyValueStore& prefs();
-    // Opens (or creates) the store file; its warnings (a corrupt file moved aside) go to the log.
-    Result<void> UsePrefsFile(const std::filesystem::path& file);
 
     template <typename T>
     T& System() {
@@ -217,7 +209,6 @@ private:
     std::vector<std::unique_ptr<HostSystem>> _systems;
     std::vector<HostSystem*> _systemsByIndex;
     std::vector<Ref<Object>> _instanceSlots;
-    std::unique_ptr<KeyValueStore> _prefs;
 
     bool _quitRequested = false;
     bool _paused = false;

@@ -23,11 +23,13 @@
 #include "engine/data/FieldValue.h"
 #include "engine/data/MethodInfo.h"
 #include "engine/data/PersistentCall.h"
-#include "engine/render/Material.h"
-#include "engine/render/Sprite.h"
 
 template <typename T>
 class FieldSet;
+// Pictures and materials are the render folder's types; the registration layer only names them,
+// and a component with such a field includes their headers itself.
+struct Sprite;
+class Material;
 
 namespace field_traits {
 template <typename M> struct IsVector : std::false_type {};
@@ -175,7 +177,8 @@ struct FieldCodec {
         } else if constexpr (std::is_same_v<M, Template>) {
             member = Template{v.isNull ? std::string() : v.text};
         } else if constexpr (std::is_same_v<M, Sprite>) {
-            member = v.isNull ? Sprite{} : context.FindSprite(v.text);
+            if (v.isNull) member = M{};
+            else context.FindSprite(v.text, member);
         } else if constexpr (std::is_same_v<M, std::shared_ptr<Material>>) {
             member = v.isNull ? nullptr : context.FindMaterial(v.text);
         } else if constexpr (field_traits::IsEvent<M>::value) {

@@ -1,44 +1,150 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/HostSystem.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec3.h"
+#include "engine/net/ClientTransport.h"
+#include "engine/net/DropReason.h"
+#include "engine/net/NetMessage.h"
+#include "engine/net/NetRoom.h"
+#include "engine/net/NetworkSettings.h"
 
+class GameObject;
 class Host;
+class NetworkView;
 
-// The host's client of the room-based multiplayer service. Until a server is configured the
-// client stays disconnected: connection requests are refused, nothing is ever "in a room", and
-// the synchronised level loader loads scenes locally, as it does outside a room.
+// The host's client of the room-based multiplayer service. With no transport configured (the
+// offline game, most tests) it stays disconnected: connection requests are refused, nothing is
+// ever "in a room", views are all local and the synchronised level loader loads scenes locally.
+//
+// Online, it receives at the start of each frame (step 1) and sends state streams at the send
+// rate at its end. While a scene it loaded for the room is loading, incoming room messages are
+// held and delivered, in order, at the end of the new scene's first frame (after its Starts).
 class NetworkClient : public HostSystem {
 public:
-    explicit NetworkClient(Host& host) : _host(host) {}
+    enum class State { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
+    using TransportFactory = std::function<std::unique_ptr<ClientTransport>(const NetworkSettings&)>;
+
+    explicit NetworkClient(Host& host);
+    ~NetworkClient() override;
 
     // The current host's client.
     static NetworkClient& Current();
 
-    // Asks for a connection with the configured settings; false when the request is refused
-    // (already connected, or no server configured).
-    bool ConnectUsingSettings();
-    void Disconnect();
-
-    bool IsConnected() const { return _connected; }
-    bool IsConnectedAndReady() const { return _connected; }
-    bool InRoom() const { return false; }
-    bool IsMasterClient() const { return false; }
-    // This client's number in its room; 0 outside a room.
-    int LocalActorNumber() const { return 0; }
-
+    NetworkSettings settings;
     std::string gameVersion;
     std::string nickName;
     // Clients of a room load whatever scene its master client loads.
     bool automaticallySyncScene = false;
 
+    // How connections are made; without one the client is offline.
+    void SetTransportFactory(TransportFactory factory) { _factory = std::move(factory); }
+
+    // --- connection
+    // Asks for a connection with the settings; false when refused (no transport configured, or
+    // already connected or connecting).
+    bool ConnectUsingSettings();
+    void Disconnect();
+    State state() const { return _state; }
+    // Reached the master server (in a room or not).
+    bool IsConnected() const { return _state >= State::ConnectedToMaster; }
+    // Ready for room operations: at the master server or in a room.
+    bool IsConnectedAndReady() const { return _state == State::ConnectedToMaster || _state == State::InRoom; }
+    bool InRoom() const { return _state == State::InRoom; }
+    bool IsMasterClient() const { return InRoom() && _room.masterClientId == _actor; }
+    // This client's number in its room; 0 outside a room.
+    int LocalActorNumber() const { return InRoom() ? _actor : 0; }
+    // Why the last connection ended.
+    DropReason disconnectCause() const { return _cause; }
+
+    // --- rooms
+    bool JoinRandomRoom();
+    // A room the server names, open and visible unless told otherwise.
+    bool CreateRoom(int maxPlayers, bool isOpen = true, bool isVisible = true);
+    bool LeaveRoom();
+    const NetRoom* CurrentRoom() const { return InRoom() ? &_room : nullptr; }
+    // Master client only; false (and an error in the log) from anyone else.
+    bool SetRoomMaxPlayers(int maxPlayers);
+    bool SetRoomOpen(bool isOpen);
+    bool SetRoomVisible(bool isVisible);
     // Loads a scene for the whole room when this client is its master client; outside a room
     // it simply loads the scene.
     void LoadLevel(std::string_view sceneName);
 
+    // --- networked objects
+    // Builds the template here and on every client of the room, owned by this client. Outside a
+    // room it is a plain Instantiate. nullptr for an unknown template.
+    GameObject* Instantiate(std::string_view templateName, Vec3 position, Quaternion rotation);
+    // Owned by the room and controlled by its master client; master client only.
+    GameObject* InstantiateRoomObject(std::string_view templateName, Vec3 position, Quaternion rotation);
+    // Destroys a networked object everywhere: its owner's, or the master client's for the room's.
+    void Destroy(GameObject& object);
+    NetworkView* FindView(int viewId);
+
+    // --- notifications (components hear them through NetworkCallbacks as well)
+    Event<> connectedToMaster;
+    Event<DropReason> disconnected;
+    Event<> joinedRoom;
+    Event<const std::string&> joinRandomFailed;
+    Event<const NetPerson&> playerEntered;
+    Event<const NetPerson&> playerLeft;
+    Event<> leftRoom;
+    Event<const NetPerson&> masterClientSwitched;
+
+    // --- used by NetworkView
+    void RegisterView(NetworkView& view);
+    void SendRpc(const NetworkView& view, std::string_view name, RpcTarget target, const std::vector<NetValue>& args);
+
+    void SampleInput() override;
+    void EndOfFrame() override;
+
 private:
+    GameObject* InstantiateAs(int owner, std::string_view templateName, Vec3 position, Quaternion rotation);
+    GameObject* Build(std::string_view templateName, int viewId, Vec3 position, Quaternion rotation);
+    int AllocateViewId(int owner);
+    void Process(NetMessage& m);
+    void Send(uint8_t channel, const NetMessage& m);
+    void SendRoomFlags();
+    void SendStates();
+    // Loads a scene the room asks for and holds room messages until it has started.
+    void LoadForRoom(const std::string& scene);
+    void ReleaseHeld();
+    void EndConnection(DropReason cause);
+    void DestroyNetworkedObjects(std::function<bool(const NetworkView&)> which);
+    template <typename Fn> void Notify(Fn&& fn);
+    void Warn(std::string_view text);
+
     Host& _host;
-    bool _connected = false;
+    TransportFactory _factory;
+    std::unique_ptr<ClientTransport> _transport;
+    State _state = State::Disconnected;
+    DropReason _cause = DropReason::None;
+    NetRoom _room;
+    int _actor = 0;
+    double _sendClock = 0;
+    std::unordered_map<int, Ref<NetworkView>> _views;
+    std::unordered_map<int, int> _nextViewId;  // per owner
+    struct Received {
+        uint32_t sequence = 0;
+        int sender = 0;
+    };
+    std::unordered_map<int, Received> _lastState;  // per view: the newest update applied
+    std::unordered_map<int, uint32_t> _sentState;  // per view: the last sequence sent
+    bool _holding = false;
+    int64_t _releaseAtFrame = -1;
+    std::vector<NetMessage> _held;
+    std::vector<TransportEvent> _events;
+    std::vector<uint8_t> _encoded;
+    uint64_t _sceneLoadedListener = 0;
 };

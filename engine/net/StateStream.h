@@ -6,21 +6,26 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/Quaternion.h"
-#include "engine/core/Vec3.h"
+#include "engine/net/NetValue.h"
 
 // The state an observed component sends for its object: values written in order by the owner
 // and read back in the same order by every copy. Reading past the end, or a value of another
 // kind than was written, is a broken peer: the read gives the kind's zero and marks the stream.
 class StateStream {
 public:
-    using Value = std::variant<bool, int32_t, float, Vec3, Quaternion, std::string>;
+    using Value = NetValue;
 
     static StateStream ForWriting() { return StateStream(true); }
-    static StateStream ForReading(std::vector<Value> values) { return StateStream(std::move(values)); }
+    // sentTime: when the owner wrote it, on the owner's clock (seconds), for interpolation.
+    static StateStream ForReading(std::vector<Value> values, double sentTime = 0) {
+        StateStream s(std::move(values));
+        s._sentTime = sentTime;
+        return s;
+    }
 
     bool IsWriting() const { return _writing; }
     bool IsReading() const { return !_writing; }
+    double SentTime() const { return _sentTime; }
 
     void SendNext(bool v) { Put(v); }
     void SendNext(int32_t v) { Put(v); }
@@ -58,6 +63,7 @@ private:
 
     std::vector<Value> _values;
     size_t _read = 0;
+    double _sentTime = 0;
     bool _writing = false;
     bool _broken = false;
 };

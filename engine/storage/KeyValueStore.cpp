@@ -362,7 +362,8 @@ KeyValueStore::KeyValueStore(sqlite3* db, std::string location, std::vector<std:
     : _db(db), _location(std::move(location)), _warnings(std::move(warnings)) {}
 
 KeyValueStore::~KeyValueStore() {
-    for (sqlite3_stmt* statement : {_get, _set, _has, _delete, _deleteAll}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {_get, _set, _has, _delete, _deleteAll, _asideExists, _copy})
+        sqlite3_finalize(statement);
     sqlite3_close(_db);
 }
 
@@ -375,6 +376,11 @@ std::string KeyValueStore::Prepare() {
         {&_has, "SELECT 1 FROM prefs WHERE key = ?1"},
         {&_delete, "DELETE FROM prefs WHERE key = ?1"},
         {&_deleteAll, "DELETE FROM prefs"},
+        // A bad value is kept once, however often it is read.
+        {&_asideExists,
+         "SELECT a.key FROM prefs a, prefs b WHERE b.key = ?1 AND a.key >= ?1 || '.unreadable-' AND "
+         "a.key < ?1 || '.unreadable.' AND a.kind = b.kind AND a.value IS b.value"},
+        {&_copy, "INSERT INTO prefs(key, kind, value) SELECT ?2, kind, value FROM prefs WHERE key = ?1"},
     };
     for (const auto& [statement, sql] : statements) {
         if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
@@ -385,6 +391,7 @@ std::string KeyValueStore::Prepare() {
 }
 
 bool KeyValueStore::Find(std::string_view key, std::string_view kind) const {
+    _lastReadWasBad = false;
     int rc = BindText(_get, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(_get);
     if (rc == SQLITE_ROW) {
@@ -400,11 +407,17 @@ bool KeyValueStore::Find(std::string_view key, std::string_view kind) const {
 }
 
 void KeyValueStore::BadValue(std::string_view key, std::string_view kind) const {
+    _lastReadWasBad = true;
     _lastError = "key " + Quoted(key) + " in " + _location + " is marked " + std::string(kind) +
                  " but its value is not a valid " + std::string(kind) + "; read the default instead";
 }
 
 void KeyValueStore::RunWrite(sqlite3_stmt* statement, int bound, std::string_view what, std::string_view key) {
+    if (_writesRefused) {
+        _lastError = "cannot " + std::string(what) + (key.empty() ? "" : " key " + Quoted(key)) + " in " + _location +
+                     ": the transaction it belongs to could not start";
+        return;
+    }
     const int rc = bound == SQLITE_OK ? sqlite3_step(statement) : bound;
     if (rc == SQLITE_DONE) {
         _lastError.clear();
@@ -412,6 +425,41 @@ void KeyValueStore::RunWrite(sqlite3_stmt* statement, int bound, std::string_vie
     }
     _lastError = "cannot " + std::string(what) + (key.empty() ? "" : " key " + Quoted(key)) + " in " + _location +
                  ": " + (bound == SQLITE_OK ? sqlite3_errmsg(_db) : sqlite3_errstr(bound));
+    if (_inTransaction) _transactionFailed = true;
+}
+
+bool KeyValueStore::Exec(const char* sql, std::string_view what) {
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        _lastError.clear();
+        return true;
+    }
+    _lastError = "cannot " + std::string(what) + " in " + _location + ": " + sqlite3_errmsg(_db);
+    return false;
+}
+
+Result<std::string> KeyValueStore::KeepAside(std::string_view key, std::string_view what) {
+    {
+        StatementUse use(_asideExists);
+        if (BindText(_asideExists, 1, key) == SQLITE_OK && sqlite3_step(_asideExists) == SQLITE_ROW) {
+            std::string warning = "prefs store " + Quoted(_location) + ": key " + Quoted(key) + " holds " +
+                                  std::string(what) + " (kept aside before as " +
+                                  Quoted(ColumnText(_asideExists, 0)) + ")";
+            warned.Invoke(warning);
+            return warning;
+        }
+    }
+    std::string base = std::string(key) + ".unreadable-" + UtcStamp();
+    std::string aside = base;
+    for (int n = 1; HasKey(aside); ++n) aside = base + "-" + std::to_string(n);
+    StatementUse use(_copy);
+    int rc = BindText(_copy, 1, key);
+    if (rc == SQLITE_OK) rc = BindText(_copy, 2, aside);
+    RunWrite(_copy, rc, "keep aside", key);
+    if (!_lastError.empty()) return Error{_lastError};
+    std::string warning = "prefs store " + Quoted(_location) + ": key " + Quoted(key) + " holds " +
+                          std::string(what) + "; kept it aside as " + Quoted(aside);
+    warned.Invoke(warning);
+    return warning;
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
@@ -497,6 +545,10 @@ void KeyValueStore::DeleteAll() {
 }
 
 void KeyValueStore::Save() {
+    if (_inTransaction) {
+        _saveAfterCommit = true;
+        return;
+    }
     // PASSIVE never waits for other connections, so the main loop never stalls here.
     if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
         _lastError.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Data on a trigger volume tagged "CameraAngleChange"; the player's controller reads it on entry.
 class CameraAngleChange : public Component {

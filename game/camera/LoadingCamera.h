@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Covers the course until the local player's character exists, then switches its object off.
 class LoadingCamera : public Component {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // A free-flying camera: the mouse turns it, the movement axes fly it, F flies faster.
 class cameraMove : public Component {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/camerarig/FreeLookCamera.h"
-#include "engine/core/Engine.h"
 #include "engine/input/Joystick.h"
 #include "game/camera/CameraController.h"
 #include "game/characters/BoosterBarController.h"

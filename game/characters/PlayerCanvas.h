@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/characters/Player.h"
 
 // The head-up display that belongs to one character: shown only for the local player's own,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // A booster item on the course: a trigger volume tagged "Booster". The bar holds 1 point, so one
 // item fills it; an item gives its points once.

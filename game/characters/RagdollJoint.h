@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/physics/Rigidbody.h"
 
 // Holds a ragdoll part to the part it hangs from. The physics layer has no joints, so while both

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/render/Material.h"
 
 // Dresses the skinned mesh on this object in one of several materials, drawn at random.

@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <limits>
 
+#include <fmt/core.h>
+
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
+
+namespace {
+// The save holds a signed 32-bit integer.
+constexpr double kMaxCoins = std::numeric_limits<int32_t>::max();
+}  // namespace
 
 void CurrencyBank::Start() {
-    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     Load();
     UpdateCoinsText();
 }
@@ -27,7 +30,17 @@ void CurrencyBank::AddCoins(double value) {
         Debug::LogError("AddCoins: the amount is not a number");
         return;
     }
+    if (coins + value < 0) {
+        Debug::LogError(fmt::format("AddCoins: {} would take the balance of {} below 0", value, coins));
+        return;
+    }
     coins += value;
+    if (coins > kMaxCoins) {
+        Debug::LogWarning(fmt::format("AddCoins: the balance is held at {}, the most the save can keep; {} coins "
+                                      "were not added",
+                                      kMaxCoins, coins - kMaxCoins));
+        coins = kMaxCoins;
+    }
     UpdateCoinsText();
     Save();
 }
@@ -46,16 +59,18 @@ void CurrencyBank::CompletedTutorial() {
 }
 
 void CurrencyBank::Load() {
-    coins = PlayerPrefs::GetInt(CoinsKey, 0);
+    const int32_t saved = PlayerPrefs::GetInt(CoinsKey, 0);
+    if (saved < 0) PlayerPrefs::KeepAside(CoinsKey, fmt::format("a balance below 0 ({}), read as 0", saved));
+    coins = std::max(saved, 0);
     UpdateCoinsText();
 }
 
+int32_t CurrencyBank::SavedCoins() const {
+    return static_cast<int32_t>(std::trunc(std::clamp(coins, 0.0, kMaxCoins)));
+}
+
 void CurrencyBank::Save() {
-    // The key holds a 32-bit integer: a balance beyond its range is saved at the range's end
-    // rather than wrapping round to a wrong (even negative) balance.
-    constexpr double lo = std::numeric_limits<int32_t>::min();
-    constexpr double hi = std::numeric_limits<int32_t>::max();
-    PlayerPrefs::SetInt(CoinsKey, static_cast<int32_t>(std::trunc(std::clamp(coins, lo, hi))));
+    PlayerPrefs::SetInt(CoinsKey, SavedCoins());
     PlayerPrefs::Save();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // The back key: pressed twice within the quit window in the lobby, it quits the app.
 class ApplicationManager : public Component {

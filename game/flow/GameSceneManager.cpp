@@ -6,16 +6,11 @@
 #include "engine/services/Services.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
-#include "game/flow/LoadingManager.h"
+#include "game/flow/ManagerInstance.h"
 #include "game/flow/SceneNames.h"
 
 void GameSceneManager::Start() {
-    if (FindObjectsOfType<GameSceneManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    ManagerInstance::KeepIfOnlyOne<GameSceneManager>(*this, Instance);
 }
 
 void GameSceneManager::OnEnable() {
@@ -60,8 +55,9 @@ int GameSceneManager::GetRandomIntExcept(int min, int max, int except) {
 int GameSceneManager::GetRandomNumber(int min, int max) { return Random::Range(min, max); }
 
 void GameSceneManager::LoadNextRound() {
-    // A first run's training goes back to the lobby, which ends the boot.
-    if (FindObjectOfType<LoadingManager>()) {
+    // A first run's training goes back to the lobby, which ends the boot. The boot controller
+    // itself is no sign of training: it lives on through the lobby's first frame.
+    if (IsTutorial()) {
         LoadLobby();
         return;
     }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // The scene catalogue: the course list, the lobby test, and the way to the next course or back to
 // the lobby. One instance lives for the app's whole run.

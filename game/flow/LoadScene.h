@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Scene loading for buttons.
 class LoadScene : public Component {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/ui/Slider.h"
 
 
@@ -19,7 +19,8 @@ public:
     // Lets the bar run on to its end; only the first call has an effect.
     void LoadedSaves();
     void Load();
-    void Save();
+    // Marks the game played; the tutorial reward's claim does it too, in one step with the coins.
+    static void Save();
     Task StartCountDownForLoadedSaves();
 
     static void Fields(FieldSet<LoadingManager>& f) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Freezes the game while the tutorial overlay (the first child) is shown. Its presence in a scene
 // also marks the training course.

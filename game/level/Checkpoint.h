@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // A stretch of course a fallen character starts again from. Its direct children are the spawn
 // points; it hands out the first one no character stands on.

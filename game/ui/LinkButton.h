@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Opens a web link bound to a button in the scene.
 class LinkButton : public Component {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 
 // Shows its first child while the multiplayer service is not connected and ready.
 class NoInternetIcon : public Component {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "game/ui/Popup_Base.h"
 
 namespace UI::Popups {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/ui/Popup_Base.h"
 

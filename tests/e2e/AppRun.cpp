@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& reportFile) {
+AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& reportFile,
+                     const std::vector<std::string>& environment) {
     AppRun run;
     fs::path outputFile = reportFile;
     outputFile += ".out";
@@ -25,13 +26,18 @@ AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& 
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

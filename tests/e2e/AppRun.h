@@ -12,7 +12,9 @@ struct AppRun {
     std::string output;                 // standard output and error together
     std::vector<nlohmann::json> report; // the --report file, one object per line
 
-    static AppRun Start(const std::vector<std::string>& arguments, const std::filesystem::path& reportFile);
+    // `environment` entries ("NAME=value") are added to the test's own.
+    static AppRun Start(const std::vector<std::string>& arguments, const std::filesystem::path& reportFile,
+                        const std::vector<std::string>& environment = {});
     std::vector<std::string> Events() const;
     std::vector<std::string> ScenesLoaded() const;
 };

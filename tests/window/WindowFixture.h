@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/window/UiRenderer.h"
@@ -45,7 +46,7 @@ protected:
         std::filesystem::create_directories(_folder);
         host = std::make_unique<Host>(Host::Settings{.seed = 7});
         scope = std::make_unique<Host::Scope>(*host);
-        ASSERT_TRUE(host->UsePrefsFile(_folder / "prefs.sqlite"));
+        ASSERT_TRUE(host->System<PrefsSystem>().UseFile(_folder / "prefs.sqlite"));
         ASSERT_TRUE(GameContent());
         GameContent()->InstallInto(*host);
         PlayerPrefs::SetString("game", "played");

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorControllers.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentCatalogue.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/data/ComponentTypes.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +32,8 @@ void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// A scratch content root of the test's own, searched by the host's animator.
+// Controllers of the test's own given to the host as the content gives them, and a scratch folder
+// for the cases that read files.
 class AnimatorTest : public ::testing::Test {
 protected:
     AnimatorTest() {
@@ -37,12 +41,13 @@ protected:
                ("tumblerun-animator-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
-        host.System<AnimatorControllers>().SetSearchRoots({root});
     }
     ~AnimatorTest() override { fs::remove_all(root); }
 
     Animator& Make(const std::string& json, const char* name = "Test") {
-        WriteFile(root / "controllers" / (std::string(name) + ".json"), json);
+        auto parsed = AnimatorController::FromJson(json, std::string(name) + ".json");
+        EXPECT_TRUE(parsed.Ok()) << parsed.ErrorMessage();
+        if (parsed) host.System<AnimatorControllers>().Add(name, std::make_shared<const AnimatorController>(parsed.Value()));
         auto& animator = host.CreateGameObject("Figure").AddComponent<Animator>();
         animator.controller = name;
         return animator;
@@ -265,44 +270,58 @@ TEST_F(AnimatorTest, ControllerFileErrorsNameTheFileAndTheFault) {
     EXPECT_NE(missing.ErrorMessage().find("Nowhere.json: cannot open"), std::string::npos);
 }
 
-TEST_F(AnimatorTest, AnimatorWithABrokenOrMissingControllerLogsWhyAndStaysIdle) {
-    Animator& broken = Make(R"({"states": [{"name": "A"}]})", "Broken");
-    Step();
-    EXPECT_EQ(broken.runtimeController(), nullptr);
-    EXPECT_EQ(broken.GetCurrentStateName(), "");
-    EXPECT_EQ(host.log().Count("Broken.json: state \"A\": \"length\" is missing"), 1) << "reported once, not every frame";
-
+TEST_F(AnimatorTest, AnimatorWithAControllerTheContentLacksLogsWhyOnceAndStaysIdle) {
     auto& unknown = host.CreateGameObject("Other").AddComponent<Animator>();
     unknown.controller = "Nobody";
-    Step();
+    Step(3);
     EXPECT_FALSE(unknown.IsInState("Idle"));
-    EXPECT_TRUE(host.log().Contains("animator controller \"Nobody\" not found: no controllers/Nobody.json under"));
+    EXPECT_EQ(unknown.runtimeController(), nullptr);
+    EXPECT_EQ(unknown.GetCurrentStateName(), "");
+    EXPECT_EQ(host.log().Count("animator controller \"Nobody\" not found: the content has no controllers/Nobody.json"), 1)
+        << "reported once, not every frame";
 }
 
-TEST_F(AnimatorTest, LaterSearchRootsReplaceControllersFileByFile) {
+TEST_F(AnimatorTest, ContentRefusesABrokenControllerAtLoadWithItsFile) {
+    WriteFile(root / "controllers" / "Fine.json", R"({"states": [{"name": "A", "length": 1}]})");
+    WriteFile(root / "controllers" / "Broken.json", R"({"states": [{"name": "A"}]})");
+    ComponentTypes none;
+    auto loaded = ContentLoader::Load({root}, none);
+    ASSERT_FALSE(loaded.Ok());
+    EXPECT_EQ(loaded.ErrorMessage(), (root / "controllers" / "Broken.json").generic_string() +
+                                         ": state \"A\": \"length\" is missing");
+}
+
+TEST_F(AnimatorTest, LaterContentFoldersReplaceControllersFileByFile) {
     const fs::path base = root / "base", overlay = root / "overlay";
     WriteFile(base / "controllers" / "Hero.json", R"({"states": [{"name": "BaseIdle", "length": 1}]})");
     WriteFile(base / "controllers" / "Crowd.json", R"({"states": [{"name": "Cheer", "length": 1}]})");
     WriteFile(overlay / "controllers" / "Hero.json", R"({"states": [{"name": "ModIdle", "length": 1}]})");
+    ComponentTypes none;
+    auto modded = ContentLoader::Load({base, overlay}, none);
+    ASSERT_TRUE(modded.Ok()) << modded.ErrorMessage();
+    modded.Value()->InstallInto(host);
     auto& library = host.System<AnimatorControllers>();
-    library.SetSearchRoots({base, overlay});
     EXPECT_EQ(library.Find("Hero").Value()->states()[0].name, "ModIdle");
     EXPECT_EQ(library.Find("Crowd").Value()->states()[0].name, "Cheer");
 
-    Host other;
-    other.System<AnimatorControllers>().SetSearchRoots({overlay, base});
+    Host other, third;
+    auto plain = ContentLoader::Load({overlay, base}, none);
+    ASSERT_TRUE(plain.Ok()) << plain.ErrorMessage();
+    plain.Value()->InstallInto(other);
+    modded.Value()->InstallInto(third);
     EXPECT_EQ(other.System<AnimatorControllers>().Find("Hero").Value()->states()[0].name, "BaseIdle");
-
-    auto first = library.Find("Crowd").Value();
-    EXPECT_EQ(library.Find("Crowd").Value(), first) << "one loaded copy per file";
-    WriteFile(base / "controllers" / "Crowd.json", R"({"states": [{"name": "Booing", "length": 1}]})");
-    EXPECT_EQ(library.Find("Crowd").Value()->states()[0].name, "Booing") << "a changed file is read again";
-    EXPECT_FALSE(library.Find("../Crowd").Ok());
+    EXPECT_EQ(third.System<AnimatorControllers>().Find("Crowd").Value(), library.Find("Crowd").Value())
+        << "one loaded copy per content, shared by its hosts";
 }
 
 // The character controller the skins use, from the built-in content.
 class AnimatorCharacter : public ::testing::Test {
 protected:
+    AnimatorCharacter() {
+        auto loaded = AnimatorController::Load(ContentCatalogue::BuiltInFolder() / "controllers" / "Character.json");
+        EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+        if (loaded) host.System<AnimatorControllers>().Add("Character", std::make_shared<const AnimatorController>(loaded.Value()));
+    }
     Animator& Make() {
         auto& a = host.CreateGameObject("Skin").AddComponent<Animator>();
         a.controller = "Character";
@@ -313,7 +332,7 @@ protected:
 };
 
 TEST_F(AnimatorCharacter, HasEveryParameterTheGameWrites) {
-    auto loaded = AnimatorController::Load(AnimatorControllers::BuiltInContent() / "controllers" / "Character.json");
+    auto loaded = AnimatorController::Load(ContentCatalogue::BuiltInFolder() / "controllers" / "Character.json");
     ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
     using Type = AnimatorController::ParameterType;
     std::vector<std::pair<std::string, Type>> expected = {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/camerarig/Camera.h"
 #include "engine/camerarig/CameraBrain.h"
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/camerarig/VirtualCamera.h"
-#include "engine/core/Engine.h"
 
 namespace {
 

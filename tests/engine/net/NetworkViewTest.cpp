@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/StreamObserver.h"
 

@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentCatalogue.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualityLevels.h"
@@ -17,8 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The levels as the built-in content gives them to every host.
+void InstallBuiltInLevels(Host& host) {
+    std::ifstream in(ContentCatalogue::BuiltInFolder() / "quality.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto levels = QualityLevels::Parse(text.str(), "quality.json");
+    ASSERT_TRUE(levels.Ok()) << levels.ErrorMessage();
+    host.System<QualityLevels>().SetLevels(levels.Value());
+}
+
 TEST(RenderQuality, BuiltInLevelsLoadAndEachHostKeepsItsOwnLevel) {
     Host a, b;
+    InstallBuiltInLevels(a);
+    InstallBuiltInLevels(b);
     {
         Host::Scope scope(a);
         EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High"}));
@@ -35,6 +51,7 @@ TEST(RenderQuality, BuiltInLevelsLoadAndEachHostKeepsItsOwnLevel) {
 
 TEST(RenderQuality, LevelSurvivesASceneLoadAndChangesAreAnnounced) {
     Host host;
+    InstallBuiltInLevels(host);
     host.scenes().Register("Menu", [](Host&) -> Result<void> { return {}; });
     auto& levels = host.System<QualityLevels>();
     std::vector<int> announced;
@@ -58,24 +75,23 @@ TEST(RenderQuality, BadLevelsFileIsRefusedWithTheFileAndTheFault) {
         {R"({"levels": ["Low"], "default": 1})", "\"default\" must be a level index from 0 to 0"},
         {R"({"levels": ["Low"], "shadows": true})", "unknown key \"shadows\""},
     };
-    Host host;
-    auto& levels = host.System<QualityLevels>();
-    levels.SetSearchRoots({dir});
+    ComponentTypes none;
     for (const auto& [text, fault] : cases) {
         std::ofstream(file, std::ios::binary) << text;
-        auto loaded = levels.Load();
+        auto loaded = ContentLoader::Load({dir}, none);
         ASSERT_FALSE(loaded.Ok()) << text;
         EXPECT_EQ(loaded.ErrorMessage().rfind(file.generic_string() + ": ", 0), 0u) << loaded.ErrorMessage();
         EXPECT_NE(loaded.ErrorMessage().find(fault), std::string::npos) << loaded.ErrorMessage();
     }
     std::ofstream(file, std::ios::binary) << R"({"levels": ["Fast", "Fancy"], "default": 1})";
-    ASSERT_TRUE(levels.Load().Ok());
+    auto loaded = ContentLoader::Load({dir}, none);
+    ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+    Host host;
+    loaded.Value()->InstallInto(host);
+    auto& levels = host.System<QualityLevels>();
     EXPECT_EQ(levels.names(), (std::vector<std::string>{"Fast", "Fancy"}));
     EXPECT_EQ(levels.level(), 1);
     fs::remove_all(dir);
-
-    levels.SetSearchRoots({dir});
-    EXPECT_NE(levels.Load().ErrorMessage().find("no quality.json under"), std::string::npos);
 }
 
 TEST(RenderAudioSource, VolumeIsClampedAndPlayingFollowsTheClipAndTheSwitch) {

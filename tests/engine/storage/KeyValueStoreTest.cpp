@@ -1,4 +1,5 @@
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/StoreTransaction.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -526,6 +527,76 @@ TEST_F(KeyValueStoreFileTest, ValueSurvivesAProcessKilledRightAfterSet) {
     EXPECT_TRUE(store->Warnings().empty());
     EXPECT_EQ(store->GetInt("coins"), 1234);
     EXPECT_EQ(store->GetString("name"), "Kim");
+}
+
+TEST_F(KeyValueStoreFileTest, TransactionLandsAllOrNothing) {
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        {
+            StoreTransaction step(*store);
+            store->SetInt("coins", 300);
+            store->Save();  // waits for the commit
+            store->SetString("game", "played");
+            EXPECT_TRUE(step.Commit()) << store->LastError();
+        }
+        {
+            StoreTransaction step(*store);
+            store->SetInt("coins", 600);
+            store->SetString("game", "again");
+        }  // no commit: rolled back
+        EXPECT_EQ(store->GetInt("coins"), 300);
+
+        // A write inside that fails takes the whole step with it.
+        Exec(_file, "CREATE TRIGGER refuseGame BEFORE UPDATE ON prefs WHEN new.key = 'game' "
+                    "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+        {
+            StoreTransaction step(*store);
+            store->SetInt("coins", 900);
+            store->SetString("game", "twice");
+            EXPECT_FALSE(step.Commit());
+            EXPECT_NE(store->LastError().find("disk is full"), std::string::npos) << store->LastError();
+        }
+        EXPECT_EQ(store->GetInt("coins"), 300);
+        Exec(_file, "DROP TRIGGER refuseGame");
+        store->SetInt("coins", 301);  // outside a transaction, writes land one by one again
+        EXPECT_EQ(store->LastError(), "");
+    }
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("coins"), 301);
+    EXPECT_EQ(store->GetString("game"), "played");
+}
+
+TEST_F(KeyValueStoreFileTest, BadValueIsKeptAsideOnceAndWarnedAbout) {
+    { ASSERT_TRUE(OpenStore()); }
+    Exec(_file, "INSERT INTO prefs VALUES('coins', 'int', 5000000000)");
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    std::vector<std::string> warnings;
+    store->warned.Add([&](const std::string& w) { warnings.push_back(w); });
+
+    EXPECT_EQ(store->GetInt("coins"), 0);
+    EXPECT_TRUE(store->LastReadWasBad());
+    auto kept = store->KeepAside("coins");
+    ASSERT_TRUE(kept) << kept.ErrorMessage();
+    store->SetInt("coins", 300);  // the game writes over the bad value
+    EXPECT_EQ(store->GetInt("coins"), 300);
+    EXPECT_FALSE(store->LastReadWasBad());
+
+    const std::string aside = QueryText(_file, "SELECT key FROM prefs WHERE key LIKE 'coins.unreadable-%'");
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(QueryText(_file, "SELECT value FROM prefs WHERE key = '" + aside + "'"), "5000000000");
+    EXPECT_EQ(QueryText(_file, "SELECT kind FROM prefs WHERE key = '" + aside + "'"), "int");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(aside), std::string::npos) << warnings[0];
+
+    // The same bad value read again is not kept a second time.
+    Exec(_file, "UPDATE prefs SET value = 5000000000 WHERE key = 'coins'");
+    store->GetInt("coins");
+    ASSERT_TRUE(store->KeepAside("coins"));
+    EXPECT_EQ(QueryText(_file, "SELECT count(*) FROM prefs WHERE key LIKE 'coins.unreadable-%'"), "1");
+    EXPECT_EQ(warnings.size(), 2u);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
+#include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/EngineComponents.h"
 #include "engine/input/Joystick.h"
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <regex>
 
+#include "engine/Engine.h"
 #include "engine/camerarig/Camera.h"
 #include "engine/camerarig/VirtualCamera.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
-#include "engine/data/EngineComponents.h"
 #include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"

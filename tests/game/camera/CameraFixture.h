@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/camerarig/VirtualCamera.h"
-#include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/camerarig/VirtualCamera.h"
-#include "engine/core/Engine.h"
 #include "game/camera/CamerasManager.h"
 
 namespace {

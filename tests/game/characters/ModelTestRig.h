@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"

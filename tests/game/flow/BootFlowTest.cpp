@@ -31,15 +31,18 @@ TEST_F(BootFlow, ReturningPlayerReachesTheLobbyWithoutTheTutorial) {
     EXPECT_EQ(PlayerPrefs::GetString("game"), "played");
 }
 
-TEST_F(BootFlow, FirstRunGoesThroughTrainingAndMarksTheGamePlayedInTheLobby) {
+TEST_F(BootFlow, FirstRunGoesThroughTrainingAndMarksTheGamePlayedWithItsReward) {
     Ref<LoadingManager> boot = Component::FindObjectOfType<LoadingManager>();
     ASSERT_TRUE(RunUntilScene("Level_training"));
     EXPECT_TRUE(boot->hasCompletedTutorial);
     EXPECT_EQ(PlayerPrefs::GetString("game"), "");  // closing the app now starts training again
 
-    // The training ends with the reward popup; claiming it goes back to the lobby.
+    // The training ends with the reward popup; claiming it saves the coins and the flag together
+    // and goes back to the lobby.
     TutorialRewardPopup::Instance->Show();
     TutorialRewardPopup::Instance->ClaimButton();
+    EXPECT_EQ(PlayerPrefs::GetString("game"), "played");
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
     ASSERT_TRUE(RunUntilScene("Lobby"));
     host->Frames(2);
     EXPECT_FALSE(boot);
@@ -47,6 +50,16 @@ TEST_F(BootFlow, FirstRunGoesThroughTrainingAndMarksTheGamePlayedInTheLobby) {
     EXPECT_EQ(CurrencyBank::Instance->coins, 300);
     EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
     EXPECT_EQ(GameObject::Find("CoinsText")->GetComponent<Text>()->text, "300");
+}
+
+TEST_F(BootFlow, PlayInTheLobbysFirstFrameStartsACourse) {
+    PlayerPrefs::SetString("game", "played");
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    ASSERT_TRUE(Component::FindObjectOfType<LoadingManager>());  // the boot controller has not left yet
+    GameObject::Find("PlayOfflineButton")->GetComponent<Button>()->Click();
+    host->Run(1.0f);
+    const auto& levels = GameSceneManager::Instance->Levels();
+    EXPECT_NE(std::find(levels.begin(), levels.end(), Active()), levels.end()) << Active();
 }
 
 TEST_F(BootFlow, CloudAnswerAfterHalfASecondShortensTheBar) {

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/PrefsSystem.h"
 #include "game/GameComponents.h"
 
 // A host running the game's real content from the boot scene, with a fake clock. The store is a
@@ -49,7 +50,7 @@ protected:
         host.reset();
         host = std::make_unique<Host>(Host::Settings{.seed = seed});
         scope = std::make_unique<Host::Scope>(*host);
-        ASSERT_TRUE(host->UsePrefsFile(_folder / "prefs.sqlite"));
+        ASSERT_TRUE(host->System<PrefsSystem>().UseFile(_folder / "prefs.sqlite"));
         GameContent()->InstallInto(*host);
         input = &host->System<InputSystem>().UseScriptedSource();
         if (beforeBoot) beforeBoot(*host);

@@ -1,8 +1,12 @@
+#include <sqlite3.h>
+
 #include <limits>
+#include <string>
 
 #include "FlowFixture.h"
 #include "engine/services/LocalAdvertisingSdk.h"
 #include "engine/services/Services.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyBank.h"
@@ -134,10 +138,47 @@ TEST_F(GameValues, CoinBankSpendsOnlyWhatItHasAndSavesABalanceBeyondTheKeysRange
     EXPECT_EQ(PlayerPrefs::GetInt("coins"), 12);  // the key holds whole coins
     bank.AddCoins(3e9);
     EXPECT_EQ(PlayerPrefs::GetInt("coins"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(bank.coins, std::numeric_limits<int32_t>::max());  // what is shown is what was saved
+    EXPECT_TRUE(host->log().Contains("the most the save can keep"));
+    bank.AddCoins(-3e9);  // never below 0
+    EXPECT_EQ(bank.coins, std::numeric_limits<int32_t>::max());
     Restart();
     EXPECT_EQ(CurrencyBank::Instance ? CurrencyBank::Instance->coins : -1, -1);  // not started yet
     host->Frame(1.0f / 60);
     EXPECT_EQ(CurrencyBank::Instance->coins, std::numeric_limits<int32_t>::max());
+}
+
+// A saved balance the bank cannot take is kept aside with a warning, never silently lost.
+TEST_F(GameValues, BadSavedBalanceIsKeptAsideAndReadAsZero) {
+    const char* cases[] = {"5000000000", "-50"};
+    for (const char* value : cases) {
+        SCOPED_TRACE(value);
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::SetInt("coins", 1);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((_folder / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("UPDATE prefs SET value = ") + value + " WHERE key = 'coins'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        Restart();
+        ReachLobby();
+        EXPECT_EQ(CurrencyBank::Instance->coins, 0);
+        EXPECT_TRUE(host->log().Contains("kept it aside as 'coins.unreadable-")) << value;
+        CurrencyBank::Instance->AddCoins(300);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
+        std::string kept;
+        ASSERT_EQ(sqlite3_open((_folder / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db, "SELECT group_concat(value) FROM prefs WHERE key LIKE 'coins.unreadable-%'",
+            [](void* out, int, char** columns, char**) {
+                if (columns[0]) *static_cast<std::string*>(out) = columns[0];
+                return 0;
+            },
+            &kept, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(kept, value);
+    }
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/data/ComponentTypes.h"
-#include "engine/data/Content.h"
-#include "engine/data/ContentLoader.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/GameComponents.h"
 #include "game/camera/CameraController.h"
@@ -39,36 +39,10 @@
 
 namespace round_test {
 
-template <typename T>
-void RegisterOnce(ComponentTypes& types, const char* name) {
-    if (!types.Has(name)) types.Register<T>(name);
-}
-
-// The game's list may not name every type the character templates use yet.
-inline void RegisterRoundTypes() {
-    RegisterGameComponents();
-    ComponentTypes& types = ComponentTypes::Shared();
-    RegisterOnce<GameManager>(types, "GameManager");
-    RegisterOnce<Finish>(types, "Finish");
-    RegisterOnce<Com::Kelvaroth7::Wobbleon::GameManagerPUN>(types, "GameManagerPUN");
-    RegisterOnce<Player>(types, "Player");
-    RegisterOnce<BotMovement>(types, "BotMovement");
-    RegisterOnce<Com::Kelvaroth7::Wobbleon::PlayerUI>(types, "PlayerUI");
-    RegisterOnce<PlayerCanvas>(types, "PlayerCanvas");
-    RegisterOnce<CharacterModel>(types, "CharacterModel");
-    RegisterOnce<RagdollJoint>(types, "RagdollJoint");
-    RegisterOnce<RandomSkins>(types, "RandomSkins");
-    RegisterOnce<PowerBooster>(types, "PowerBooster");
-    RegisterOnce<BoosterBarController>(types, "BoosterBarController");
-    RegisterOnce<boosterIconChanger>(types, "boosterIconChanger");
-    RegisterOnce<Checkpoint>(types, "Checkpoint");
-    RegisterOnce<ItemManager>(types, "ItemManager");
-}
-
 // The game's content with the test course laid over it, read once per test program.
 inline std::shared_ptr<const Content> RoundContent() {
     static const std::shared_ptr<const Content> content = [] {
-        RegisterRoundTypes();
+        RegisterGameComponents();
         auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content",
                                            TUMBLERUN_SOURCE_DIR "/tests/game/round/content"});
         if (!loaded.Ok()) ADD_FAILURE() << loaded.ErrorMessage();

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vec3.h"
+#include "engine/net/DropReason.h"
+#include "engine/net/NetValue.h"
+
+// Every message of the room service, both ways. A message is one type byte and the fields that
+// type uses, little-endian; strings are a length byte and UTF-8 bytes. Messages that the server
+// relays (room flags, level loads, creations, destructions, procedures, state) carry their sender's
+// actor number right after the type byte: the server checks it is the peer's own and relays the
+// bytes unchanged, so the receiver reads the true sender.
+enum class MessageType : uint8_t {
+    // client -> server
+    Hello = 1,    // protocol, game version, nickname
+    JoinRandom,   //
+    CreateRoom,   // maxPlayers, open, visible
+    LeaveRoom,    //
+    // server -> client
+    Welcome,         // connected to the master server
+    JoinFailed,      // text: why
+    Joined,          // the room: name, flags, this client's actor, master, level, people
+    LeftRoom,        //
+    PersonEntered,   // actor, text: nickname
+    PersonLeft,      // actor
+    MasterSwitched,  // actor: the new master client
+    Goodbye,         // reason, text: the server is about to drop this client
+    // relayed, sender first
+    RoomFlags,    // maxPlayers, open, visible
+    LoadLevel,    // text: scene
+    Instantiate,  // viewId, text: template, position, rotation
+    Destroy,      // viewId
+    Rpc,          // viewId, target, text: procedure, values
+    State,        // viewId, sequence, time, values
+};
+
+inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::State);
+
+// Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
+// but the sender. AllViaServer: everyone in the order the server relays, the sender included,
+// for events every client must apply in one order.
+enum class RpcTarget : uint8_t { All = 0, Others = 1, AllViaServer = 2 };
+
+struct NetPerson {
+    int32_t actor = 0;
+    std::string nickName;
+    friend bool operator==(const NetPerson&, const NetPerson&) = default;
+};
+
+struct NetMessage {
+    MessageType type = MessageType::Hello;
+    int32_t actor = 0;  // the sender of a relayed message, or the person a notice is about
+    int32_t viewId = 0;
+    uint32_t sequence = 0;
+    float time = 0;  // a state update's send time on the sender's clock
+    uint16_t protocol = 0;
+    uint8_t maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    RpcTarget target = RpcTarget::All;
+    DropReason reason = DropReason::None;
+    std::string text;    // nickname, room name, scene, template, procedure, failure text
+    std::string text2;   // Hello: game version; Joined: current level
+    Vec3 position;
+    Quaternion rotation;
+    std::vector<NetValue> values;
+    std::vector<NetPerson> people;  // Joined: everyone in the room, this client included
+    int32_t master = 0;             // Joined
+
+    // Whether the type carries a sender that the server checks and relays.
+    static bool IsRelayed(MessageType type);
+    // The bytes of the message, appended to out.
+    void EncodeTo(std::vector<uint8_t>& out) const;
+    std::vector<uint8_t> Encode() const;
+};
+
+struct DecodeResult {
+    std::optional<NetMessage> message;
+    DropReason reason = DropReason::None;  // why it failed: Oversize, UnknownType or Malformed
+    std::string error;
+};
+
+// Decodes one message of at most maxBytes. Never trusts a length or a count: every read is
+// checked against what is left, strings must be UTF-8 and floats finite.
+DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+// How a client reaches the room service: content/network.json, where the app's --server
+// HOST:PORT may override the address.
+struct NetworkSettings {
+    std::string serverAddress = "127.0.0.1";
+    uint16_t port = 5055;
+    int sendRate = 20;             // state updates per second of each view a client controls
+    int connectTimeoutMs = 5000;   // giving up on a server that does not answer
+    int timeoutMs = 10000;         // a peer heard from for this long is dead (a phone on a train)
+
+    // Parses the file's text; the error names the file and the field.
+    static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);
+    // network.json from the last content root that has one; defaults when none does.
+    static Result<NetworkSettings> Load(const std::vector<std::filesystem::path>& contentRoots);
+    // "HOST:PORT" into the address and port.
+    Result<void> SetServer(std::string_view hostAndPort);
+};

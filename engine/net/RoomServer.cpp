@@ -1,0 +1,371 @@
+#include "engine/net/RoomServer.h"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "engine/core/Log.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/ServerTransport.h"
+
+namespace {
+
+// Nicknames are shown to other players: at most 32 characters and no control characters
+// (C0, DEL, C1). The decoder has already checked the bytes are UTF-8.
+std::string NickNameProblem(std::string_view nick) {
+    size_t chars = 0;
+    for (size_t i = 0; i < nick.size(); ++i) {
+        auto c = static_cast<unsigned char>(nick[i]);
+        if ((c & 0xC0) != 0x80) ++chars;
+        if (c < 0x20 || c == 0x7F) return fmt::format("the nickname holds the control character {:#04x}", c);
+        if (c == 0xC2 && i + 1 < nick.size()) {
+            auto next = static_cast<unsigned char>(nick[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return fmt::format("the nickname holds the control character U+{:04X}", next);
+        }
+    }
+    if (chars > NetLimits::kMaxNickNameChars)
+        return fmt::format("the nickname has {} characters, over the limit of {}", chars, NetLimits::kMaxNickNameChars);
+    return {};
+}
+
+bool ValidMaximum(uint8_t maxPlayers) { return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom; }
+
+}  // namespace
+
+RoomServer::RoomServer(ServerTransport& transport, Log& log, Settings settings)
+    : _transport(transport), _log(log), _settings(settings) {}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::Write(int level, std::string_view text) {
+    _log.Write(level == 0 ? LogLevel::Info : level == 1 ? LogLevel::Warning : LogLevel::Error, text, _now);
+}
+
+void RoomServer::Service(double now) {
+    _now = now;
+    _events.clear();
+    _transport.Poll(_events);
+    for (TransportEvent& e : _events) {
+        switch (e.kind) {
+            case TransportEvent::Kind::Connected: OnConnected(e.peer); break;
+            case TransportEvent::Kind::Received: OnReceived(e.peer, e.channel, e.data); break;
+            case TransportEvent::Kind::Disconnected: {
+                auto it = _peers.find(e.peer);
+                if (it == _peers.end()) break;
+                if (e.reason == DropReason::Timeout) ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
+                Write(0, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName, DropReasonName(e.reason)));
+                LeaveRoom(it->second);
+                Forget(e.peer);
+                break;
+            }
+        }
+    }
+    _transport.Flush();
+}
+
+void RoomServer::Shutdown() {
+    NetMessage bye;
+    bye.type = MessageType::Goodbye;
+    bye.reason = DropReason::ServerShutdown;
+    bye.text = "the server is stopping";
+    for (auto& [id, peer] : _peers) {
+        Send(id, bye);
+        _transport.Disconnect(id, DropReason::ServerShutdown);
+    }
+    _peers.clear();
+    _rooms.clear();
+    _transport.Flush();
+}
+
+std::vector<RoomServer::RoomSummary> RoomServer::Rooms() const {
+    std::vector<RoomSummary> out;
+    for (const auto& r : _rooms)
+        out.push_back({r->name, r->gameVersion, static_cast<int>(r->members.size()), r->maxPlayers, r->open, r->visible,
+                       r->masterActor, r->level, r->creations.size()});
+    return out;
+}
+
+void RoomServer::OnConnected(PeerId id) {
+    if (_peers.size() >= _settings.maxPeers) {
+        ++_stats.dropped[static_cast<size_t>(DropReason::ServerFull)];
+        Write(1, fmt::format("peer {} refused: the server is full ({} peers)", id, _peers.size()));
+        _transport.Disconnect(id, DropReason::ServerFull);
+        return;
+    }
+    _peers.emplace(id, Peer{id, PeerState::AwaitingHello, {}, {}, nullptr, 0,
+                            TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now)});
+}
+
+void RoomServer::OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes) {
+    auto it = _peers.find(id);
+    if (it == _peers.end()) return;
+    Peer& peer = it->second;
+    ++_stats.messagesIn;
+    _stats.bytesIn += bytes.size();
+    if (!peer.bucket.Take(_now)) {
+        Drop(peer, DropReason::RateLimited,
+             fmt::format("more than {} messages a second", _settings.messagesPerSecond));
+        return;
+    }
+    DecodeResult decoded = DecodeMessage(bytes, NetLimits::kMaxClientMessageBytes);
+    if (!decoded.message) {
+        Drop(peer, decoded.reason, decoded.error);
+        return;
+    }
+    Handle(peer, channel, *decoded.message, bytes);
+}
+
+void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes) {
+    using T = MessageType;
+    const bool onStateChannel = channel == NetLimits::kStateChannel;
+    if (onStateChannel != (m.type == T::State)) {
+        Drop(peer, DropReason::Unexpected, fmt::format("message type {} on channel {}", static_cast<int>(m.type), channel));
+        return;
+    }
+    switch (m.type) {
+        case T::Welcome:
+        case T::JoinFailed:
+        case T::Joined:
+        case T::LeftRoom:
+        case T::PersonEntered:
+        case T::PersonLeft:
+        case T::MasterSwitched:
+        case T::Goodbye:
+            Drop(peer, DropReason::Unexpected, fmt::format("message type {} is the server's", static_cast<int>(m.type)));
+            return;
+        case T::Hello: HandleHello(peer, m); return;
+        default: break;
+    }
+    if (peer.state == PeerState::AwaitingHello) {
+        Drop(peer, DropReason::Unexpected, "a message before the greeting");
+        return;
+    }
+
+    if (m.type == T::JoinRandom || m.type == T::CreateRoom) {
+        if (peer.state != PeerState::Lobby) {
+            Drop(peer, DropReason::Unexpected, "joining a room while in one");
+            return;
+        }
+        if (m.type == T::CreateRoom) {
+            if (!ValidMaximum(m.maxPlayers)) {
+                Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
+                return;
+            }
+            auto room = std::make_unique<ServerRoom>();
+            room->name = fmt::format("room-{}", _nextRoomNumber++);
+            room->gameVersion = peer.gameVersion;
+            room->maxPlayers = m.maxPlayers;
+            room->open = m.open;
+            room->visible = m.visible;
+            ServerRoom& r = *room;
+            _rooms.push_back(std::move(room));
+            Write(0, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
+                                 peer.nickName, r.maxPlayers, r.gameVersion));
+            JoinRoom(peer, r);
+            return;
+        }
+        for (auto& room : _rooms) {
+            if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->Full()) {
+                JoinRoom(peer, *room);
+                return;
+            }
+        }
+        NetMessage failed;
+        failed.type = T::JoinFailed;
+        failed.text = "no open room";
+        Send(peer.id, failed);
+        return;
+    }
+
+    if (peer.state != PeerState::InRoom) {
+        // State sent just before leaving can arrive after the leave: it is dropped, not the peer.
+        if (m.type != T::State)
+            Drop(peer, DropReason::Unexpected, fmt::format("room message type {} outside a room", static_cast<int>(m.type)));
+        return;
+    }
+    ServerRoom& room = *peer.room;
+    if (m.type == T::LeaveRoom) {
+        LeaveRoom(peer);
+        NetMessage left;
+        left.type = T::LeftRoom;
+        Send(peer.id, left);
+        return;
+    }
+    if (m.actor != peer.actor) {
+        Drop(peer, DropReason::ForgedSender, fmt::format("actor {} sent a message as actor {}", peer.actor, m.actor));
+        return;
+    }
+    const bool master = peer.actor == room.masterActor;
+    const int32_t viewOwner = NetLimits::OwnerOfViewId(m.viewId);
+
+    switch (m.type) {
+        case T::RoomFlags:
+            if (!master) return Drop(peer, DropReason::NotMaster, "changing the room's flags");
+            if (!ValidMaximum(m.maxPlayers))
+                return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
+            room.maxPlayers = m.maxPlayers;
+            room.open = m.open;
+            room.visible = m.visible;
+            SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
+            return;
+        case T::LoadLevel:
+            if (!master) return Drop(peer, DropReason::NotMaster, fmt::format("loading level \"{}\"", m.text));
+            if (m.text.empty()) return Drop(peer, DropReason::Malformed, "a level load with no scene");
+            room.level = m.text;
+            room.creations.clear();
+            SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
+            return;
+        case T::Instantiate:
+            if (m.text.empty()) return Drop(peer, DropReason::Malformed, "a creation with no template");
+            if (viewOwner == 0) {
+                if (!master) return Drop(peer, DropReason::NotMaster, fmt::format("creating room object {}", m.viewId));
+                if (m.viewId < NetLimits::kFirstRoomObjectViewId)
+                    return Drop(peer, DropReason::ViewIdOutOfRange, fmt::format("room object id {} is a scene id", m.viewId));
+            } else if (viewOwner != peer.actor) {
+                return Drop(peer, DropReason::ViewIdOutOfRange,
+                            fmt::format("actor {} created view {} outside its range", peer.actor, m.viewId));
+            }
+            if (room.HasView(m.viewId))
+                return Drop(peer, DropReason::ViewIdOutOfRange, fmt::format("view {} is already in use", m.viewId));
+            room.creations.push_back({m.viewId, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+            SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
+            return;
+        case T::Destroy:
+            if (viewOwner == 0 ? !master : viewOwner != peer.actor)
+                return Drop(peer, viewOwner == 0 ? DropReason::NotMaster : DropReason::NotOwner,
+                            fmt::format("destroying view {}", m.viewId));
+            std::erase_if(room.creations, [&](const ServerRoom::Creation& c) { return c.viewId == m.viewId; });
+            SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
+            return;
+        case T::Rpc:
+            if (m.viewId < 0) return Drop(peer, DropReason::Malformed, "a procedure on a negative view id");
+            SendToRoom(room, m.target == RpcTarget::AllViaServer ? 0 : peer.id, NetLimits::kReliableChannel, bytes);
+            return;
+        case T::State:
+            if (viewOwner == 0 ? !master : viewOwner != peer.actor)
+                return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", m.viewId));
+            SendToRoom(room, peer.id, NetLimits::kStateChannel, bytes);
+            return;
+        default:
+            Drop(peer, DropReason::Unexpected, fmt::format("message type {}", static_cast<int>(m.type)));
+            return;
+    }
+}
+
+void RoomServer::HandleHello(Peer& peer, const NetMessage& m) {
+    if (peer.state != PeerState::AwaitingHello) return Drop(peer, DropReason::Unexpected, "a second greeting");
+    if (m.protocol != NetLimits::kProtocolVersion)
+        return Drop(peer, DropReason::ProtocolMismatch,
+                    fmt::format("protocol {}, the server speaks {}", m.protocol, NetLimits::kProtocolVersion));
+    if (m.text2.empty() || m.text2.size() > NetLimits::kMaxGameVersionBytes)
+        return Drop(peer, DropReason::Malformed, fmt::format("a game version of {} bytes", m.text2.size()));
+    if (std::string problem = NickNameProblem(m.text); !problem.empty())
+        return Drop(peer, DropReason::BadNickName, problem);
+    peer.gameVersion = m.text2;
+    peer.nickName = m.text;
+    peer.state = PeerState::Lobby;
+    NetMessage welcome;
+    welcome.type = MessageType::Welcome;
+    Send(peer.id, welcome);
+}
+
+void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
+    peer.state = PeerState::InRoom;
+    peer.room = &room;
+    peer.actor = room.nextActor++;
+    if (room.members.empty()) room.masterActor = peer.actor;
+    room.members.push_back(peer.id);
+
+    NetMessage joined;
+    joined.type = MessageType::Joined;
+    joined.text = room.name;
+    joined.maxPlayers = static_cast<uint8_t>(room.maxPlayers);
+    joined.open = room.open;
+    joined.visible = room.visible;
+    joined.actor = peer.actor;
+    joined.master = room.masterActor;
+    joined.text2 = room.level;
+    for (PeerId id : room.members) {
+        const Peer& p = _peers.at(id);
+        joined.people.push_back({p.actor, p.nickName});
+    }
+    Send(peer.id, joined);
+
+    NetMessage entered;
+    entered.type = MessageType::PersonEntered;
+    entered.actor = peer.actor;
+    entered.text = peer.nickName;
+    _encoded.clear();
+    entered.EncodeTo(_encoded);
+    SendToRoom(room, peer.id, NetLimits::kReliableChannel, _encoded);
+
+    // The level's creations so far; the client holds them until its level has loaded.
+    for (const ServerRoom::Creation& c : room.creations) Send(peer.id, NetLimits::kReliableChannel, c.bytes);
+}
+
+void RoomServer::LeaveRoom(Peer& peer) {
+    if (peer.state != PeerState::InRoom || !peer.room) return;
+    ServerRoom& room = *peer.room;
+    std::erase(room.members, peer.id);
+    std::erase_if(room.creations,
+                  [&](const ServerRoom::Creation& c) { return NetLimits::OwnerOfViewId(c.viewId) == peer.actor; });
+    const int32_t actor = peer.actor;
+    peer.state = PeerState::Lobby;
+    peer.room = nullptr;
+    peer.actor = 0;
+
+    if (room.members.empty()) {
+        Write(0, fmt::format("{} closed: its last person left", room.name));
+        std::erase_if(_rooms, [&](const std::unique_ptr<ServerRoom>& r) { return r.get() == &room; });
+        return;
+    }
+    NetMessage left;
+    left.type = MessageType::PersonLeft;
+    left.actor = actor;
+    SendToRoom(room, 0, NetLimits::kReliableChannel, left.Encode());
+    if (room.masterActor == actor) {
+        room.masterActor = _peers.at(room.members.front()).actor;
+        NetMessage switched;
+        switched.type = MessageType::MasterSwitched;
+        switched.actor = room.masterActor;
+        SendToRoom(room, 0, NetLimits::kReliableChannel, switched.Encode());
+    }
+}
+
+void RoomServer::Drop(Peer& peer, DropReason reason, std::string_view detail) {
+    ++_stats.dropped[static_cast<size_t>(reason)];
+    std::string where = peer.room ? fmt::format(", actor {} in {}", peer.actor, peer.room->name) : std::string();
+    Write(1, fmt::format("dropped peer {} (\"{}\"{}): {}: {}", peer.id, peer.nickName, where, DropReasonName(reason), detail));
+    NetMessage bye;
+    bye.type = MessageType::Goodbye;
+    bye.reason = reason;
+    bye.text = std::string(detail.substr(0, NetLimits::kMaxStringBytes));
+    Send(peer.id, bye);
+    _transport.Disconnect(peer.id, reason);
+    LeaveRoom(peer);
+    Forget(peer.id);
+}
+
+void RoomServer::Forget(PeerId id) { _peers.erase(id); }
+
+void RoomServer::Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes) {
+    ++_stats.messagesOut;
+    _stats.bytesOut += bytes.size();
+    _transport.Send(std::span<const PeerId>(&to, 1), channel, bytes);
+}
+
+void RoomServer::Send(PeerId to, const NetMessage& m) {
+    _encoded.clear();
+    m.EncodeTo(_encoded);
+    Send(to, NetLimits::kReliableChannel, _encoded);
+}
+
+void RoomServer::SendToRoom(const ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes) {
+    _scratch.clear();
+    for (PeerId id : room.members)
+        if (id != except) _scratch.push_back(id);
+    if (_scratch.empty()) return;
+    _stats.messagesOut += _scratch.size();
+    _stats.bytesOut += bytes.size() * _scratch.size();
+    _transport.Send(_scratch, channel, bytes);
+}

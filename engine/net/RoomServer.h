@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/net/DropReason.h"
+#include "engine/net/NetMessage.h"
+#include "engine/net/ServerRoom.h"
+#include "engine/net/TokenBucket.h"
+#include "engine/net/TransportEvent.h"
+
+class Log;
+class ServerTransport;
+
+// The room service's referee: it holds many rooms, relays what their people send each other and
+// checks everything a well-behaved client never sends. A peer that sends such a thing is told
+// why, dropped and logged; its room carries on. It knows its transport only by interface, so it
+// runs the same over ENet and in tests over the in-memory network. Single-threaded.
+class RoomServer {
+public:
+    struct Settings {
+        size_t maxPeers = 4000;
+        double messagesPerSecond = 120;  // each peer's token bucket: refill
+        double messageBurst = 240;       // and size
+    };
+
+    // Totals since start; a stats line takes differences.
+    struct Stats {
+        uint64_t messagesIn = 0, messagesOut = 0;
+        uint64_t bytesIn = 0, bytesOut = 0;
+        std::array<uint64_t, kDropReasonCount> dropped{};
+    };
+
+    struct RoomSummary {
+        std::string name;
+        std::string gameVersion;
+        int people = 0;
+        int maxPlayers = 0;
+        bool open = true;
+        bool visible = true;
+        int32_t masterActor = 0;
+        std::string level;
+        size_t cachedCreations = 0;
+    };
+
+    RoomServer(ServerTransport& transport, Log& log, Settings settings);
+    RoomServer(ServerTransport& transport, Log& log) : RoomServer(transport, log, Settings{}) {}
+    ~RoomServer();
+
+    // Takes in what arrived, answers and relays it, and pushes the replies out. `now` is the
+    // server's clock in seconds (for rate limits and log lines).
+    void Service(double now);
+    // Tells every peer the server is stopping and disconnects them all.
+    void Shutdown();
+
+    size_t peerCount() const { return _peers.size(); }
+    size_t roomCount() const { return _rooms.size(); }
+    const Stats& stats() const { return _stats; }
+    std::vector<RoomSummary> Rooms() const;
+
+private:
+    enum class PeerState { AwaitingHello, Lobby, InRoom };
+    struct Peer {
+        PeerId id = 0;
+        PeerState state = PeerState::AwaitingHello;
+        std::string gameVersion;
+        std::string nickName;
+        ServerRoom* room = nullptr;
+        int32_t actor = 0;
+        TokenBucket bucket;
+    };
+
+    void OnConnected(PeerId id);
+    void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
+    void Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes);
+    void HandleHello(Peer& peer, const NetMessage& m);
+    void JoinRoom(Peer& peer, ServerRoom& room);
+    // Takes the peer out of its room: the others hear it left (and of a new master), its
+    // creations leave the cache, and an empty room goes.
+    void LeaveRoom(Peer& peer);
+    void Drop(Peer& peer, DropReason reason, std::string_view detail);
+    void Forget(PeerId id);
+
+    void Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes);
+    void Send(PeerId to, const NetMessage& m);
+    void SendToRoom(const ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
+    void Write(int level, std::string_view text);
+
+    ServerTransport& _transport;
+    Log& _log;
+    Settings _settings;
+    double _now = 0;
+    uint64_t _nextRoomNumber = 1;
+    std::unordered_map<PeerId, Peer> _peers;
+    std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
+    std::vector<TransportEvent> _events;
+    std::vector<PeerId> _scratch;
+    std::vector<uint8_t> _encoded;
+    Stats _stats;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/net/TransportEvent.h"
+
+// A room as the server keeps it: its people in joining order (the first is the master client),
+// its flags, the current level and the creations made since that level was loaded, which a
+// newcomer is sent after it has joined.
+struct ServerRoom {
+    struct Creation {
+        int32_t viewId = 0;
+        std::vector<uint8_t> bytes;  // the Instantiate message as relayed
+    };
+
+    std::string name;
+    std::string gameVersion;
+    int maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    std::vector<PeerId> members;  // joining order
+    int32_t masterActor = 0;
+    int32_t nextActor = 1;
+    std::string level;
+    std::vector<Creation> creations;
+
+    bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
+    bool HasView(int32_t viewId) const {
+        for (const Creation& c : creations)
+            if (c.viewId == viewId) return true;
+        return false;
+    }
+};

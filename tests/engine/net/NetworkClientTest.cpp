@@ -1,0 +1,104 @@
+#include "engine/net/NetworkCallbacks.h"
+#include "tests/engine/net/RoomFixture.h"
+
+namespace {
+
+// Records the client's notifications as a component hears them.
+struct Listener : Component, NetworkCallbacks {
+    std::vector<std::string> heard;
+    void OnConnectedToMaster() override { heard.push_back("connected"); }
+    void OnDisconnected(DropReason cause) override { heard.push_back("disconnected " + std::string(DropReasonName(cause))); }
+    void OnJoinedRoom() override { heard.push_back("joined"); }
+    void OnJoinRandomFailed(const std::string&) override { heard.push_back("join random failed"); }
+    void OnPlayerEnteredRoom(const NetPerson& p) override { heard.push_back("entered " + p.nickName); }
+    void OnPlayerLeftRoom(const NetPerson& p) override { heard.push_back("left " + p.nickName); }
+    void OnLeftRoom() override { heard.push_back("left room"); }
+    void OnMasterClientSwitched(const NetPerson& p) override { heard.push_back("master " + p.nickName); }
+};
+
+using OnlineClient = RoomFixture;
+
+TEST_F(OnlineClient, ComponentsHearEveryNotification) {
+    AddHost("Ann");
+    AddHost("Bob");
+    Host& bob = *hosts[1];
+    auto& listener = bob.CreateGameObject("Listener").AddComponent<Listener>();
+    bob.DontDestroyOnLoad(listener.gameObject());
+    Connect(0);
+    JoinOrCreate(0);
+    Connect(1);
+    JoinOrCreate(1);
+    AddHost("Cy");
+    Connect(2);
+    JoinOrCreate(2);
+    Step(10);
+    Client(0).LeaveRoom();
+    Step(10);
+    Client(2).Disconnect();
+    Step(20);
+    Client(1).LeaveRoom();
+    Step(10);
+    Client(1).CreateRoom(1);
+    Step(10);
+    Client(1).LeaveRoom();
+    Step(10);
+    Client(1).joinRandomFailed.Clear();  // no automatic create this time
+    Client(1).JoinRandomRoom();
+    Step(10);
+    Client(1).Disconnect();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"connected", "joined", "entered Cy", "left Ann", "master Bob",
+                                                        "left Cy", "left room", "joined", "left room",
+                                                        "join random failed", "disconnected client-left"}));
+    EXPECT_FALSE(Client(1).IsConnected());
+}
+
+TEST_F(OnlineClient, ServerShutdownAndAnUnreachableServerAreReportedAsTheCause) {
+    AddHost("Ann");
+    Connect(0);
+    JoinOrCreate(0);
+    server.Shutdown();
+    ASSERT_TRUE(RunUntil([&] { return !Client(0).IsConnected(); }));
+    EXPECT_EQ(Client(0).disconnectCause(), DropReason::ServerShutdown);
+    EXPECT_FALSE(Client(0).InRoom());
+
+    Client(0).SetTransportFactory([this](const NetworkSettings&) { return network.Dial("nowhere"); });
+    ASSERT_TRUE(Client(0).ConnectUsingSettings());
+    EXPECT_FALSE(Client(0).ConnectUsingSettings());  // already connecting
+    ASSERT_TRUE(RunUntil([&] { return Client(0).state() == NetworkClient::State::Disconnected; }));
+    EXPECT_EQ(Client(0).disconnectCause(), DropReason::ConnectFailed);
+}
+
+TEST_F(OnlineClient, WithoutATransportTheClientStaysOfflineAndEverythingIsLocal) {
+    Host host;
+    Host::Scope scope(host);
+    NetworkClient& c = host.System<NetworkClient>();
+    EXPECT_FALSE(c.ConnectUsingSettings());
+    EXPECT_FALSE(c.JoinRandomRoom());
+    GameObject& hub = host.CreateGameObject("Hub");
+    hub.AddComponent<NetworkView>().viewID = 1;
+    auto& h = hub.AddComponent<Hub>();
+    hub.GetComponent<NetworkView>()->RPC("MasterSays", RpcTarget::All, 1);
+    hub.GetComponent<NetworkView>()->RPC("Say", RpcTarget::Others, 2);
+    EXPECT_EQ(h.calls, (std::vector<std::string>{"MasterSays 0 1"}));
+}
+
+// Messages that arrive while a level loads wait until the new scene has started.
+TEST_F(OnlineClient, RoomMessagesAreHeldWhileALevelLoadsAndDeliveredInOrderAfterItStarts) {
+    AddHost("Ann");
+    AddHost("Bob");
+    for (size_t i = 0; i < 2; ++i) {
+        Connect(i);
+        JoinOrCreate(i);
+    }
+    Client(0).LoadLevel("Course");
+    NetworkView& annHub = *hosts[0]->FindObjectOfType<NetworkView>();
+    annHub.RPC("Say", RpcTarget::Others, 1);  // sent from Ann's old scene, right behind the load
+    annHub.RPC("Say", RpcTarget::Others, 2);
+    // Bob's frames until his new scene is in: the calls are not run on the old hub.
+    ASSERT_TRUE(RunUntil([&] { return hosts[1]->scenes().activeSceneName() == "Course"; }));
+    EXPECT_TRUE(HubOf(1).calls.empty());
+    Step(5);
+    EXPECT_EQ(HubOf(1).calls, (std::vector<std::string>{"Say 1 1", "Say 1 2"}));
+}
+
+}  // namespace

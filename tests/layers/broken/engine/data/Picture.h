@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/Color.h"
+#include "engine/render/Sprite.h"

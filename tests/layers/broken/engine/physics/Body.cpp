@@ -1,0 +1,2 @@
+#include "engine/data/FieldSet.h"
+#include "engine/content/Content.h"
