@@ -17,6 +17,7 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     bool quiet = false;
+    std::string cloudFail;          // "auth" or "deps": the local cloud fails that step, to try it by hand
     // The window (ignored headless).
     int windowWidth = 1280;
     int windowHeight = 720;

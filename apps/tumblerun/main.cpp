@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     cli.add_option("--log-file", options.logFile, "The debug log (default: log.txt in the data folder)");
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--cloud-fail", options.cloudFail,
+                   "The local cloud fails a step: auth (every sign-in) or deps (the dependency check)")
+        ->check(CLI::IsMember({"auth", "deps"}));
     std::string windowSize;
     cli.add_option("--window", windowSize, "The window's size in pixels, WxH (default 1280x720)")
         ->check([](const std::string& text) -> std::string {
