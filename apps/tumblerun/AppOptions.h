@@ -17,4 +17,10 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     bool quiet = false;
+    // The window (ignored headless).
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
+    double screenshotAt = 0;
 };

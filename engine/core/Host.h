@@ -38,6 +38,9 @@
 //   6. LateUpdate;
 //   7. end of frame: requested destructions, then a requested scene switch (its objects get Awake
 //      and OnEnable at once, Start before their first Update), then the scene-loaded notification.
+// While the app is paused (a full-screen advert, the app sent to the background) a frame only
+// moves real time on and calls the systems' PausedFrame: game time, input, physics, components,
+// routines and tasks all wait, as they do on a phone.
 // Objects created during a pass join the next pass. Awake and OnEnable run when a component is
 // added to an active object, or when its object becomes active; for an object tree built by
 // Instantiate or a scene load, after the whole tree exists.
@@ -83,8 +86,9 @@ public:
     Scenes& scenes() { return _scenes; }
     TemplateRegistry& templates() { return _templates; }
     const ObjectRegistry& registry() const { return _registry; }
-    // Rises whenever any transform is moved by code (or an object changes layer).
-    uint64_t transformStamp() const { return _transformStamp; }
+    // Watched transforms moved by code (or whose object changed layer) since their watcher last
+    // took them, each once, in the order they first changed (see Transform::Watch).
+    std::vector<Transform*>& changedTransforms() { return _changedTransforms; }
 
     template <typename T>
     T& System() {
@@ -191,7 +195,7 @@ private:
     std::vector<Ref<Component>> _buildPending;
     int _buildDepth = 0;
     bool _needsCompaction = false;
-    uint64_t _transformStamp = 0;
+    std::vector<Transform*> _changedTransforms;
     double _fixedAccumulator = 0;
 
     std::vector<std::unique_ptr<RoutineRecord>> _routines;

@@ -66,6 +66,7 @@ protected:
         bool tutorial = false;         // a TutorialManager in the course
         std::function<void(GameManager&)> beforeStart = nullptr;
         uint64_t seed = 7;
+        std::string scene = "RoundCourse";
     };
 
     std::unique_ptr<Host> host;
@@ -108,7 +109,7 @@ protected:
         values->round = setup.round;
         if (setup.qualifiedBefore) values->Qualified(2);
 
-        auto loaded = host->LoadSceneNow("RoundCourse");
+        auto loaded = host->LoadSceneNow(setup.scene);
         ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
         round = host->FindObjectOfType<GameManager>();
         ASSERT_TRUE(round);
