@@ -86,6 +86,11 @@ bool GameApp::Prepare(std::string& error) {
         error = "content error: " + content.ErrorMessage();
         return false;
     }
+    if (!_options.untilScene.empty() && !content.Value()->HasScene(_options.untilScene)) {
+        _prepareFailure = BadFlags;
+        error = "--until-scene: there is no scene '" + _options.untilScene + "' in the content";
+        return false;
+    }
     if (!content.Value()->qualityLevels()) {
         error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
         return false;

@@ -23,7 +23,7 @@ public:
     int Run();
 
     // Documented in --help and the README: scripts tell the cases apart by them.
-    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3, DataFolderInUse = 4 };
+    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, BadFlags = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
     bool Prepare(std::string& error);
