@@ -1,7 +1,4 @@
 #include "game/GameComponents.h"
-// scratch-fix
-#include "engine/camerarig/VirtualCamera.h"
-#include "game/characters/Player.h"
 
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
@@ -44,7 +41,9 @@
 #include "game/ui/PopupsManager.h"
 #include "game/ui/RateOurApp.h"
 #include "game/ui/TutorialRewardPopup.h"
+
 // Full types of what the game's components reference, for their field tables.
+#include "engine/camerarig/VirtualCamera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"

@@ -118,11 +118,17 @@ void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const 
     }
 }
 
-Json ReadJson(const fs::path& path) {
+// A content file's text, held to the limits.
+std::string ReadText(const fs::path& path) {
     auto text = ContentText::Read(path);
     if (!text) throw ContentError{text.ErrorMessage()};
+    return std::move(text).Value();
+}
+
+Json ReadJson(const fs::path& path) {
+    const std::string text = ReadText(path);
     try {
-        return Json::parse(text.Value(), nullptr, true, /*ignore_comments=*/true);
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::exception& e) {
         // The library's text already says "parse error at line L, column C: ..."; drop its id.
         std::string what = e.what();
@@ -711,6 +717,7 @@ public:
     std::shared_ptr<Content> Run() {
         std::vector<std::pair<std::string, fs::path>> folders;
         for (auto& [relative, path] : _content->_catalogue.files()) {
+            _reading = path;
             const fs::path rel(relative);
             std::vector<std::string> parts;
             for (auto& part : rel) parts.push_back(part.string());
@@ -725,13 +732,20 @@ public:
             else if (relative == "quality.json") ReadQuality(path);
         }
         // A folder lists templates, so it is read once every template is known.
-        for (auto& [folder, path] : folders) ReadFolderIndex(folder, path);
+        for (auto& [folder, path] : folders) {
+            _reading = path;
+            ReadFolderIndex(folder, path);
+        }
+        _reading.clear();
 
         ReferenceCheck check(*_content, _content->_templates);
         for (auto& [name, file] : _content->_templates) check.CheckTemplate(name);
         for (auto& [name, file] : _content->_scenes) check.CheckScene(file);
         return std::move(_content);
     }
+
+    // The file being read, for a failure no check foresaw.
+    const fs::path& reading() const { return _reading; }
 
 private:
     static Where In(const fs::path& path) { return Where{path.generic_string(), {}, {}, {}}; }
@@ -755,17 +769,13 @@ private:
     }
 
     void ReadController(const std::string& name, const fs::path& path) {
-        auto text = ContentText::Read(path);
-        if (!text) throw ContentError{text.ErrorMessage()};
-        auto controller = AnimatorController::FromJson(text.Value(), path);
+        auto controller = AnimatorController::FromJson(ReadText(path), path);
         if (!controller) throw ContentError{controller.ErrorMessage()};
         _content->_controllers.emplace(name, std::make_shared<const AnimatorController>(std::move(controller).Value()));
     }
 
     void ReadQuality(const fs::path& path) {
-        auto text = ContentText::Read(path);
-        if (!text) throw ContentError{text.ErrorMessage()};
-        auto levels = QualityLevels::Parse(text.Value(), path.generic_string());
+        auto levels = QualityLevels::Parse(ReadText(path), path.generic_string());
         if (!levels) throw ContentError{levels.ErrorMessage()};
         _content->_quality = std::move(levels).Value();
     }
@@ -818,6 +828,7 @@ private:
 
     ValueParser _values;
     std::shared_ptr<Content> _content;
+    fs::path _reading;
 };
 
 Result<std::shared_ptr<const Content>> ContentLoader::Load(std::vector<fs::path> roots, const ComponentTypes& types) {
@@ -827,9 +838,14 @@ Result<std::shared_ptr<const Content>> ContentLoader::Load(std::vector<fs::path>
 }
 
 Result<std::shared_ptr<const Content>> ContentLoader::Load(ContentCatalogue catalogue, const ComponentTypes& types) {
+    Loading loading(types, std::move(catalogue));
     try {
-        return std::shared_ptr<const Content>(Loading(types, std::move(catalogue)).Run());
+        return std::shared_ptr<const Content>(loading.Run());
     } catch (const ContentError& e) {
         return Error{e.message};
+    } catch (const std::exception& e) {
+        // Bad content is refused, never a crash, even where no check foresaw the fault.
+        return Error{fmt::format("{}: can't be read: {}",
+                                 loading.reading().empty() ? "the content" : loading.reading().generic_string(), e.what())};
     }
 }

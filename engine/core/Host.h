@@ -83,8 +83,9 @@ public:
     Scenes& scenes() { return _scenes; }
     TemplateRegistry& templates() { return _templates; }
     const ObjectRegistry& registry() const { return _registry; }
-    // Rises whenever any transform is moved by code (or an object changes layer).
-    uint64_t transformStamp() const { return _transformStamp; }
+    // Watched transforms moved by code (or whose object changed layer) since their watcher last
+    // took them, each once, in the order they first changed (see Transform::Watch).
+    std::vector<Transform*>& changedTransforms() { return _changedTransforms; }
 
     template <typename T>
     T& System() {
@@ -191,7 +192,7 @@ private:
     std::vector<Ref<Component>> _buildPending;
     int _buildDepth = 0;
     bool _needsCompaction = false;
-    uint64_t _transformStamp = 0;
+    std::vector<Transform*> _changedTransforms;
     double _fixedAccumulator = 0;
 
     std::vector<std::unique_ptr<RoutineRecord>> _routines;

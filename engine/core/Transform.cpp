@@ -9,7 +9,32 @@ namespace {
 float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
 }
 
-void Transform::Touch() { _changeStamp = ++host()._transformStamp; }
+void Transform::Touch() {
+    if (_watchedBelow == 0 || _listed) return;
+    _listed = true;
+    host()._changedTransforms.push_back(this);
+}
+
+Transform::~Transform() {
+    if (_listed) std::erase(host()._changedTransforms, this);
+}
+
+void Transform::AddWatchersAbove(int64_t count) {
+    for (Transform* t = _parent; t; t = t->_parent) t->_watchedBelow = static_cast<uint32_t>(t->_watchedBelow + count);
+}
+
+void Transform::Watch() {
+    ++_watchers;
+    ++_watchedBelow;
+    AddWatchersAbove(1);
+}
+
+void Transform::Unwatch() {
+    if (_watchers == 0) return;
+    --_watchers;
+    --_watchedBelow;
+    AddWatchersAbove(-1);
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;
@@ -85,7 +110,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool wasKept = root().gameObject()._keepAcrossLoads;
 
     if (_parent) std::erase(_parent->_children, this);
+    AddWatchersAbove(-static_cast<int64_t>(_watchedBelow));
     _parent = newParent;
+    AddWatchersAbove(_watchedBelow);
     if (_parent) _parent->_children.push_back(this);
     else gameObject()._keepAcrossLoads = wasKept;
 
@@ -139,10 +166,4 @@ Transform* Transform::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return const_cast<Transform*>(at);
-}
-
-uint64_t Transform::WorldChangeStamp() const {
-    uint64_t stamp = _changeStamp;
-    for (const Transform* t = _parent; t; t = t->_parent) stamp = std::max(stamp, t->_changeStamp);
-    return stamp;
 }

@@ -57,20 +57,32 @@ public:
     // A child by name, or a path of names separated by '/' ("Canvas/TimerText").
     Transform* Find(std::string_view path) const;
 
-    // Rises whenever this transform or one above it is moved by code; the physics layer compares
-    // it to know which bodies to push before a step.
-    uint64_t WorldChangeStamp() const;
-    uint64_t LocalChangeStamp() const { return _changeStamp; }
+    // What follows placements (the physics world's bodies and colliders) watches the transforms
+    // it follows. A change to a watched transform, or to one above a watched one, lands once in
+    // the host's list of changed transforms (Host::changedTransforms) until the watcher takes it;
+    // a transform with nothing watched at or below it (a camera, a name label) costs nothing.
+    void Watch();
+    void Unwatch();
+    bool watched() const { return _watchers != 0; }
+    // Watchers here and below: 0 when nothing below needs to hear of a change.
+    uint32_t watchersAtOrBelow() const { return _watchedBelow; }
+    // Called by the watcher as it takes this transform from the host's list.
+    void ClearChanged() { _listed = false; }
+
+    ~Transform() override;
 
 private:
     friend class Host;
     friend class GameObject;
     void Touch();
+    void AddWatchersAbove(int64_t count);
 
     Vec3 _localPosition;
     Quaternion _localRotation;
     Vec3 _localScale = Vec3::One();
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
-    uint64_t _changeStamp = 0;
+    uint32_t _watchers = 0;      // watchers of this transform itself
+    uint32_t _watchedBelow = 0;  // watchers of this one and of those below it
+    bool _listed = false;        // in the host's list of changed transforms
 };

@@ -29,7 +29,13 @@ struct BodyState {
     bool root = false;  // the transform had no parent when last seen
     bool inWorld = false;
     bool dirty = true;  // the shape or the kind of body must be rebuilt before the next use
-    uint64_t seenStamp = 0;
+    bool pending = false;  // to be brought to Bullet before the next step
+    bool moved = false;    // code moved its transform (or one above it) since the last step
+    bool stepped = false;  // the last step moved it: Bullet's bounds lag behind its pose
+    bool writtenBack = false;  // the step being finished wrote it back
+    // Its bounds as queries see them while it is overlaid.
+    bool queryFresh = false;
+    btVector3 queryMin{0, 0, 0}, queryMax{0, 0, 0};
 
     // What Bullet was last given.
     float mass = 0;
@@ -47,3 +53,15 @@ struct BodyState {
 
     btVector3 stepStartVelocity{0, 0, 0};  // for the relative velocity of contacts
 };
+
+// Bullet's linear and angular factors for frozen axes.
+inline btVector3 LinearMask(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return {HasAll(c, C::FreezePositionX) ? 0.0f : 1.0f, HasAll(c, C::FreezePositionY) ? 0.0f : 1.0f,
+            HasAll(c, C::FreezePositionZ) ? 0.0f : 1.0f};
+}
+inline btVector3 AngularMask(RigidbodyConstraints c) {
+    using C = RigidbodyConstraints;
+    return {HasAll(c, C::FreezeRotationX) ? 0.0f : 1.0f, HasAll(c, C::FreezeRotationY) ? 0.0f : 1.0f,
+            HasAll(c, C::FreezeRotationZ) ? 0.0f : 1.0f};
+}

@@ -12,9 +12,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::Changed() {
-    if (!_state) return;
-    _state->changed = true;
-    host().System<PhysicsWorld>().scene().MarkCollidersDirty();
+    if (_state) host().System<PhysicsWorld>().scene().Retuned(*this);
 }
 
 void Collider::OnEnable() { host().System<PhysicsWorld>().scene().Add(*this); }

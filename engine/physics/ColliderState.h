@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/Vec3.h"
 #include "engine/physics/BulletIncludes.h"
@@ -19,14 +20,15 @@ struct ColliderState {
     // geometry, and every trigger). None: nothing to build.
     enum class Placement : uint8_t { None, Solid, Lone };
 
-    // What every step looks at first, together.
     GameObject* object = nullptr;
     Transform* transform = nullptr;
-    uint64_t seenStamp = 0;
+    ColliderState* nextHere = nullptr;  // the next collider on the same object
     int layer = 0;
     bool resolve = true;   // look for the body it belongs to again
     bool changed = false;  // a tuning value changed
     bool root = false;     // the transform had no parent when last seen
+    bool pending = false;  // to be brought to Bullet before the next step
+    bool moved = false;    // code moved its transform (or one above it) since the last step
 
     Collider* component = nullptr;
     uint64_t order = 0;  // the component's instance id: creation order
@@ -49,4 +51,20 @@ struct ColliderState {
     bool everMoved = false;
     PhysicsObjectInfo info;
     bool reportedMeshOnDynamicBody = false;
+    std::string reportedShapeError;  // what was last said about its shape, so it is said once
+
+    // While pending, queries test it as it is now rather than as Bullet has it.
+    struct QueryView {
+        bool fresh = false;
+        bool included = false;  // it would be in the world: it has a shape, and no dynamic body carries a mesh
+        int layer = 0;
+        bool trigger = false;
+        const btCollisionShape* shape = nullptr;  // the built shape, or ownShape when the shape changed
+        btTransform pose = btTransform::getIdentity();
+        btVector3 min{0, 0, 0}, max{0, 0, 0};
+        ColliderShape described;  // what ownShape was built from
+        Vec3 scale;
+        std::unique_ptr<btTriangleMesh> ownMeshData;
+        std::unique_ptr<btCollisionShape> ownShape;
+    } query;
 };

@@ -16,7 +16,19 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return World().G
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
-    return World().OverlapSphere(position, radius, layerMask, triggers);
+    std::vector<Collider*> found;
+    World().OverlapSphere(position, radius, layerMask, triggers, found);
+    return found;
+}
+
+int Physics::OverlapSphereNonAlloc(Vec3 position, float radius, std::vector<Collider*>& results, int layerMask,
+                                   QueryTriggerInteraction triggers) {
+    World().OverlapSphere(position, radius, layerMask, triggers, results);
+    return static_cast<int>(results.size());
+}
+
+bool Physics::CheckSphere(Vec3 position, float radius, int layerMask, QueryTriggerInteraction triggers) {
+    return World().CheckSphere(position, radius, layerMask, triggers);
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
@@ -27,7 +39,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 }
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
-    return World().Raycast(origin, direction, maxDistance, layerMask, triggers).has_value();
+    return World().RaycastAny(origin, direction, maxDistance, layerMask, triggers);
 }
 
 std::optional<RaycastHit> Physics::RaycastNearest(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,

@@ -11,7 +11,9 @@
 class Collider;
 
 // The current host's physics world, read as the game reads it. Layer masks have bit n for layer n.
-// Queries first take in whatever code has changed since the last step.
+// Queries see whatever code has changed since the last step (moves, new and retuned colliders,
+// layers) and change nothing: the next step is the same with or without them. A body's plain
+// fields (isKinematic, mass, useGravity, constraints) act from the next step.
 class Physics {
 public:
     static constexpr int AllLayers = ~0;
@@ -29,7 +31,15 @@ public:
     // The colliders that overlap the sphere, in the order they were created.
     static std::vector<Collider*> OverlapSphere(Vec3 position, float radius, int layerMask = AllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    // The nearest collider along the ray; one the ray starts inside is not hit.
+    // The same into a list the caller keeps, so a query every frame allocates nothing; the count found.
+    static int OverlapSphereNonAlloc(Vec3 position, float radius, std::vector<Collider*>& results,
+                                     int layerMask = AllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Whether any collider overlaps the sphere: stops at the first one.
+    static bool CheckSphere(Vec3 position, float radius, int layerMask = AllLayers,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The nearest collider along the ray; one the ray starts inside is not hit. Without a hit to
+    // fill in, whether there is any: stops at the first one found.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
@@ -39,6 +49,6 @@ public:
     static std::optional<RaycastHit> RaycastNearest(Vec3 origin, Vec3 direction, float maxDistance = Mathf::Infinity,
                                                     int layerMask = DefaultRaycastLayers,
                                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    // Pushes transforms and settings changed by code to the physics engine now.
+    // Takes in transforms and settings changed by code now; queries and steps do it themselves.
     static void SyncTransforms();
 };

@@ -15,4 +15,7 @@ struct PhysicsObjectInfo {
     bool dynamic = false;   // a body that is not kinematic
     bool collides = true;   // false for a body with no solid collider
     uint32_t solidLayers = ~0u;  // for a body: the layers of its solid colliders, so queries can pass it by
+    // Queries test this object's colliders from the physics layer's own record, not from Bullet's
+    // bounds: code changed them since the last step, or the step moved them after Bullet's bounds.
+    bool overlaid = false;
 };

@@ -11,8 +11,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 Vec3 PhysicsWorld::gravity() const { return _scene->gravity(); }
 void PhysicsWorld::SetGravity(Vec3 g) { _scene->SetGravity(g); }
-bool PhysicsWorld::queriesHitTriggers() const { return _scene->queriesHitTriggers; }
-void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _scene->queriesHitTriggers = hit; }
+bool PhysicsWorld::queriesHitTriggers() const { return _scene->queries().queriesHitTriggers; }
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) { _scene->queries().queriesHitTriggers = hit; }
 
 bool PhysicsWorld::CheckLayer(const char* operation, int layer) const {
     if (layer >= 0 && layer < 32) return true;
@@ -31,20 +31,26 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
     return _scene->GetIgnoreLayerCollision(layerA, layerB);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 position, float radius, int layerMask,
-                                                   QueryTriggerInteraction triggers) {
-    return _scene->OverlapSphere(position, radius, layerMask, triggers);
+void PhysicsWorld::OverlapSphere(Vec3 position, float radius, int layerMask, QueryTriggerInteraction triggers,
+                                 std::vector<Collider*>& results) {
+    _scene->queries().OverlapSphere(position, radius, layerMask, triggers, results);
+}
+
+bool PhysicsWorld::CheckSphere(Vec3 position, float radius, int layerMask, QueryTriggerInteraction triggers) {
+    return _scene->queries().CheckSphere(position, radius, layerMask, triggers);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
                                                 QueryTriggerInteraction triggers) {
-    return _scene->Raycast(origin, direction, maxDistance, layerMask, triggers);
+    return _scene->queries().Raycast(origin, direction, maxDistance, layerMask, triggers, false);
 }
 
-void PhysicsWorld::SyncTransforms() {
-    _scene->Sync();
-    _scene->RefreshBounds();
+bool PhysicsWorld::RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                              QueryTriggerInteraction triggers) {
+    return _scene->queries().Raycast(origin, direction, maxDistance, layerMask, triggers, true).has_value();
 }
+
+void PhysicsWorld::SyncTransforms() { _scene->queries().TakeIn(); }
 
 size_t PhysicsWorld::bodyCount() const { return _scene->bodyCount(); }
 size_t PhysicsWorld::colliderCount() const { return _scene->colliderCount(); }

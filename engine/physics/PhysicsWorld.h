@@ -32,11 +32,13 @@ public:
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
     // See Physics.
-    std::vector<Collider*> OverlapSphere(Vec3 position, float radius, int layerMask,
-                                         QueryTriggerInteraction triggers);
+    void OverlapSphere(Vec3 position, float radius, int layerMask, QueryTriggerInteraction triggers,
+                       std::vector<Collider*>& results);
+    bool CheckSphere(Vec3 position, float radius, int layerMask, QueryTriggerInteraction triggers);
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
                                       QueryTriggerInteraction triggers);
-    // Pushes code's changes to the physics engine now; steps and queries do this themselves.
+    bool RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    // Takes in code's changes now; steps and queries do this themselves.
     void SyncTransforms();
 
     // What the world holds, for tests and tools: bodies, colliders, and Bullet's own objects.

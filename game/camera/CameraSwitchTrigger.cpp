@@ -1,6 +1,4 @@
 #include "game/camera/CameraSwitchTrigger.h"
-#include "engine/camerarig/VirtualCamera.h"
-#include "game/characters/Player.h"
 
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/camerarig/VirtualCamera.h"

@@ -119,9 +119,7 @@ void CharacterMovement::CheckGround() {
         return;
     }
     // A trigger volume is nothing to stand on.
-    std::vector<Collider*> found = Physics::OverlapSphere(GroundCheck->position(), GroundDistance, GroundMask,
-                                                          QueryTriggerInteraction::Ignore);
-    _grounded = !found.empty();
+    _grounded = Physics::CheckSphere(GroundCheck->position(), GroundDistance, GroundMask, QueryTriggerInteraction::Ignore);
     // Whatever it stands on now, the character no longer rides the floor it was carried by.
     if (_grounded && transform().parent()) transform().SetParent(nullptr, true);
 }

@@ -45,10 +45,10 @@ public:
     float Gravity = 10;                   // extra downward acceleration
     float TurnSmoothTime = 0.1f;
 
-    // --- fixed in code
-    float flyingTime = 1.0f;              // shortest flight, seconds
-    float GroundDistance = 0.5f;          // ground probe radius
-    int withoutDeadlineMask = ~(1 << 12); // the height ray never sees dead lines
+    // --- fixed in code: no scene sets these
+    static constexpr float flyingTime = 1.0f;              // shortest flight, seconds
+    static constexpr float GroundDistance = 0.5f;          // ground probe radius
+    static constexpr int withoutDeadlineMask = ~(1 << 12); // the height ray never sees dead lines
     static constexpr const char* IsRunning = "IsRunning";
     static constexpr const char* IsFlying = "IsFlying";
     static constexpr float kStumbleImpulse = 30;

@@ -10,6 +10,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
 
 namespace {
 // The save holds a signed 32-bit integer.
@@ -17,12 +18,7 @@ constexpr double kMaxCoins = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 void CurrencyBank::Start() {
-    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     Load();
     UpdateCoinsText();
 }

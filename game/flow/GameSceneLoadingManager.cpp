@@ -3,15 +3,11 @@
 #include "engine/ui/Slider.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
 #include "game/flow/SceneNames.h"
 
 void GameSceneLoadingManager::Start() {
-    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     CreateLoadingScreen();
     ShowLoadingScreenFor3Sec();
 }

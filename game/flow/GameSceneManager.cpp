@@ -6,15 +6,11 @@
 #include "engine/services/Services.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
 #include "game/flow/SceneNames.h"
 
 void GameSceneManager::Start() {
-    if (FindObjectsOfType<GameSceneManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    ManagerInstance::KeepIfOnlyOne<GameSceneManager>(*this, Instance);
 }
 
 void GameSceneManager::OnEnable() {

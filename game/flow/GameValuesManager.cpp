@@ -11,6 +11,7 @@
 #include "game/economy/UIReward.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
+#include "game/flow/ManagerInstance.h"
 
 std::string GameValuesManager::FormatNumber(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -19,12 +20,7 @@ std::string GameValuesManager::FormatNumber(double value) {
 }
 
 void GameValuesManager::Awake() {
-    if (FindObjectsOfType<GameValuesManager>().size() != 1) {
-        Destroy(gameObject());
-        return;
-    }
-    DontDestroyOnLoad(gameObject());
-    Instance = this;
+    if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     skinsUnlocked.assign(Resources::LoadAll("CharacterModelsForItemManager").size(), false);
     if (!skinsUnlocked.empty()) skinsUnlocked[0] = true;
     Load();

@@ -16,7 +16,7 @@ Vec3 Checkpoint::GetEmptySpawnPos() {
         if (point) points.push_back(point->position());
 
     for (const Vec3& p : points)
-        if (Physics::OverlapSphere(p, kOccupiedRadius, PLAYER_LAYERMASK).empty()) return p;
+        if (!Physics::CheckSphere(p, kOccupiedRadius, PLAYER_LAYERMASK)) return p;
 
     // Every point is taken: drop the character onto the group from above.
     if (points.size() >= 2) return {points[0].x, points[1].y + kAboveGroupHeight, points[1].z};

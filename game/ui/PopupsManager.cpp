@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/ManagerInstance.h"
 #include "game/flow/SceneNames.h"
 #include "game/ui/Popup_Base.h"
 #include "game/ui/RateOurApp.h"
@@ -10,11 +11,7 @@
 namespace UI::Popups {
 
 void PopupsManager::Awake() {
-    if (Instance) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ManagerInstance::KeepFirst(*this, Instance)) return;
     DontDestroyOnLoad(gameObject());
     for (auto& popup : popups)
         if (popup) popup->Init();

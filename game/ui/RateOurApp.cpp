@@ -6,15 +6,12 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyBank.h"
+#include "game/flow/ManagerInstance.h"
 
 namespace UI::Popups {
 
 void RateOurApp::Init() {
-    if (Instance && Instance.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ManagerInstance::KeepFirst(*this, Instance)) return;
     InitReward();
     Load();
 }

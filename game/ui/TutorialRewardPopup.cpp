@@ -1,19 +1,16 @@
 #include "game/ui/TutorialRewardPopup.h"
 
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyBank.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/LoadingManager.h"
+#include "game/flow/ManagerInstance.h"
 
 namespace UI::Popups {
 
 void TutorialRewardPopup::Init() {
-    if (Instance && Instance.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ManagerInstance::KeepFirst(*this, Instance)) return;
     if (rewardText) rewardText->text = std::to_string(rewardCount);
     Close();
 }

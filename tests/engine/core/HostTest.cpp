@@ -158,10 +158,40 @@ TEST(Transforms, LookAtAndDirectionsFollowTheYawRule) {
     t.SetPosition({1, 0, 1});
     t.LookAt(Vec3{1, 0, 5});
     EXPECT_TRUE(ApproximatelyEqual(t.forward(), {0, 0, 1}));
-    uint64_t before = t.WorldChangeStamp();
     t.Translate({0, 0, 1});
     EXPECT_TRUE(ApproximatelyEqual(t.position(), {1, 0, 2}));
-    EXPECT_GT(t.WorldChangeStamp(), before);
+}
+
+// Only what is watched (by physics) at or below a moved transform is listed, once until taken.
+TEST(Transforms, ChangesReachTheHostListOnlyWhereSomethingWatches) {
+    Host host;
+    Host::Scope s(host);
+    Transform& camera = host.CreateGameObject("camera").transform();
+    Transform& platform = host.CreateGameObject("platform").transform();
+    Transform& crate = host.CreateGameObject("crate").transform();
+    crate.SetParent(&platform);
+    crate.Watch();
+    camera.SetPosition({1, 2, 3});
+    EXPECT_TRUE(host.changedTransforms().empty()) << "nothing watches the camera";
+    platform.SetPosition({0, 1, 0});
+    platform.Rotate({0, 10, 0});
+    crate.gameObject().SetLayer(3);
+    EXPECT_EQ(host.changedTransforms(), (std::vector<Transform*>{&platform, &crate}));
+    for (Transform* t : host.changedTransforms()) t->ClearChanged();
+    host.changedTransforms().clear();
+
+    crate.SetParent(&camera);
+    EXPECT_EQ(platform.watchersAtOrBelow(), 0u);
+    EXPECT_EQ(camera.watchersAtOrBelow(), 1u);
+    host.changedTransforms().front()->ClearChanged();
+    host.changedTransforms().clear();
+    platform.SetPosition({0, 2, 0});
+    camera.SetPosition({0, 0, 0});
+    EXPECT_EQ(host.changedTransforms(), (std::vector<Transform*>{&camera}));
+    crate.Unwatch();
+    EXPECT_EQ(camera.watchersAtOrBelow(), 0u);
+    host.DestroyImmediate(camera.gameObject());
+    EXPECT_TRUE(host.changedTransforms().empty()) << "a destroyed transform leaves the list";
 }
 
 }  // namespace

@@ -7,14 +7,25 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace {
 
+// Rays and spheres through the middle of everything, before and after the bar turns.
+void Query(const std::vector<Rigidbody*>& bodies) {
+    for (Rigidbody* b : bodies) {
+        Physics::Raycast(b->position() + Vec3(0, 3, 0), Vec3::Down(), 10);
+        Physics::RaycastNearest(b->position(), Vec3::Forward(), 20);
+        Physics::OverlapSphere(b->position(), 1.5f);
+        Physics::CheckSphere(b->position(), 0.6f);
+    }
+}
+
 // A small course: a floor, a spinning bar moved by code, and capsules and balls dropped at
 // positions drawn from the host's seeded random sequence, pushed every step.
-std::vector<Vec3> RunCourse(uint64_t seed, int steps) {
+std::vector<Vec3> RunCourse(uint64_t seed, int steps, bool queries = false) {
     Host host({.seed = seed});
     Host::Scope scope(host);
     host.CreateGameObject("floor").AddComponent<BoxCollider>().SetSize({30, 1, 30});
@@ -34,7 +45,9 @@ std::vector<Vec3> RunCourse(uint64_t seed, int steps) {
         bodies.push_back(&o.AddComponent<Rigidbody>());
     }
     for (int step = 0; step < steps; ++step) {
+        if (queries) Query(bodies);
         bar.transform().SetRotation(Quaternion::Euler(0, 2.0f * static_cast<float>(step), 0));
+        if (queries) Query(bodies);
         for (size_t i = 0; i < bodies.size(); ++i)
             bodies[i]->AddForce({0.5f * static_cast<float>(i % 3) - 0.5f, 0, 1.0f}, ForceMode::Acceleration);
         host.Frame(0.02f);
@@ -55,6 +68,17 @@ TEST(PhysicsDeterminism, SameSceneAndSeedGiveIdenticalPositionsAfterAThousandSte
     }
     std::vector<Vec3> otherSeed = RunCourse(7, 1000);
     EXPECT_NE(first[0], otherSeed[0]) << "the run depends on its scene";
+}
+
+TEST(PhysicsDeterminism, QueriesBetweenStepsChangeNothingTheStepsCompute) {
+    std::vector<Vec3> plain = RunCourse(42, 400);
+    std::vector<Vec3> queried = RunCourse(42, 400, true);
+    ASSERT_EQ(plain.size(), queried.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].x, queried[i].x) << i;
+        EXPECT_EQ(plain[i].y, queried[i].y) << i;
+        EXPECT_EQ(plain[i].z, queried[i].z) << i;
+    }
 }
 
 }  // namespace

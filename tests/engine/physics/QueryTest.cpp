@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/MeshCollider.h"
 
 namespace {
 
@@ -143,6 +144,47 @@ TEST_F(PhysicsQueries, RayFromTheFeetOfACapsuleDoesNotHitTheCapsule) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, -1, 0}, hit, 100));
     EXPECT_EQ(hit.collider->gameObject().name, "floor");
     EXPECT_NEAR(hit.distance, 3, 1e-4f);
+}
+
+TEST_F(PhysicsQueries, QueriesFindABodyWhereTheStepLeftItNotWhereBulletLastBoundedIt) {
+    StaticBox("floor", {0, -0.5f, 0}, {40, 1, 40});
+    Rigidbody& ball = Ball("ball", {0, 0.5f, 0}, false);
+    ball.SetVelocity({50, 0, 0});
+    Steps(1);
+    const Vec3 at = ball.position();
+    ASSERT_GT(at.x, 0.9f) << "the step moved it further than Bullet's bounds reach";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 3, 0), Vec3::Down(), hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name, "ball");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_TRUE(Physics::CheckSphere(at + Vec3(0.6f, 0, 0), 0.2f, 1 << 0, QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, Vec3::Down(), 2.9f)) << "nothing is left where it was";
+}
+
+TEST_F(PhysicsQueries, CheckSphereAndTheNonAllocatingOverlapAgreeWithOverlapSphere) {
+    StaticBox("a", {0, 0, 0}, {1, 1, 1});
+    StaticBox("b", {1.2f, 0, 0}, {1, 1, 1}).SetIsTrigger(true);
+    GameObject& mesh = Make("ramp", {0, -2, 0});
+    mesh.AddComponent<MeshCollider>().SetMesh("Plane");
+    std::vector<Collider*> found{nullptr, nullptr, nullptr, nullptr};
+    const struct {
+        Vec3 at;
+        float radius;
+        QueryTriggerInteraction triggers;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{0.6f, 0, 0}, 0.2f, QueryTriggerInteraction::Collide, {"a", "b"}},
+        {{0.6f, 0, 0}, 0.2f, QueryTriggerInteraction::Ignore, {"a"}},
+        {{0, -1.9f, 0}, 0.2f, QueryTriggerInteraction::Ignore, {"ramp"}},
+        {{5, 5, 5}, 0.5f, QueryTriggerInteraction::Collide, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Names(Physics::OverlapSphere(c.at, c.radius, Physics::AllLayers, c.triggers)), c.names);
+        EXPECT_EQ(Physics::OverlapSphereNonAlloc(c.at, c.radius, found, Physics::AllLayers, c.triggers),
+                  static_cast<int>(c.names.size()));
+        EXPECT_EQ(Names(found), c.names);
+        EXPECT_EQ(Physics::CheckSphere(c.at, c.radius, Physics::AllLayers, c.triggers), !c.names.empty());
+    }
 }
 
 }  // namespace

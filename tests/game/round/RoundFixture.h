@@ -39,36 +39,10 @@
 
 namespace round_test {
 
-template <typename T>
-void RegisterOnce(ComponentTypes& types, const char* name) {
-    if (!types.Has(name)) types.Register<T>(name);
-}
-
-// The game's list may not name every type the character templates use yet.
-inline void RegisterRoundTypes() {
-    RegisterGameComponents();
-    ComponentTypes& types = ComponentTypes::Shared();
-    RegisterOnce<GameManager>(types, "GameManager");
-    RegisterOnce<Finish>(types, "Finish");
-    RegisterOnce<Com::Kelvaroth7::Wobbleon::GameManagerPUN>(types, "GameManagerPUN");
-    RegisterOnce<Player>(types, "Player");
-    RegisterOnce<BotMovement>(types, "BotMovement");
-    RegisterOnce<Com::Kelvaroth7::Wobbleon::PlayerUI>(types, "PlayerUI");
-    RegisterOnce<PlayerCanvas>(types, "PlayerCanvas");
-    RegisterOnce<CharacterModel>(types, "CharacterModel");
-    RegisterOnce<RagdollJoint>(types, "RagdollJoint");
-    RegisterOnce<RandomSkins>(types, "RandomSkins");
-    RegisterOnce<PowerBooster>(types, "PowerBooster");
-    RegisterOnce<BoosterBarController>(types, "BoosterBarController");
-    RegisterOnce<boosterIconChanger>(types, "boosterIconChanger");
-    RegisterOnce<Checkpoint>(types, "Checkpoint");
-    RegisterOnce<ItemManager>(types, "ItemManager");
-}
-
 // The game's content with the test course laid over it, read once per test program.
 inline std::shared_ptr<const Content> RoundContent() {
     static const std::shared_ptr<const Content> content = [] {
-        RegisterRoundTypes();
+        RegisterGameComponents();
         auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content",
                                            TUMBLERUN_SOURCE_DIR "/tests/game/round/content"});
         if (!loaded.Ok()) ADD_FAILURE() << loaded.ErrorMessage();
@@ -92,6 +66,7 @@ protected:
         bool tutorial = false;         // a TutorialManager in the course
         std::function<void(GameManager&)> beforeStart = nullptr;
         uint64_t seed = 7;
+        std::string scene = "RoundCourse";
     };
 
     std::unique_ptr<Host> host;
@@ -134,7 +109,7 @@ protected:
         values->round = setup.round;
         if (setup.qualifiedBefore) values->Qualified(2);
 
-        auto loaded = host->LoadSceneNow("RoundCourse");
+        auto loaded = host->LoadSceneNow(setup.scene);
         ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
         round = host->FindObjectOfType<GameManager>();
         ASSERT_TRUE(round);

@@ -12,7 +12,7 @@ using UI::Popups::TutorialRewardPopup;
 class TrainingRound : public FlowFixture {
 protected:
     void SetUp() override {
-        round_test::RegisterRoundTypes();
+        RegisterGameComponents();
         FlowFixture::SetUp();
     }
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/net/ClientTransport.h"
+#include "engine/net/NetworkSettings.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+// A client's connection to the room server over UDP (ENet), with the settings' timeouts.
+class EnetClientTransport final : public ClientTransport {
+public:
+    explicit EnetClientTransport(NetworkSettings settings);
+    ~EnetClientTransport() override;
+
+    bool Connect() override;
+    void Poll(std::vector<TransportEvent>& events) override;
+    void Send(uint8_t channel, std::span<const uint8_t> bytes) override;
+    void Disconnect(DropReason reason) override;
+    void Flush() override;
+
+private:
+    NetworkSettings _settings;
+    _ENetHost* _host = nullptr;
+    _ENetPeer* _peer = nullptr;
+    bool _connected = false;
+};

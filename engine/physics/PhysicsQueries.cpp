@@ -1,0 +1,358 @@
+#include "engine/physics/PhysicsQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+
+#include "engine/core/Transform.h"
+#include "engine/physics/BodyState.h"
+#include "engine/physics/BuiltShape.h"
+#include "engine/physics/BulletWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ColliderState.h"
+#include "engine/physics/PhysicsObjectInfo.h"
+#include "engine/physics/PhysicsSync.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SceneRecords.h"
+
+namespace {
+
+constexpr float kMinimumExtent = 1e-4f;
+// Far enough for any course, near enough for float precision.
+constexpr float kLongestRay = 1e5f;
+
+struct NearestRay final : btCollisionWorld::RayResultCallback {
+    ColliderState* current = nullptr;
+    const btTransform* currentPose = nullptr;
+    ColliderState* hit = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        hit = current;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal : currentPose->getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct Touching final : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                             int, int) override {
+        if (cp.getDistance() <= 0) touching = true;
+        return 0;
+    }
+};
+
+bool AabbOverlap(const btVector3& min0, const btVector3& max0, const btVector3& min1, const btVector3& max1) {
+    return min0.x() <= max1.x() && max0.x() >= min1.x() && min0.y() <= max1.y() && max0.y() >= min1.y() &&
+           min0.z() <= max1.z() && max0.z() >= min1.z();
+}
+
+}  // namespace
+
+struct PhysicsQueries::Query {
+    int mask = 0;
+    bool hitTriggers = false;
+    bool anyHit = false;
+    bool done = false;  // anyHit and found
+    // A ray.
+    bool ray = false;
+    btVector3 from, to;
+    btVector3 inverse;
+    unsigned int signs[3] = {0, 0, 0};
+    btScalar length = 0;
+    NearestRay nearest;
+    // A sphere.
+    btVector3 centre;
+    btScalar radius = 0;
+    // Both: the query's bounds, for the records' own bounds.
+    btVector3 min, max;
+
+    bool Accepts(int layer, bool trigger) const {
+        return ((static_cast<uint32_t>(mask) >> layer) & 1u) && (hitTriggers || !trigger);
+    }
+    bool Crosses(const btVector3& boxMin, const btVector3& boxMax) const {
+        if (!AabbOverlap(min, max, boxMin, boxMax)) return false;
+        if (!ray) return true;
+        btVector3 bounds[2] = {boxMin, boxMax};
+        btScalar tmin = 1, lambdaMin = 0;
+        return btRayAabb2(from, inverse, const_cast<unsigned int*>(signs), bounds, tmin, lambdaMin, length);
+    }
+};
+
+PhysicsQueries::PhysicsQueries(BulletWorld& bullet, PhysicsSync& sync, const SceneRecords& records)
+    : _bullet(bullet), _sync(sync), _records(records) {
+    _stack.reserve(128);
+    _found.reserve(16);
+    _probe.setCollisionShape(&_probeShape);
+}
+
+bool PhysicsQueries::HitTriggers(QueryTriggerInteraction triggers) const {
+    switch (triggers) {
+        case QueryTriggerInteraction::Collide: return true;
+        case QueryTriggerInteraction::Ignore: return false;
+        case QueryTriggerInteraction::UseGlobal: break;
+    }
+    return queriesHitTriggers;
+}
+
+template <typename Fn>
+void PhysicsQueries::EachSolid(const BodyState& b, const btTransform& pose, Fn fn) {
+    if (b.solids.size() == 1) {
+        fn(*b.solids[0], *b.bt->getCollisionShape(), pose);
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(b.bt->getCollisionShape());
+    const int children = std::min(compound->getNumChildShapes(), static_cast<int>(b.solids.size()));
+    for (int i = 0; i < children; ++i)
+        fn(*b.solids[static_cast<size_t>(i)], *compound->getChildShape(i), pose * compound->getChildTransform(i));
+}
+
+// --- the walk
+
+void PhysicsQueries::Walk(Query& q) {
+    _sync.TakeChanges();
+    btDbvtBroadphase& broadphase = _bullet.broadphase();
+    struct Leaves final : btDbvt::ICollide {
+        PhysicsQueries* self;
+        Query* query;
+        void Process(const btDbvtNode* leaf) override {
+            if (query->done) return;
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            self->Object(*query, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+    } leaves;
+    leaves.self = this;
+    leaves.query = &q;
+    for (btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root || q.done) continue;
+        if (q.ray) {
+            tree.rayTestInternal(tree.m_root, q.from, q.to, q.inverse, q.signs, q.length, btVector3(0, 0, 0),
+                                 btVector3(0, 0, 0), _stack, leaves);
+            continue;
+        }
+        // The sphere's bounds against the tree, stopping once an any-hit query has its answer.
+        const btDbvtVolume volume = btDbvtVolume::FromMM(q.min, q.max);
+        _stack.resize(0);
+        _stack.push_back(tree.m_root);
+        while (_stack.size() > 0 && !q.done) {
+            const btDbvtNode* n = _stack[_stack.size() - 1];
+            _stack.pop_back();
+            if (!Intersect(n->volume, volume)) continue;
+            if (n->isinternal()) {
+                _stack.push_back(n->childs[0]);
+                _stack.push_back(n->childs[1]);
+            } else {
+                leaves.Process(n);
+            }
+        }
+    }
+    if (!q.done) Overlay(q);
+}
+
+void PhysicsQueries::Object(Query& q, const btCollisionObject& object) {
+    const PhysicsObjectInfo* info = InfoOf(&object);
+    if (!info || !info->collides || info->overlaid) return;
+    if (info->collider) {
+        ColliderState& c = *info->collider;
+        if (q.Accepts(c.layer, c.trigger)) Test(q, c, *object.getCollisionShape(), object.getWorldTransform());
+        return;
+    }
+    // A body's solid colliders are no triggers; one whose layers the mask leaves out needs no closer look.
+    if (!(static_cast<uint32_t>(q.mask) & info->solidLayers)) return;
+    EachSolid(*info->body, object.getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+        if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
+    });
+}
+
+// What code changed since the last step, and the bodies the step moved after Bullet took their bounds.
+void PhysicsQueries::Overlay(Query& q) {
+    for (ColliderState* c : _sync.pendingColliders()) {
+        if (q.done) return;
+        Refresh(*c);
+        const ColliderState::QueryView& v = c->query;
+        if (v.included && q.Accepts(v.layer, v.trigger) && q.Crosses(v.min, v.max)) Test(q, *c, *v.shape, v.pose);
+    }
+    for (BodyState* b : _sync.steppedBodies()) {
+        if (q.done) return;
+        if (b->pending || !(static_cast<uint32_t>(q.mask) & b->info.solidLayers) || b->solids.empty()) continue;
+        const btTransform& pose = b->bt->getWorldTransform();
+        if (!b->queryFresh) {
+            b->bt->getCollisionShape()->getAabb(pose, b->queryMin, b->queryMax);
+            b->queryFresh = true;
+        }
+        if (!q.Crosses(b->queryMin, b->queryMax)) continue;
+        EachSolid(*b, pose, [&](ColliderState& c, const btCollisionShape& shape, const btTransform& childPose) {
+            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, childPose);
+        });
+    }
+}
+
+void PhysicsQueries::Refresh(ColliderState& c) {
+    ColliderState::QueryView& v = c.query;
+    if (v.fresh) return;
+    v.fresh = true;
+    const Transform& t = *c.transform;
+    const Collider& comp = *c.component;
+    const bool retuned = c.changed || !c.shapeBuilt;
+    const ColliderShape asked = retuned ? comp.Shape() : c.described;
+    const Vec3 scale = t.lossyScale();
+    v.layer = c.object->layer();
+    v.trigger = retuned ? comp.isTrigger() : c.trigger;
+    if (c.shapeBuilt && asked == c.described && scale == c.scale) {
+        v.shape = c.shape.get();
+    } else {
+        if (!v.ownShape || !(v.described == asked) || !(v.scale == scale)) {
+            v.ownShape.reset();
+            std::string error;
+            BuiltShape built = BuiltShape::Build(asked, scale, comp, &error);
+            _sync.ReportShapeError(c, error);
+            v.ownMeshData = std::move(built.meshData);
+            v.ownShape = std::move(built.shape);
+            v.described = asked;
+            v.scale = scale;
+        }
+        v.shape = v.ownShape.get();
+    }
+    // As the step would place it: a dynamic body carries no mesh.
+    const BodyState* body = _records.FindBody(t);
+    const bool meshOnDynamicBody =
+        asked.kind == ColliderShape::Kind::Mesh && body && !v.trigger && !body->component->isKinematic;
+    v.included = v.shape && !meshOnDynamicBody;
+    if (!v.included) return;
+    v.pose = PhysicsSync::CurrentPose(t, asked.center);
+    v.shape->getAabb(v.pose, v.min, v.max);
+}
+
+void PhysicsQueries::Test(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+    if (q.ray) {
+        q.nearest.current = &c;
+        q.nearest.currentPose = &pose;
+        btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+        from.setOrigin(q.from);
+        to.setOrigin(q.to);
+        btCollisionWorld::rayTestSingle(from, to, &_target, &shape, pose, q.nearest);
+        if (q.anyHit && q.nearest.hit) q.done = true;
+        return;
+    }
+    if (!SphereTouches(shape, pose, q.centre, q.radius)) return;
+    _found.push_back(&c);
+    if (q.anyHit) q.done = true;
+}
+
+// Box, sphere and capsule as Bullet sees them: the shape inside its margin, grown by the margin.
+bool PhysicsQueries::SphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre,
+                                   btScalar radius) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar reach = radius + static_cast<const btSphereShape&>(shape).getRadius();
+            return (centre - pose.getOrigin()).length2() <= reach * reach;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(shape);
+            const btVector3& half = box.getHalfExtentsWithoutMargin();
+            const btVector3 local = pose.invXform(centre);
+            btVector3 closest = local;
+            closest.setMax(-half);
+            closest.setMin(half);
+            const btScalar reach = radius + box.getMargin();
+            return (local - closest).length2() <= reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            const int axis = capsule.getUpAxis();
+            const btScalar half = capsule.getHalfHeight();
+            btVector3 local = pose.invXform(centre);
+            local[axis] = local[axis] > half ? local[axis] - half : (local[axis] < -half ? local[axis] + half : 0);
+            const btScalar reach = radius + capsule.getRadius();
+            return local.length2() <= reach * reach;
+        }
+        default: break;
+    }
+    // A mesh: Bullet's own closest points.
+    _probeShape.setUnscaledRadius(radius);
+    _probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+    _target.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    _target.setWorldTransform(pose);
+    Touching touching;
+    _bullet.world().contactPairTest(&_probe, &_target, touching);
+    return touching.touching;
+}
+
+// --- the queries
+
+void PhysicsQueries::TakeIn() {
+    _sync.TakeChanges();
+    for (ColliderState* c : _sync.pendingColliders()) Refresh(*c);
+}
+
+std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                                                  QueryTriggerInteraction triggers, bool anyHit) {
+    const Vec3 dir = direction.Normalized();
+    if (!(maxDistance > 0) || dir == Vec3::Zero()) return std::nullopt;
+    const float length = std::min(maxDistance, kLongestRay);
+    Query q;
+    q.mask = layerMask;
+    q.hitTriggers = HitTriggers(triggers);
+    q.anyHit = anyHit;
+    q.ray = true;
+    q.from = ToBt(origin);
+    q.to = ToBt(origin + dir * length);
+    const btVector3 unit = ToBt(dir);
+    for (int i = 0; i < 3; ++i) {
+        q.inverse[i] = unit[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[i];
+        q.signs[i] = q.inverse[i] < 0;
+    }
+    q.length = unit.dot(q.to - q.from);
+    q.min = q.from;
+    q.min.setMin(q.to);
+    q.max = q.from;
+    q.max.setMax(q.to);
+    Walk(q);
+    if (!q.nearest.hit) return std::nullopt;
+
+    RaycastHit hit;
+    hit.distance = q.nearest.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = FromBt(q.nearest.normal.normalized());
+    hit.collider = q.nearest.hit->component;
+    return hit;
+}
+
+void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
+                                   std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0)) return;
+    Query q;
+    q.mask = layerMask;
+    q.hitTriggers = HitTriggers(triggers);
+    q.centre = ToBt(centre);
+    q.radius = std::max(radius, kMinimumExtent);
+    const btVector3 reach(q.radius, q.radius, q.radius);
+    q.min = q.centre - reach;
+    q.max = q.centre + reach;
+    _found.clear();
+    Walk(q);
+    std::sort(_found.begin(), _found.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+    _found.erase(std::unique(_found.begin(), _found.end()), _found.end());
+    for (ColliderState* s : _found) out.push_back(s->component);
+}
+
+bool PhysicsQueries::CheckSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers) {
+    if (!(radius >= 0)) return false;
+    Query q;
+    q.mask = layerMask;
+    q.hitTriggers = HitTriggers(triggers);
+    q.anyHit = true;
+    q.centre = ToBt(centre);
+    q.radius = std::max(radius, kMinimumExtent);
+    const btVector3 reach(q.radius, q.radius, q.radius);
+    q.min = q.centre - reach;
+    q.max = q.centre + reach;
+    _found.clear();
+    Walk(q);
+    return q.done;
+}
