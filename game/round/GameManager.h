@@ -136,4 +136,5 @@ private:
     RoutineHandle _countdown;
     bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
     bool _ending = false;   // EndTheGame has run: one ending per round
+    bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
 };
