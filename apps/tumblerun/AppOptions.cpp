@@ -41,8 +41,16 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
-    std::string runs, maxGameSeconds, seed;
+    std::string runs, maxGameSeconds, seed, window, screenshotAt;
 };
+
+// A finite number at least `least`, the whole text.
+bool ParseNumber(const std::string& text, double least, double& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end && std::isfinite(value) && value >= least;
+}
 
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
@@ -51,23 +59,32 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
                                    std::numeric_limits<int>::max()));
-    if (cli.count("--max-game-seconds")) {
-        double seconds = 0;
-        const char* begin = texts.maxGameSeconds.data();
-        const char* end = begin + texts.maxGameSeconds.size();
-        auto [stop, error] = std::from_chars(begin, end, seconds);
-        if (error != std::errc() || stop != end || !std::isfinite(seconds) || seconds <= 0)
-            return BadFlag("--max-game-seconds: " + Shown(texts.maxGameSeconds) +
-                           " is not a number of seconds above 0");
-        options.maxGameSeconds = seconds;
-    }
+    if (cli.count("--max-game-seconds") &&
+        (!ParseNumber(texts.maxGameSeconds, 0, options.maxGameSeconds) || options.maxGameSeconds <= 0))
+        return BadFlag("--max-game-seconds: " + Shown(texts.maxGameSeconds) + " is not a number of seconds above 0");
     if (cli.count("--seed") && !ParseWhole(texts.seed, options.seed))
         return BadFlag(fmt::format("--seed: {} is not a whole number from 0 to {}", Shown(texts.seed),
                                    std::numeric_limits<uint64_t>::max()));
-    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report"}) {
+    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--screenshot"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
     }
+    if (cli.count("--window")) {
+        const size_t x = texts.window.find('x');
+        const bool parsed = x != std::string::npos && ParseWhole(texts.window.substr(0, x), options.windowWidth) &&
+                            ParseWhole(texts.window.substr(x + 1), options.windowHeight);
+        if (!parsed || options.windowWidth < 160 || options.windowHeight < 120 || options.windowWidth > 16384 ||
+            options.windowHeight > 16384)
+            return BadFlag("--window: " + Shown(texts.window) +
+                           " is not WIDTHxHEIGHT in pixels from 160x120 to 16384x16384, e.g. 1280x720");
+    }
+    if (cli.count("--screenshot-at")) {
+        if (!cli.count("--screenshot")) return BadFlag("--screenshot-at needs --screenshot");
+        if (!ParseNumber(texts.screenshotAt, 0, options.screenshotAt))
+            return BadFlag("--screenshot-at: " + Shown(texts.screenshotAt) + " is not a number of seconds from 0");
+    }
+    if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
+        return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
     std::error_code ec;
     if (!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir, ec))
         return BadFlag("--content: " + Shown(options.contentDir) + " is not a folder");
@@ -107,6 +124,15 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run")
         ->type_name("FILE");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--window", texts.window, "The window's size in pixels")
+        ->type_name("WxH")
+        ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));
+    cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_option("--screenshot", options.screenshotFile, "Write a PNG of the window once, then go on")
+        ->type_name("FILE");
+    cli.add_option("--screenshot-at", texts.screenshotAt, "When to take the screenshot, in seconds since start")
+        ->type_name("S")
+        ->default_str("0");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -18,6 +18,12 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     bool quiet = false;
+    // The window (ignored headless).
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
+    double screenshotAt = 0;
 
     // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
     // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of

@@ -54,7 +54,8 @@ std::string PlaceText(int place) { return place > 0 ? fmt::format("place {}", pl
 
 }  // namespace
 
-GameApp::GameApp(AppOptions options) : _options(std::move(options)) {}
+GameApp::GameApp(AppOptions options, AppViewFactory viewFactory)
+    : _options(std::move(options)), _viewFactory(std::move(viewFactory)) {}
 GameApp::~GameApp() = default;
 
 void GameApp::Progress(const std::string& line) const {
@@ -72,8 +73,8 @@ std::string GameApp::WriteError() const {
 }
 
 bool GameApp::Prepare(std::string& error) {
-    if (!_options.headless) {
-        error = "the window view is not part of this build yet: run with --headless";
+    if (!_options.headless && !_viewFactory) {
+        error = "this program has no window view: run with --headless";
         return false;
     }
     std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
@@ -136,6 +137,7 @@ bool GameApp::Prepare(std::string& error) {
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     Subscribe();
+    if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
 }
 
@@ -211,9 +213,12 @@ int GameApp::Run() {
             std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);
             return TimeLimit;
         }
+        // In a window the frame lasts what the wall clock says.
+        const float dt = _view ? _view->BeginFrame() : kFrameSeconds;
         if (_autopilot) _autopilot->BeforeFrame();
-        host.Frame(kFrameSeconds);
+        host.Frame(dt);
         AfterFrame();
+        if (_view) _view->EndFrame();
         if (std::string failed = WriteError(); !failed.empty()) {
             std::fprintf(stderr, "tumblerun: %s\n", failed.c_str());
             return Failure;

@@ -34,6 +34,9 @@ TEST(AppFlags, EveryBadFlagIsRefusedAtStartWithItsNameAndExit2) {
         {{"--content", "/no/such/folder"}, "--content"},
         {{"--report", ""}, "--report"},
         {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--screenshot-at", "nan", "--screenshot", "a.png"}, "--screenshot-at"},
+        {{"--fullscreen"}, "--fullscreen"},  // with --headless: there is no window to fill
     };
     for (const BadFlag& bad : cases) {
         std::string shown;
