@@ -84,7 +84,6 @@ void CodelessPurchaseManager::OnPurchaseComplete(const Product& product) {
             return;
         }
     }
-    // Every completed purchase is reported, a product that is no coin pack too.
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuyPurshase(product);
     EconomyEvents::Current().purchaseGranted.Invoke(product, granted);
 }

@@ -134,7 +134,7 @@ TEST(AppAnalytics, CloudFailuresAreLoggedAndTheGameStillStarts) {
     TempFolder data("tumblerun-cloudfail-bad");
     AppRun bad = AppRun::Start({"--headless", "--cloud-fail", "network", "--data-dir", data.path().string()},
                                data.path() / "report.jsonl");
-    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.output.find("--cloud-fail"), std::string::npos) << bad.output;
 }
 
