@@ -5,11 +5,11 @@
 #include <string>
 
 #include "AppOptions.h"
+#include "AppView.h"
 #include "engine/core/Ref.h"
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
 
-class GameManager;
 class LoadingManager;
 class Host;
 class Autopilot;
@@ -18,19 +18,21 @@ class Autopilot;
 // until the app quits or the command line's goal is met. Returns the process's exit code.
 class GameApp {
 public:
-    explicit GameApp(AppOptions options);
+    // Without a view factory the app runs headless only.
+    explicit GameApp(AppOptions options, AppViewFactory viewFactory = nullptr);
     ~GameApp();
     int Run();
 
     // Documented in --help and the README: scripts tell the cases apart by them.
-    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3, DataFolderInUse = 4 };
+    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, BadFlags = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
     bool Prepare(std::string& error);
+    void Subscribe();
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
-    void WatchRound();
-    void ReportRunEnded();
+    // The first write that failed (report, log or progress output), or empty.
+    std::string WriteError() const;
     void Progress(const std::string& line) const;
 
     AppOptions _options;
@@ -38,17 +40,12 @@ private:
     std::optional<DataFolderLock> _folderLock;  // held until the host and its store are gone
     std::unique_ptr<Host> _host;
     std::unique_ptr<Autopilot> _autopilot;
+    AppViewFactory _viewFactory;
+    std::unique_ptr<AppView> _view;
     RunReport _report;
 
     bool _goalReached = false;
-    bool _inRun = false;          // left the lobby, not back yet
     int _runsEnded = 0;
-    int _runEndFrames = 0;        // back in the lobby: frames until the reward is paid and the run reported
-    int _runPlace = 0;
-    double _runReward = 0;
-    bool _runDoubled = false;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
-    std::string _roundState;      // the course's round state last frame
-    Ref<GameManager> _round;      // the course's round controller, found once a scene
     Ref<LoadingManager> _boot;    // the boot controller while it lives
 };

@@ -6,6 +6,8 @@
 #include "engine/camerarig/VirtualCamera.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/input/Joystick.h"
+#include "engine/net/NetworkAnimatorView.h"
+#include "engine/net/NetworkTransformView.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -15,6 +17,7 @@
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -46,7 +49,10 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<FreeLookCamera>("FreeLookCamera");
     types.Register<VirtualCamera>("VirtualCamera");
     types.Register<NetworkView>("NetworkView");
+    types.Register<NetworkTransformView>("NetworkTransformView");
+    types.Register<NetworkAnimatorView>("NetworkAnimatorView");
     types.Register<MeshRenderer>("MeshRenderer");
     types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<AudioSource>("AudioSource");
+    types.Register<IAPListener>("IAPListener");
 }

@@ -6,6 +6,10 @@
 #include "engine/net/MemoryServerTransport.h"
 #include "engine/net/NetLimits.h"
 
+namespace {
+constexpr int kMaxResends = 32;
+}
+
 MemoryNetwork::MemoryNetwork(uint64_t seed, LinkConditions linkConditions)
     : conditions(linkConditions), _random(seed) {}
 
@@ -34,7 +38,9 @@ double MemoryNetwork::Delay() {
 
 void MemoryNetwork::Queue(Packet packet, bool reliable) {
     double sentAt = _now;
-    while (Chance(conditions.loss)) {
+    // A reliable packet is sent again until it gets through; past the resend limit (a link that
+    // loses everything) it arrives that late rather than never.
+    for (int attempt = 0; attempt < kMaxResends && Chance(conditions.loss); ++attempt) {
         ++_lost;
         if (!reliable) return;
         sentAt += conditions.resendAfter;
