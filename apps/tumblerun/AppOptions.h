@@ -16,5 +16,6 @@ struct AppOptions {
     std::string contentDir;         // laid over the built-in content
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
+    std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
 };

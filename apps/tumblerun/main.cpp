@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--log-file", options.logFile, "The debug log (default: log.txt in the data folder)");
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run");
+    cli.add_option("--server", options.server, "The room server for online play, HOST:PORT (overrides content/network.json)");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
     CLI11_PARSE(cli, argc, argv);
     return GameApp(options).Run();
