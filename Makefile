@@ -3,11 +3,22 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test
 
+# With a display the game opens in a window for a person to play; without one the autopilot
+# plays one whole run headless.
+ifneq ($(DISPLAY)$(WAYLAND_DISPLAY),)
+RUN_HOW := in a window (a display is set); close the window to quit
+RUN_FLAGS := --data-dir build/run-data
+else
+RUN_HOW := headless (no DISPLAY or WAYLAND_DISPLAY): the autopilot plays one run
+RUN_FLAGS := --headless --autoplay --runs 1 --seed 1 --data-dir build/run-data
+endif
+
 run:
+	@echo "make run: playing $(RUN_HOW)"
 	scripts/install-deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
-	build/bin/tumblerun --headless --autoplay --runs 1 --seed 1 --data-dir build/run-data
+	build/bin/tumblerun $(RUN_FLAGS)
 
 test:
 	scripts/install-deps

@@ -2,11 +2,20 @@
 
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
+#include "game/analytics/AnalyticsEventsManager.h"
+#include "game/analytics/AppMetricaManager.h"
+#include "game/analytics/AppsFlyerManager.h"
+#include "game/analytics/FireBaseManager.h"
+#include "game/analytics/Managers/FirebaseManager.h"
+#include "game/analytics/Managers/FirebasePrefs.h"
+#include "game/analytics/Managers/MenuManager.h"
+#include "game/analytics/TrackAnalyticsEvent.h"
 #include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
 #include "game/camera/LoadingCamera.h"
+#include "game/camera/SettingsManager.h"
 #include "game/camera/cameraMove.h"
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/BotMovement.h"
@@ -19,7 +28,12 @@
 #include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
+#include "game/economy/AdButton.h"
+#include "game/economy/CodelessPurchaseManager.h"
 #include "game/economy/CurrencyBank.h"
+#include "game/economy/IronSourceManager.h"
+#include "game/economy/PurchaseProductCard.h"
+#include "game/economy/SkinBuyPanel.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/ApplicationManager.h"
 #include "game/flow/GameSceneLoadingManager.h"
@@ -44,6 +58,8 @@
 
 // Full types of what the game's components reference, for their field tables.
 #include "engine/camerarig/VirtualCamera.h"
+#include "engine/render/AudioSource.h"
+#include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -61,8 +77,22 @@ void RegisterGameComponents() {
     types.Register<LoadingManager>("LoadingManager");
     types.Register<TutorialManager>("TutorialManager");
 
+    types.Register<AnalyticsEventsManager>("AnalyticsEventsManager");
+    types.Register<TrackAnalyticsEvent>("TrackAnalyticsEvent");
+    types.Register<AppMetricaManager>("AppMetricaManager");
+    types.Register<AppsFlyerManager>("AppsFlyerManager");
+    types.Register<FireBaseManager>("FireBaseManager");
+    types.Register<Managers::FirebaseManager>("FirebaseManager");
+    types.Register<Managers::FirebasePrefs>("FirebasePrefs");
+    types.Register<Managers::MenuManager>("MenuManager");
+
     types.Register<CurrencyBank>("CurrencyBank");
     types.Register<UIReward>("UIReward");
+    types.Register<SkinBuyPanel>("SkinBuyPanel");
+    types.Register<Purchases::CodelessPurchaseManager>("CodelessPurchaseManager");
+    types.Register<Purchases::PurchaseProductCard>("PurchaseProductCard");
+    types.Register<IronSourceManager>("IronSourceManager");
+    types.Register<AdButton>("AdButton");
 
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
@@ -93,6 +123,7 @@ void RegisterGameComponents() {
     types.Register<CameraAngleChange>("CameraAngleChange");
     types.Register<LoadingCamera>("LoadingCamera");
     types.Register<cameraMove>("cameraMove");
+    types.Register<SettingsManager>("SettingsManager");
 
     types.Register<UI::Popups::PopupsManager>("PopupsManager");
     types.Register<UI::Popups::RateOurApp>("RateOurApp");

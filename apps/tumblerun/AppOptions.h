@@ -18,4 +18,10 @@ struct AppOptions {
     std::string reportFile;
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
+    // The window (ignored headless).
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
+    double screenshotAt = 0;
 };

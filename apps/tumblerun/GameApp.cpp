@@ -50,7 +50,8 @@ Slider* VisibleLoadingBar(LoadingManager* boot) {
 
 }  // namespace
 
-GameApp::GameApp(AppOptions options) : _options(std::move(options)) {}
+GameApp::GameApp(AppOptions options, AppViewFactory viewFactory)
+    : _options(std::move(options)), _viewFactory(std::move(viewFactory)) {}
 GameApp::~GameApp() = default;
 
 void GameApp::Progress(const std::string& line) const {
@@ -61,8 +62,8 @@ void GameApp::Progress(const std::string& line) const {
 }
 
 bool GameApp::Prepare(std::string& error) {
-    if (!_options.headless) {
-        error = "the window view is not part of this build yet: run with --headless";
+    if (!_options.headless && !_viewFactory) {
+        error = "this program has no window view: run with --headless";
         return false;
     }
     std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
@@ -135,6 +136,7 @@ bool GameApp::Prepare(std::string& error) {
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
+    if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
 }
 
@@ -239,9 +241,12 @@ int GameApp::Run() {
             std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);
             return TimeLimit;
         }
+        // In a window the frame lasts what the wall clock says.
+        const float dt = _view ? _view->BeginFrame() : kFrameSeconds;
         if (_autopilot) _autopilot->BeforeFrame();
-        host.Frame(kFrameSeconds);
+        host.Frame(dt);
         AfterFrame();
+        if (_view) _view->EndFrame();
     }
     return Success;
 }

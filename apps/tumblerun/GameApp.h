@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppOptions.h"
+#include "AppView.h"
 #include "engine/core/Ref.h"
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
@@ -18,7 +19,8 @@ class Autopilot;
 // until the app quits or the command line's goal is met. Returns the process's exit code.
 class GameApp {
 public:
-    explicit GameApp(AppOptions options);
+    // Without a view factory the app runs headless only.
+    explicit GameApp(AppOptions options, AppViewFactory viewFactory = nullptr);
     ~GameApp();
     int Run();
 
@@ -38,6 +40,8 @@ private:
     std::optional<DataFolderLock> _folderLock;  // held until the host and its store are gone
     std::unique_ptr<Host> _host;
     std::unique_ptr<Autopilot> _autopilot;
+    AppViewFactory _viewFactory;
+    std::unique_ptr<AppView> _view;
     RunReport _report;
 
     bool _goalReached = false;

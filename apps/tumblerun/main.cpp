@@ -5,6 +5,7 @@
 
 #include "AppOptions.h"
 #include "GameApp.h"
+#include "WindowRunner.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Tumblerun: a party race over obstacle courses, four elimination rounds, twenty runners."};
@@ -27,6 +28,25 @@ int main(int argc, char** argv) {
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run");
     cli.add_option("--server", options.server, "The room server for online play, HOST:PORT (overrides content/network.json)");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    std::string windowSize;
+    cli.add_option("--window", windowSize, "The window's size in pixels, WxH (default 1280x720)")
+        ->check([](const std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char end = 0;
+            if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 160 || h < 120 || w > 16384 || h > 16384)
+                return "must be WIDTHxHEIGHT in pixels, from 160x120 to 16384x16384, e.g. 1280x720";
+            return "";
+        });
+    cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    auto* screenshot = cli.add_option("--screenshot", options.screenshotFile, "Write a PNG of the window once, then go on");
+    cli.add_option("--screenshot-at", options.screenshotAt, "When to take the screenshot, in seconds since start")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(screenshot);
     CLI11_PARSE(cli, argc, argv);
-    return GameApp(options).Run();
+    if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%dx%d", &options.windowWidth, &options.windowHeight);
+    if (options.headless && (!windowSize.empty() || options.fullscreen || !options.screenshotFile.empty())) {
+        std::fprintf(stderr, "tumblerun: --window, --fullscreen and --screenshot need a window: leave out --headless\n");
+        return GameApp::Failure;
+    }
+    return GameApp(options, WindowRunner::Open).Run();
 }

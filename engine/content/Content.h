@@ -11,6 +11,7 @@
 #include "engine/content/ContentCatalogue.h"
 #include "engine/content/ContentObject.h"
 #include "engine/core/Color.h"
+#include "engine/render/Material.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/Sprite.h"
 
@@ -33,7 +34,7 @@ public:
     // A resource folder's templates in index order; null when there is no such folder.
     const std::vector<std::string>* Folder(std::string_view name) const;
     const std::map<std::string, Sprite, std::less<>>& sprites() const { return _sprites; }
-    const std::map<std::string, Color, std::less<>>& materials() const { return _materials; }
+    const std::map<std::string, Material, std::less<>>& materials() const { return _materials; }
     bool HasController(std::string_view name) const { return _controllers.find(name) != _controllers.end(); }
     // Null when the content has no quality.json.
     const QualityLevels::List* qualityLevels() const { return _quality ? &*_quality : nullptr; }
@@ -57,7 +58,7 @@ private:
     std::map<std::string, File, std::less<>> _templates;
     std::map<std::string, std::vector<std::string>, std::less<>> _folders;
     std::map<std::string, Sprite, std::less<>> _sprites;
-    std::map<std::string, Color, std::less<>> _materials;
+    std::map<std::string, Material, std::less<>> _materials;
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> _controllers;
     std::optional<QualityLevels::List> _quality;
     ContentCatalogue _catalogue;

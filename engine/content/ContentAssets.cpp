@@ -1,12 +1,16 @@
 #include "engine/content/ContentAssets.h"
 
 void ContentAssets::SetCatalogues(std::map<std::string, Sprite, std::less<>> sprites,
-                                  std::map<std::string, Color, std::less<>> materials) {
+                                  std::map<std::string, Material, std::less<>> materials) {
     _sprites = std::move(sprites);
-    _materialColors = std::move(materials);
+    _materialSpecs = std::move(materials);
     // Objects already handed out stay shared; only names new to the catalogue are made fresh.
     for (auto& [name, material] : _materials)
-        if (auto it = _materialColors.find(name); it != _materialColors.end()) material->color = it->second;
+        if (auto it = _materialSpecs.find(name); it != _materialSpecs.end()) {
+            material->color = it->second.color;
+            material->texture = it->second.texture;
+            material->textureScale = it->second.textureScale;
+        }
 }
 
 std::optional<Sprite> ContentAssets::FindSprite(std::string_view name) const {
@@ -17,11 +21,9 @@ std::optional<Sprite> ContentAssets::FindSprite(std::string_view name) const {
 
 std::shared_ptr<Material> ContentAssets::FindMaterial(std::string_view name) {
     if (auto it = _materials.find(name); it != _materials.end()) return it->second;
-    auto color = _materialColors.find(name);
-    if (color == _materialColors.end()) return nullptr;
-    auto material = std::make_shared<Material>();
-    material->name = std::string(name);
-    material->color = color->second;
+    auto spec = _materialSpecs.find(name);
+    if (spec == _materialSpecs.end()) return nullptr;
+    auto material = std::make_shared<Material>(spec->second);
     _materials.emplace(std::string(name), material);
     return material;
 }

@@ -21,7 +21,7 @@ public:
     explicit ContentAssets(Host&) {}
 
     void SetCatalogues(std::map<std::string, Sprite, std::less<>> sprites,
-                       std::map<std::string, Color, std::less<>> materials);
+                       std::map<std::string, Material, std::less<>> materials);
 
     std::optional<Sprite> FindSprite(std::string_view name) const;
     // Null when the catalogue has no such material.
@@ -29,6 +29,6 @@ public:
 
 private:
     std::map<std::string, Sprite, std::less<>> _sprites;
-    std::map<std::string, Color, std::less<>> _materialColors;
+    std::map<std::string, Material, std::less<>> _materialSpecs;
     std::map<std::string, std::shared_ptr<Material>, std::less<>> _materials;
 };

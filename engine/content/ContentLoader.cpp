@@ -704,6 +704,33 @@ Color EntryColor(const Json& entry, const Where& where, const std::string& name)
     return *color;
 }
 
+Material EntryMaterial(const Json& entry, const Where& where, const std::string& name) {
+    static const std::pair<const char*, Material::Texture> textures[] = {
+        {"None", Material::Texture::None}, {"Stripes", Material::Texture::Stripes}, {"Checks", Material::Texture::Checks},
+        {"Dots", Material::Texture::Dots}, {"Grid", Material::Texture::Grid}};
+    Material material;
+    material.name = name;
+    material.color = EntryColor(entry, where, name);
+    if (auto it = entry.find("texture"); it != entry.end()) {
+        bool known = false;
+        for (auto& [text, texture] : textures)
+            if (it->is_string() && it->get<std::string>() == text) {
+                material.texture = texture;
+                known = true;
+            }
+        if (!known)
+            Fail(where, fmt::format("\"{}\": \"texture\" must be one of None, Stripes, Checks, Dots, Grid, got {}", name,
+                                    Shown(*it)));
+    }
+    if (auto it = entry.find("textureScale"); it != entry.end()) {
+        if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 100)
+            Fail(where, fmt::format("\"{}\": \"textureScale\" must be a number above 0 and at most 100, got {}", name,
+                                    Shown(*it)));
+        material.textureScale = it->get<float>();
+    }
+    return material;
+}
+
 }  // namespace
 
 // Reads every file of the catalogue, one function per kind of file, then checks the references
@@ -807,8 +834,8 @@ private:
         const Json& list = TopList(j, "materials", where);
         for (size_t i = 0; i < list.size(); ++i) {
             std::string name = EntryName(list[i], seen, where, i);
-            CheckKeys(list[i], {"name", "color"}, where.Object(name), "a material");
-            _content->_materials.emplace(name, EntryColor(list[i], where, name));
+            CheckKeys(list[i], {"name", "color", "texture", "textureScale"}, where.Object(name), "a material");
+            _content->_materials.emplace(name, EntryMaterial(list[i], where, name));
         }
     }
 

@@ -17,6 +17,7 @@
 #include "engine/render/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -53,4 +54,5 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<MeshRenderer>("MeshRenderer");
     types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<AudioSource>("AudioSource");
+    types.Register<IAPListener>("IAPListener");
 }

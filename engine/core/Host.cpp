@@ -85,6 +85,11 @@ void Host::Frame(float realDeltaSeconds) {
     Clock& c = _clock;
     c.unscaledDeltaTime = realDeltaSeconds;
     c.realtimeSinceStartup += realDeltaSeconds;
+    if (_paused) {
+        c.deltaTime = 0;
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->PausedFrame();
+        return;
+    }
     c.unscaledTime += realDeltaSeconds;
     c.deltaTime = std::min(realDeltaSeconds, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;

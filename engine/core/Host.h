@@ -38,6 +38,9 @@
 //   6. LateUpdate;
 //   7. end of frame: requested destructions, then a requested scene switch (its objects get Awake
 //      and OnEnable at once, Start before their first Update), then the scene-loaded notification.
+// While the app is paused (a full-screen advert, the app sent to the background) a frame only
+// moves real time on and calls the systems' PausedFrame: game time, input, physics, components,
+// routines and tasks all wait, as they do on a phone.
 // Objects created during a pass join the next pass. Awake and OnEnable run when a component is
 // added to an active object, or when its object becomes active; for an object tree built by
 // Instantiate or a scene load, after the whole tree exists.

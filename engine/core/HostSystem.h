@@ -13,4 +13,6 @@ public:
     virtual void PhysicsStep(float /*dt*/) {}
     // After end-of-frame destruction and scene switches.
     virtual void EndOfFrame() {}
+    // The whole of a frame while the app is paused (see Host::Frame).
+    virtual void PausedFrame() {}
 };

@@ -11,14 +11,21 @@
 // object, so a texture offset set on it shows on every renderer that uses it.
 class Material {
 public:
+    // The picture the window view paints on the surface, made by the view (no image files).
+    enum class Texture { None, Stripes, Checks, Dots, Grid };
+
     std::string name;
     Color color = Color::White();
+    Texture texture = Texture::None;
+    float textureScale = 1;  // repeats per metre
 
     Vec2 GetTextureOffset(std::string_view property) const {
         auto it = _offsets.find(property);
         return it == _offsets.end() ? Vec2{} : it->second;
     }
     void SetTextureOffset(std::string_view property, Vec2 offset) { _offsets[std::string(property)] = offset; }
+    // The offset the view scrolls the texture by.
+    Vec2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
 
 private:
     std::map<std::string, Vec2, std::less<>> _offsets;

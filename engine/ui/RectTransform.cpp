@@ -9,8 +9,12 @@ Vec2 Scale(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 }  // namespace
 
 Rect RectTransform::ParentRect() const {
-    for (Transform* t = transform().parent(); t; t = t->parent())
+    for (Transform* t = transform().parent(); t; t = t->parent()) {
         if (auto* rect = t->gameObject().GetComponent<RectTransform>()) return rect->CanvasRect();
+        // A screen canvas spans its reference resolution whether or not it carries a RectTransform.
+        if (auto* canvas = t->gameObject().GetComponent<Canvas>(); canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace)
+            return {Vec2::Zero(), canvas->referenceResolution};
+    }
     return {};
 }
 

@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
-#include "engine/data/ComponentTypes.h"
 #include "game/characters/CharacterModel.h"
 #include "game/flow/GameValuesManager.h"
 
@@ -11,17 +10,6 @@ namespace {
 // The animator trigger of each vehicle, by vehicle index.
 constexpr const char* kVehicleTriggers[] = {"BoosterOne_Wheel_Bike", "BoosterRollers", "BoosterScooter",
                                             "BoosterSkate"};
-
-// Calls an operation that a component on the object lists for content; false when none has it.
-bool CallOperation(GameObject& object, std::string_view method, const MethodArgument& argument) {
-    const ComponentTypes& types = ComponentTypes::Shared();
-    for (const auto& component : object.components()) {
-        const ComponentType* type = types.FindFor(*component);
-        const MethodInfo* operation = type ? type->fields.FindMethod(method) : nullptr;
-        if (operation && operation->Call(*component, argument)) return true;
-    }
-    return false;
-}
 }  // namespace
 
 void ItemManager::Start() {
@@ -87,15 +75,13 @@ void ItemManager::ShowSkin(int index) {
 }
 
 void ItemManager::ShowLockPanel(int index) {
-    if (!lockedUI) Debug::LogWarning("ItemManager: lockedUI is not set; a locked skin shows no panel");
-    else if (!CallOperation(*lockedUI, "Show", MethodArgument{index}))
-        Debug::LogWarning(fmt::format("ItemManager: \"{}\" has no Show(int) to show the lock panel", lockedUI->name));
+    if (lockedUI) lockedUI->Show(index);
+    else Debug::LogWarning("ItemManager: lockedUI is not set; a locked skin shows no panel");
 }
 
 void ItemManager::HideLockPanel() {
-    if (!lockedUI) Debug::LogWarning("ItemManager: lockedUI is not set");
-    else if (!CallOperation(*lockedUI, "Hide", MethodArgument{}))
-        Debug::LogWarning(fmt::format("ItemManager: \"{}\" has no Hide() to hide the lock panel", lockedUI->name));
+    if (lockedUI) lockedUI->Hide();
+    else Debug::LogWarning("ItemManager: lockedUI is not set");
 }
 
 void ItemManager::SkinMode() {

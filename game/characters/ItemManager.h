@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "game/economy/SkinBuyPanel.h"
 
 class Animator;
 
@@ -14,8 +15,7 @@ class ItemManager : public Component {
 public:
     std::vector<Ref<GameObject>> transport;
     std::vector<Ref<GameObject>> skins;
-    // The skin shop's lock panel (SkinBuyPanel), reached through its Show(int) and Hide operations.
-    Ref<GameObject> lockedUI;
+    Ref<SkinBuyPanel> lockedUI;  // the lock panel shown over a locked skin
     int currentSkinIndex = 0;
     int lastUnlockedSelectedSkinIndex = 0;
     int currentTransportIndex = 0;

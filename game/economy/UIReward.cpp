@@ -1,7 +1,7 @@
 #include "game/economy/UIReward.h"
 
-#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
+#include "game/economy/IronSourceManager.h"
 #include "game/flow/GameValuesManager.h"
 
 void UIReward::SetDoublingReward(bool value) {
@@ -24,7 +24,11 @@ void UIReward::Start() {
 
 void UIReward::OnDoublingClicked() {
     SetDoublingReward(false);
-    Services::Current().advertising().ShowRewardedVideo([] {
+    if (!IronSourceManager::Instance) {
+        Debug::LogWarning("UIReward: there is no advert component; the reward stays single");
+        return;
+    }
+    IronSourceManager::Instance->ShowRewardedVideo([] {
         if (GameValuesManager::Instance) GameValuesManager::Instance->DoubleReward();
     });
 }

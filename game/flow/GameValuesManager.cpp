@@ -4,10 +4,10 @@
 
 #include <fmt/core.h>
 
-#include "engine/services/Services.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "game/economy/CurrencyBank.h"
+#include "game/economy/IronSourceManager.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -88,7 +88,7 @@ void GameValuesManager::GameEnded() {
             text->text = fmt::format("{} place!", place);
         }
     }
-    canDoubleReward = reward > 0 && Services::Current().advertising().IsRewardedVideoAvailable();
+    canDoubleReward = reward > 0 && IronSourceManager::Instance && IronSourceManager::Instance->IsRewardedVideoAvailable();
     if (auto* panel = placementUI->GetComponent<UIReward>()) panel->SetDoublingReward(canDoubleReward);
 }
 

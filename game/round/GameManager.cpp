@@ -9,6 +9,7 @@
 #include "game/camera/CameraController.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
+#include "game/economy/IronSourceManager.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/TutorialManager.h"
@@ -270,11 +271,16 @@ void GameManager::EndTheGame() {
 }
 
 Routine GameManager::EndingRoutine() {
+    _interstitialAllowed = true;
     gameState = GameEnd;
     if (!LocalPlayerQualified()) Show(EliminatedCelebration, true);
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
+    // The training course is known by its scene name, or by its tutorial where a test course plays it.
+    const bool tutorial = (GameSceneManager::Instance && GameSceneManager::Instance->IsTutorial()) ||
+                          FindObjectOfType<TutorialManager>() != nullptr;
+    if (_interstitialAllowed && IronSourceManager::Instance && !tutorial) IronSourceManager::Instance->ShowInterstitial();
 }
 
 void GameManager::WayOn() {
@@ -283,8 +289,10 @@ void GameManager::WayOn() {
     const bool wentThrough = LocalPlayerQualified();
 
     if (wentThrough && IsFinalRound()) {
-        if (values) values->GameEnded();
-        else Debug::LogError("GameManager: there is no GameValuesManager to show the placement with");
+        if (values) {
+            values->GameEnded();
+            if (values->CanDoubleReward()) _interstitialAllowed = false;
+        } else Debug::LogError("GameManager: there is no GameValuesManager to show the placement with");
         return;
     }
     if (!scenes) {

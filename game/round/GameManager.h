@@ -131,4 +131,5 @@ private:
 
     RoutineHandle _countdown;
     bool _ending = false;  // EndTheGame has run: one ending per round
+    bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
 };

@@ -121,6 +121,16 @@ TEST_F(UiTest, RectTransformLaysOutInItsParent) {
     EXPECT_EQ(corner.CanvasRect(), Rect(675, 535, 100, 50));
 }
 
+TEST_F(UiTest, AScreenCanvasWithoutARectTransformStillSpansItsResolution) {
+    GameObject& bare = host.CreateGameObject("BareCanvas");
+    bare.AddComponent<Canvas>().referenceResolution = {1920, 1080};
+    GameObject& label = host.CreateGameObject("Label");
+    label.transform().SetParent(&bare.transform());
+    auto& rect = label.AddComponent<RectTransform>();
+    rect.sizeDelta = {200, 100};
+    EXPECT_EQ(rect.CanvasRect(), Rect(860, 490, 200, 100));
+}
+
 TEST_F(UiTest, ImageFillIsClampedAndCutsTheRectangleFromItsOrigin) {
     auto& image = Element("Bar").AddComponent<Image>();
     image.rectTransform().sizeDelta = {200, 40};  // at (300, 280)

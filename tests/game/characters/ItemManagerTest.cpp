@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "tests/game/characters/ModelTestRig.h"
 
 using namespace model_test;
@@ -94,8 +95,14 @@ TEST_F(ItemManagerTest, BrowsingSkinsSelectsOnlyUnlockedOnesAndWraps) {
         EXPECT_EQ(ShownFigure(display), step.shown);
         EXPECT_EQ(display.lastUnlockedSelectedSkinIndex, step.selected);
         EXPECT_EQ(values->skinIndex, step.selected);
+        // The lock panel covers exactly the locked skins, with the browsed skin's picture.
+        ASSERT_TRUE(display.lockedUI);
+        Image& panel = *display.lockedUI->lockedImage;
+        EXPECT_EQ(panel.gameObject().activeSelf(), step.shown == -1);
+        if (step.shown == -1) {
+            EXPECT_EQ(panel.sprite.name, "LockedSkin" + SkinNames()[static_cast<size_t>(step.current)].substr(4));
+        }
     }
-    EXPECT_TRUE(host.log().Contains("lockedUI is not set"));
 
     // The shop unlocks the skin on display: it is shown and selected.
     values->UnlockSkin(5);

@@ -68,8 +68,12 @@ TEST_F(GameValues, PlacementRewardDoubledIsPaidOnceInTheLobby) {
 }
 
 TEST_F(GameValues, NoVideoMeansNoOfferAndAPlaceOutsideTheTableDoesNothing) {
+    beforeBoot = [](Host& h) {
+        h.System<Services>().SetAdvertising(
+            std::make_unique<LocalAdvertisingSdk>(h.log(), LocalAdvertisingSdk::Settings{.fillRate = 0}));
+    };
+    Restart();
     ReachLobby();
-    static_cast<LocalAdvertisingSdk&>(Services::Current().advertising()).available = false;
     GameValuesManager& values = *GameValuesManager::Instance;
     EnterCourse();
     values.Qualified(4);

@@ -46,6 +46,7 @@ TEST_F(TrainingRound, QualifyingInTrainingGivesTheRewardPopupAndNoNextCourse) {
     ASSERT_TRUE(TutorialRewardPopup::Instance);
     host->Run(3.6f);
     EXPECT_TRUE(TutorialRewardPopup::Instance->gameObject().activeSelf());
+    EXPECT_FALSE(host->log().Contains("Try show ads")) << "no interstitial after the training course";
     host->Run(3);
     EXPECT_EQ(Active(), "Level_training");
 

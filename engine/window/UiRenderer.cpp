@@ -1,0 +1,418 @@
+#include "engine/window/UiRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Host.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/window/GlIncludes.h"
+#include "engine/window/RichText.h"
+#include "engine/window/WorldRenderer.h"
+
+namespace {
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 outColor;
+void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)";
+
+Color Multiply(Color a, Color b) { return a * b; }
+
+Color StateColor(const ColorBlock& block, UiPointer::State state) {
+    Color c = block.normalColor;
+    switch (state) {
+        case UiPointer::State::Normal: c = block.normalColor; break;
+        case UiPointer::State::Highlighted: c = block.highlightedColor; break;
+        case UiPointer::State::Pressed: c = block.pressedColor; break;
+        case UiPointer::State::Disabled: c = block.disabledColor; break;
+    }
+    Color out = c * block.colorMultiplier;
+    out.a = std::min(c.a * block.colorMultiplier, 1.0f);
+    return {std::min(out.r, 1.0f), std::min(out.g, 1.0f), std::min(out.b, 1.0f), out.a};
+}
+
+// Where a ray from `centre` at `angle` leaves the rectangle (canvas units, y up).
+glm::vec2 OnBorder(const Rect& r, glm::vec2 centre, float angle) {
+    const glm::vec2 d{std::cos(angle), std::sin(angle)};
+    float t = 1e9f;
+    if (d.x > 1e-6f) t = std::min(t, (r.x + r.width - centre.x) / d.x);
+    if (d.x < -1e-6f) t = std::min(t, (r.x - centre.x) / d.x);
+    if (d.y > 1e-6f) t = std::min(t, (r.y + r.height - centre.y) / d.y);
+    if (d.y < -1e-6f) t = std::min(t, (r.y - centre.y) / d.y);
+    return centre + d * std::max(t, 0.0f);
+}
+
+// The pie a radial fill shows: centre first, then the border from the start angle round.
+std::vector<glm::vec2> RadialFan(const Image& image, const Rect& r) {
+    const float deg = glm::pi<float>() / 180;
+    const glm::vec2 lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height}, mid = (lo + hi) * 0.5f;
+    const bool cw = image.fillClockwise;
+    const int origin = image.fillOrigin;
+    glm::vec2 centre = mid;
+    float start = 0, span = 360;
+    switch (image.fillMethod) {
+        case Image::FillMethod::Radial360: {
+            constexpr float starts[4] = {-90, 0, 90, 180};  // bottom, right, top, left
+            start = starts[origin & 3];
+            break;
+        }
+        case Image::FillMethod::Radial180: {
+            span = 180;
+            const glm::vec2 centres[4] = {{mid.x, lo.y}, {hi.x, mid.y}, {mid.x, hi.y}, {lo.x, mid.y}};
+            constexpr float cwStarts[4] = {180, 270, 0, 90}, ccwStarts[4] = {0, 90, 180, -90};
+            centre = centres[origin & 3];
+            start = cw ? cwStarts[origin & 3] : ccwStarts[origin & 3];
+            break;
+        }
+        default: {  // Radial90
+            span = 90;
+            const glm::vec2 corners[4] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}};
+            constexpr float cwStarts[4] = {90, 0, 270, 180}, ccwStarts[4] = {0, -90, 180, 90};
+            centre = corners[origin & 3];
+            start = cw ? cwStarts[origin & 3] : ccwStarts[origin & 3];
+            break;
+        }
+    }
+    const float sweep = span * image.fillAmount() * (cw ? -1.0f : 1.0f);
+    std::vector<float> angles;
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / 10)));
+    for (int i = 0; i <= steps; ++i) angles.push_back(start + sweep * static_cast<float>(i) / steps);
+    // The corners the sweep passes, so straight edges stay straight.
+    for (glm::vec2 corner : {lo, glm::vec2(hi.x, lo.y), hi, glm::vec2(lo.x, hi.y)}) {
+        const glm::vec2 d = corner - centre;
+        if (glm::length(d) < 1e-4f) continue;
+        float a = std::atan2(d.y, d.x) / deg;
+        for (float wrap : {-720.0f, -360.0f, 0.0f, 360.0f, 720.0f}) {
+            const float candidate = a + wrap;
+            if ((candidate - start) * (candidate - start - sweep) < 0) angles.push_back(candidate);
+        }
+    }
+    std::sort(angles.begin(), angles.end(), [cw](float x, float y) { return cw ? x > y : x < y; });
+    std::vector<glm::vec2> fan{centre};
+    for (float a : angles) fan.push_back(OnBorder(r, centre, a * deg));
+    return fan;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+}
+
+Result<void> UiRenderer::Init(const std::string& fontDir) {
+    if (auto loaded = _font.Load(fontDir); !loaded) return loaded;
+    if (auto built = _program.Build("interface", kUiVertex, kUiFragment); !built) return built;
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glBindVertexArray(0);
+    return {};
+}
+
+CanvasMap UiRenderer::ScreenMap(const Canvas& canvas, int width, int height) {
+    CanvasMap map;
+    const Vec2 ref = canvas.referenceResolution;
+    map.scale = {ref.x > 0 ? static_cast<float>(width) / ref.x : 1, ref.y > 0 ? static_cast<float>(height) / ref.y : 1};
+    map.origin = {0, static_cast<float>(height)};
+    map.textScale = std::min(map.scale.x, map.scale.y);
+    return map;
+}
+
+void UiRenderer::GlyphQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c) {
+    const glm::vec4 color{c.r, c.g, c.b, c.a};
+    _vertices.push_back({{x0, y0}, {u0, v0}, color});
+    _vertices.push_back({{x1, y0}, {u1, v0}, color});
+    _vertices.push_back({{x1, y1}, {u1, v1}, color});
+    _vertices.push_back({{x0, y0}, {u0, v0}, color});
+    _vertices.push_back({{x1, y1}, {u1, v1}, color});
+    _vertices.push_back({{x0, y1}, {u0, v1}, color});
+}
+
+void UiRenderer::Quad(const Rect& p, Color color) {
+    if (color.a <= 0 || p.width <= 0 || p.height <= 0) return;
+    const float u = _font.whiteU(), v = _font.whiteV();
+    GlyphQuad(p.x, p.y, p.x + p.width, p.y + p.height, u, v, u, v, color);
+}
+
+void UiRenderer::Polygon(const std::vector<glm::vec2>& fan, Color c) {
+    if (c.a <= 0 || fan.size() < 3) return;
+    const glm::vec2 uv{_font.whiteU(), _font.whiteV()};
+    const glm::vec4 color{c.r, c.g, c.b, c.a};
+    for (size_t i = 1; i + 1 < fan.size(); ++i) {
+        _vertices.push_back({fan[0], uv, color});
+        _vertices.push_back({fan[i], uv, color});
+        _vertices.push_back({fan[i + 1], uv, color});
+    }
+}
+
+Color UiRenderer::Tint(const Graphic& graphic) {
+    auto it = _tinted.find(&graphic);
+    if (it == _tinted.end()) return Color::White();
+    const Selectable& control = *it->second;
+    const Color target = StateColor(control.colors, _pointer->StateOf(control));
+    auto [fade, added] = _fades.try_emplace(&control, Fade{Ref<Selectable>(it->second), target});
+    if (!added && fade->second.owner.Get() != &control) fade->second = Fade{Ref<Selectable>(it->second), target};
+    const float duration = control.colors.fadeDuration;
+    const float t = duration > 0 ? std::min(_deltaTime / duration, 1.0f) : 1.0f;
+    fade->second.color = Color::Lerp(fade->second.color, target, t);
+    return fade->second.color;
+}
+
+void UiRenderer::DrawImage(Image& image, const Rect& rect, const CanvasMap& map, Color tint) {
+    Color color = Multiply(Multiply(image.color, image.sprite ? image.sprite.color : Color::White()), tint);
+    Rect r = rect;
+    if (image.type == Image::Type::Filled) {
+        if (image.fillMethod == Image::FillMethod::Horizontal || image.fillMethod == Image::FillMethod::Vertical) {
+            // FilledRect lays out from the image's own RectTransform; without one it would add one.
+            if (image.GetComponent<RectTransform>()) r = image.FilledRect();
+        } else {
+            std::vector<glm::vec2> fan = RadialFan(image, rect);
+            for (glm::vec2& p : fan) {
+                const Vec2 px = map.ToPixels(Vec2{p.x, p.y});
+                p = {px.x, px.y};
+            }
+            Polygon(fan, color);
+            return;
+        }
+    }
+    if (image.preserveAspect && image.sprite && image.sprite.nativeSize.x > 0 && image.sprite.nativeSize.y > 0) {
+        const float aspect = image.sprite.nativeSize.x / image.sprite.nativeSize.y;
+        if (r.width / std::max(r.height, 1e-4f) > aspect) {
+            const float w = r.height * aspect;
+            r = {r.x + (r.width - w) / 2, r.y, w, r.height};
+        } else {
+            const float h = r.width / aspect;
+            r = {r.x, r.y + (r.height - h) / 2, r.width, h};
+        }
+    }
+    Quad(map.ToPixels(r), color);
+}
+
+glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint) {
+    const Rect box = map.ToPixels(rect);
+    const float base = static_cast<float>(text.fontSize) * map.textScale;
+    std::vector<StyledChar> chars =
+        RichText::Parse(text.text, text.richText, Multiply(text.color, tint), static_cast<float>(text.fontSize));
+    for (StyledChar& c : chars) c.size *= map.textScale;
+
+    auto advance = [&](const StyledChar& c) {
+        const FontAtlas::Face& face = _font.FaceFor(c.bold, c.size);
+        return face.glyphs[static_cast<size_t>(FontAtlas::GlyphIndex(c.codepoint))].advance * c.size / face.size;
+    };
+    // Greedy wrapping at spaces within the rectangle's width; a word wider than the line stays whole.
+    struct Line {
+        size_t begin, end;
+        float width;
+    };
+    std::vector<Line> lines;
+    size_t begin = 0, lastSpace = SIZE_MAX;
+    float width = 0, widthAtSpace = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i].codepoint == '\n') {
+            lines.push_back({begin, i, width});
+            begin = i + 1;
+            width = 0;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        if (chars[i].codepoint == ' ') {
+            lastSpace = i;
+            widthAtSpace = width;
+        }
+        width += advance(chars[i]);
+        if (width > box.width + 0.5f && lastSpace != SIZE_MAX && lastSpace > begin) {
+            lines.push_back({begin, lastSpace, widthAtSpace});
+            begin = lastSpace + 1;
+            width = 0;
+            for (size_t k = begin; k <= i; ++k) width += advance(chars[k]);
+            lastSpace = SIZE_MAX;
+        }
+    }
+    lines.push_back({begin, chars.size(), width});
+
+    const FontAtlas::Face& metrics = _font.FaceFor(false, base);
+    const float k = base / metrics.size;
+    const float ascent = metrics.ascent * k;
+    const float lineHeight = (metrics.ascent - metrics.descent + metrics.lineGap) * k;
+    const float total = lineHeight * static_cast<float>(lines.size());
+    const int align = static_cast<int>(text.alignment);
+    const int column = align % 3, row = align / 3;
+    float top = box.y;
+    if (row == 1) top = box.y + (box.height - total) / 2;
+    if (row == 2) top = box.y + box.height - total;
+
+    glm::vec2 pen{box.x, top + ascent};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        float x = box.x;
+        if (column == 1) x = box.x + (box.width - line.width) / 2;
+        if (column == 2) x = box.x + box.width - line.width;
+        const float baseline = top + ascent + lineHeight * static_cast<float>(l);
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const StyledChar& c = chars[i];
+            const FontAtlas::Face& face = _font.FaceFor(c.bold, c.size);
+            const float s = c.size / face.size;
+            const FontAtlas::Glyph& g = face.glyphs[static_cast<size_t>(FontAtlas::GlyphIndex(c.codepoint))];
+            if (c.codepoint != ' ')
+                GlyphQuad(x + g.x0 * s, baseline + g.y0 * s, x + g.x1 * s, baseline + g.y1 * s, g.u0, g.v0, g.u1, g.v1,
+                          c.color);
+            x += g.advance * s;
+        }
+        pen = {x, baseline};
+    }
+    _caretHeight = lineHeight;
+    return pen;
+}
+
+void UiRenderer::Visit(Transform& node, const CanvasMap& map, const Rect& parentRect) {
+    GameObject& object = node.gameObject();
+    if (!object.activeInHierarchy()) return;
+    if (auto* canvas = object.GetComponent<Canvas>(); canvas && !canvas->enabled()) return;
+    auto* rectTransform = object.GetComponent<RectTransform>();
+    // An element without a RectTransform of its own fills its parent's.
+    const Rect rect = rectTransform ? rectTransform->CanvasRect() : parentRect;
+
+    bool target = object.GetComponent<Selectable>() != nullptr;
+    if (auto* image = object.GetComponent<Image>(); image && image->enabled()) {
+        DrawImage(*image, rect, map, Tint(*image));
+        target = target || image->raycastTarget;
+    }
+    if (auto* raw = object.GetComponent<RawImage>(); raw && raw->enabled()) {
+        Quad(map.ToPixels(rect), Multiply(Multiply(raw->color, raw->texture ? raw->texture.color : Color::White()), Tint(*raw)));
+        target = target || raw->raycastTarget;
+    }
+    if (auto* text = object.GetComponent<Text>(); text && text->enabled()) {
+        const glm::vec2 end = DrawText(*text, rect, map, Tint(*text));
+        if (text == _caretText) _caretAt = end;
+        target = target || text->raycastTarget;
+    }
+    if (target) _layout.targets.push_back({Ref<GameObject>(&object), map.ToPixels(rect), map});
+    for (Transform* child : node.children()) Visit(*child, map, rect);
+}
+
+void UiRenderer::DrawCanvas(Canvas& canvas, const CanvasMap& map) {
+    Visit(canvas.transform(), map, Rect{Vec2::Zero(), canvas.referenceResolution});
+}
+
+void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& world, const UiPointer& pointer,
+                      double realTime, float deltaTime, DrawStats& stats) {
+    const auto start = std::chrono::steady_clock::now();
+    _width = width;
+    _height = height;
+    _pointer = &pointer;
+    _time = realTime;
+    _deltaTime = deltaTime;
+    _vertices.clear();
+    _layout.targets.clear();
+
+    // Each control tints its target graphic, or the graphic on its own object when it names none.
+    _tinted.clear();
+    for (Selectable* control : host.FindObjectsOfType<Selectable>()) {
+        Graphic* graphic = control->targetGraphic.Get();
+        if (!graphic) graphic = control->GetComponent<Graphic>();
+        if (graphic) _tinted[graphic] = control;
+    }
+    std::erase_if(_fades, [](const auto& entry) { return !entry.second.owner; });
+    InputField* focused = pointer.focusedField();
+    _caretText = focused ? focused->textComponent.Get() : nullptr;
+
+    std::vector<Canvas*> roots;
+    for (Canvas* canvas : host.FindObjectsOfType<Canvas>()) {
+        Transform* parent = canvas->transform().parent();
+        bool nested = false;
+        for (; parent && !nested; parent = parent->parent()) nested = parent->gameObject().GetComponent<Canvas>() != nullptr;
+        if (!nested) roots.push_back(canvas);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    for (Canvas* canvas : roots) {
+        if (canvas->renderMode != Canvas::RenderMode::WorldSpace) {
+            DrawCanvas(*canvas, ScreenMap(*canvas, width, height));
+            continue;
+        }
+        if (!world.hasCamera()) continue;
+        // A world canvas stands where its object is, one canvas unit a metre times its scale.
+        const Vec3 p = canvas->transform().position();
+        const glm::vec4 clip = world.viewProjection() * glm::vec4(p.x, p.y, p.z, 1);
+        if (clip.w <= 0.1f) continue;
+        const glm::vec2 ndc{clip.x / clip.w, clip.y / clip.w};
+        if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
+        const float pixelsPerMetre = static_cast<float>(height) / (2 * clip.w * std::tan(glm::radians(world.fieldOfView()) / 2));
+        const Vec3 s = canvas->transform().lossyScale();
+        CanvasMap map;
+        map.scale = {pixelsPerMetre * s.x, pixelsPerMetre * s.y};
+        map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
+        // Font sizes on a world canvas are screen points at 10 m, so labels shrink with distance.
+        map.textScale = std::min(map.scale.x, map.scale.y) * 0.02f;
+        Visit(canvas->transform(), map, {});
+    }
+
+    if (_caretText && std::fmod(realTime, 1.0) < 0.55) {
+        const float h = _caretHeight;
+        Quad({_caretAt.x + 1, _caretAt.y - h * 0.8f, std::max(2.0f, h * 0.07f), h}, _caretText->color);
+    }
+
+    if (!_vertices.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        _program.Use();
+        _program.Set("uProjection", glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _font.texture());
+        _program.Set("uAtlas", 0);
+        glBindVertexArray(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+        const size_t bytes = _vertices.size() * sizeof(Vertex);
+        if (bytes > _capacity) {
+            _capacity = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        stats.uiDrawCalls = 1;
+    } else {
+        stats.uiDrawCalls = 0;
+    }
+    if (stats.finishEachPass) glFinish();
+    stats.uiMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

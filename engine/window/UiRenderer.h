@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Color.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Result.h"
+#include "engine/ui/Rect.h"
+#include "engine/window/DrawStats.h"
+#include "engine/window/FontAtlas.h"
+#include "engine/window/ShaderProgram.h"
+#include "engine/window/UiLayout.h"
+#include "engine/window/UiPointer.h"
+
+class Canvas;
+class Graphic;
+class Host;
+class Image;
+class Selectable;
+class Text;
+class Transform;
+class WorldRenderer;
+
+// Draws every active canvas over the world in one call: screen canvases stretched from their
+// reference resolution to the window (text scaled uniformly, so it never stretches), world
+// canvases where their object stands. Canvases go back to front by sortingOrder, each tree in
+// hierarchy order. Controls are tinted by their colour blocks as the pointer moves over them.
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    // `fontDir` holds DejaVu Sans.
+    Result<void> Init(const std::string& fontDir);
+
+    void Draw(Host& host, int width, int height, const WorldRenderer& world, const UiPointer& pointer, double realTime,
+              float deltaTime, DrawStats& stats);
+    const UiLayout& layout() const { return _layout; }
+
+    // Where a screen canvas lies in a window of this size.
+    static CanvasMap ScreenMap(const Canvas& canvas, int width, int height);
+
+private:
+    struct Vertex {
+        glm::vec2 position;
+        glm::vec2 uv;
+        glm::vec4 color;
+    };
+
+    void DrawCanvas(Canvas& canvas, const CanvasMap& map);
+    void Visit(Transform& node, const CanvasMap& map, const Rect& parentRect);
+    void DrawImage(Image& image, const Rect& rect, const CanvasMap& map, Color tint);
+    // Returns the pen position after the last character, in pixels.
+    glm::vec2 DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint);
+    Color Tint(const Graphic& graphic);
+    void Quad(const Rect& pixels, Color color);
+    void Polygon(const std::vector<glm::vec2>& fan, Color color);
+    void GlyphQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color);
+
+    FontAtlas _font;
+    ShaderProgram _program;
+    unsigned _vao = 0, _vbo = 0;
+    size_t _capacity = 0;
+    std::vector<Vertex> _vertices;
+    UiLayout _layout;
+
+    // Per frame.
+    int _width = 0, _height = 0;
+    const UiPointer* _pointer = nullptr;
+    double _time = 0;
+    float _deltaTime = 0;
+    std::map<const Graphic*, Selectable*> _tinted;  // graphic → the control it shows
+    const Text* _caretText = nullptr;
+    glm::vec2 _caretAt{0};
+    float _caretHeight = 0;
+
+    struct Fade {
+        Ref<Selectable> owner;
+        Color color;
+    };
+    std::map<const Selectable*, Fade> _fades;
+};

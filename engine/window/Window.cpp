@@ -1,0 +1,87 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+#include <fmt/core.h>
+
+#include "engine/window/GlIncludes.h"
+
+Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Error{fmt::format("can't open a window (is there a display? DISPLAY or WAYLAND_DISPLAY): {}",
+                                    SDL_GetError())};
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+
+    std::unique_ptr<Window> window(new Window());
+    window->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       settings.width, settings.height, flags);
+    if (!window->_window) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error{fmt::format("can't open a {}x{} window: {}", settings.width, settings.height, why)};
+    }
+    window->_context = SDL_GL_CreateContext(window->_window);
+    if (!window->_context)
+        return Error{fmt::format("can't get an OpenGL 3.3 core context: {}", SDL_GetError())};
+    SDL_GL_MakeCurrent(window->_window, window->_context);
+    glewExperimental = GL_TRUE;
+    if (GLenum status = glewInit(); status != GLEW_OK)
+        return Error{fmt::format("can't load OpenGL: {}", reinterpret_cast<const char*>(glewGetErrorString(status)))};
+    // GLEW's probe under a core profile leaves a harmless GL_INVALID_ENUM behind.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    window->SetVsync(settings.vsync);
+    return window;
+}
+
+Window::~Window() {
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::PollEvents(const std::function<void(const SDL_Event&)>& handle) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return h;
+}
+
+void Window::SetVsync(bool on) {
+    // Adaptive first, then plain; a driver that has neither runs unsynchronised.
+    if (on) _vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else _vsync = SDL_GL_SetSwapInterval(0) != 0;
+}
+
+void Window::Present() { SDL_GL_SwapWindow(_window); }
+
+std::vector<uint8_t> Window::ReadPixels() const {
+    const int w = width(), h = height();
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    const size_t row = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row, topDown.data() + static_cast<size_t>(y) * row);
+    return topDown;
+}

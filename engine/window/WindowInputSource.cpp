@@ -1,0 +1,134 @@
+#include "engine/window/WindowInputSource.h"
+
+#include <cmath>
+
+#include <SDL_keyboard.h>
+
+namespace {
+
+size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+
+}  // namespace
+
+KeyCode WindowInputSource::FromScancode(SDL_Scancode s) {
+    // By position on the keyboard, so WASD stays where it is on any layout.
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
+    switch (s) {
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB: return KeyCode::Tab;
+        case SDL_SCANCODE_RETURN: return KeyCode::Return;
+        case SDL_SCANCODE_KP_ENTER: return KeyCode::KeypadEnter;
+        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+        default: return KeyCode::None;
+    }
+}
+
+void WindowInputSource::Queue(const SDL_Event& event) { _queue.push_back(event); }
+
+void WindowInputSource::SetWindowSize(int /*width*/, int height, float pixelScale) {
+    _height = height;
+    _pixelScale = pixelScale > 0 ? pixelScale : 1;
+}
+
+void WindowInputSource::Handle(const SDL_Event& e) {
+    const bool typing = _pointer.focusedField() != nullptr;
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            if (typing) {
+                if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) _pointer.Backspace();
+                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+                    _pointer.Submit();
+                // Letters typed into a field do not also steer or jump.
+                if (e.key.keysym.scancode != SDL_SCANCODE_ESCAPE) break;
+            }
+            const KeyCode key = FromScancode(e.key.keysym.scancode);
+            if (key == KeyCode::None || e.key.repeat) break;
+            _held.set(Index(key));
+            _downThisSample.set(Index(key));
+            _releaseAfterSample.reset(Index(key));
+            break;
+        }
+        case SDL_KEYUP: {
+            const KeyCode key = FromScancode(e.key.keysym.scancode);
+            if (key == KeyCode::None) break;
+            if (_downThisSample.test(Index(key))) _releaseAfterSample.set(Index(key));
+            else _held.reset(Index(key));
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (typing) _pointer.Type(e.text.text);
+            break;
+        case SDL_MOUSEMOTION: {
+            const Vec2 p = Pixels(e.motion.x, e.motion.y);
+            _pointerDelta = _pointerDelta + Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)} * _pixelScale;
+            _pointerPixels = p;
+            _pointer.Move(p);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const Vec2 p = Pixels(e.button.x, e.button.y);
+            _pointerPixels = p;
+            const KeyCode key = e.button.button == SDL_BUTTON_LEFT    ? KeyCode::Mouse0
+                                : e.button.button == SDL_BUTTON_RIGHT ? KeyCode::Mouse1
+                                                                      : KeyCode::Mouse2;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                _held.set(Index(key));
+                _downThisSample.set(Index(key));
+                if (key == KeyCode::Mouse0) _pointer.Press(p);
+            } else {
+                if (_downThisSample.test(Index(key))) _releaseAfterSample.set(Index(key));
+                else _held.reset(Index(key));
+                if (key == KeyCode::Mouse0) _pointer.Release(p);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void WindowInputSource::Sample(InputFrame& frame) {
+    _downThisSample.reset();
+    std::vector<SDL_Event> events;
+    events.swap(_queue);
+    for (const SDL_Event& e : events) Handle(e);
+
+    // Typing needs the system's text input only while a field has focus.
+    const bool wantText = _pointer.focusedField() != nullptr;
+    if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (wantText) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+
+    frame.keys = _held;
+    frame.pointerPosition = {_pointerPixels.x, static_cast<float>(_height) - _pointerPixels.y};
+    frame.pointerDelta = _pointerDelta;
+    _pointerDelta = Vec2::Zero();
+    _held &= ~_releaseAfterSample;
+    _releaseAfterSample.reset();
+
+    // The keys steer the on-screen stick, as a thumb would, unless the mouse is dragging it.
+    auto held = [&](KeyCode a, KeyCode b) { return frame.keys.test(Index(a)) || frame.keys.test(Index(b)); };
+    Vec2 stick{(held(KeyCode::D, KeyCode::RightArrow) ? 1.0f : 0.0f) - (held(KeyCode::A, KeyCode::LeftArrow) ? 1.0f : 0.0f),
+               (held(KeyCode::W, KeyCode::UpArrow) ? 1.0f : 0.0f) - (held(KeyCode::S, KeyCode::DownArrow) ? 1.0f : 0.0f)};
+    if ((stick.x != 0 || stick.y != 0) && !_pointer.draggingJoystick()) {
+        const float length = std::sqrt(stick.x * stick.x + stick.y * stick.y);
+        frame.joystick = stick / length;
+    }
+}

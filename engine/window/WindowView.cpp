@@ -1,0 +1,71 @@
+#include "engine/window/WindowView.h"
+
+#include <SDL.h>
+#include <fmt/core.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Host.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/QualityLevels.h"
+#include "engine/window/GlIncludes.h"
+
+#ifndef TUMBLERUN_FONT_DIR
+#define TUMBLERUN_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+WindowView::WindowView(Host& host, std::unique_ptr<Window> window)
+    : _host(host), _window(std::move(window)), _pointer(_ui.layout()), _input(std::make_shared<WindowInputSource>(_pointer)) {}
+
+WindowView::~WindowView() {
+    if (_qualityListener) _host.System<QualityLevels>().levelChanged.Remove(_qualityListener);
+    InputSystem& input = _host.System<InputSystem>();
+    if (input.source() == _input.get()) input.SetSource(nullptr);
+}
+
+Result<std::unique_ptr<WindowView>> WindowView::Open(Host& host, const Settings& settings) {
+    auto window = Window::Open(settings.window);
+    if (!window) return Error{window.ErrorMessage()};
+    std::unique_ptr<WindowView> view(new WindowView(host, std::move(window.Value())));
+    if (auto ready = view->_world.Init(); !ready) return Error{ready.ErrorMessage()};
+    if (auto ready = view->_ui.Init(TUMBLERUN_FONT_DIR); !ready) return Error{ready.ErrorMessage()};
+    if (settings.takeInput) host.System<InputSystem>().SetSource(view->_input);
+    QualityLevels& quality = host.System<QualityLevels>();
+    WindowView* self = view.get();
+    view->_qualityListener = quality.levelChanged.Add([self](int level) { self->ApplyQuality(level); });
+    view->ApplyQuality(quality.level());
+    return view;
+}
+
+void WindowView::ApplyQuality(int level) {
+    // Low draws no shadows; the levels above it sharpen them.
+    if (level <= 0) _world.SetShadows(false, 1024);
+    else _world.SetShadows(true, level == 1 ? 1024 : 2048);
+}
+
+void WindowView::PumpEvents() {
+    _window->PollEvents([this](const SDL_Event& event) {
+        if (event.type == SDL_QUIT) {
+            _host.Quit();
+            return;
+        }
+        _input->Queue(event);
+    });
+}
+
+void WindowView::Draw(float realDeltaTime) {
+    Host::Scope scope(_host);
+    const int w = _window->width(), h = _window->height();
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window->sdl(), &windowWidth, &windowHeight);
+    _input->SetWindowSize(w, h, windowWidth > 0 ? static_cast<float>(w) / static_cast<float>(windowWidth) : 1);
+    _world.Draw(_host, w, h, _stats);
+    _ui.Draw(_host, w, h, _world, _pointer, _host.clock().realtimeSinceStartup, realDeltaTime, _stats);
+}
+
+Result<void> WindowView::SaveScreenshot(const std::filesystem::path& file) const {
+    const std::vector<uint8_t> pixels = ReadPixels();
+    const int w = _window->width(), h = _window->height();
+    if (!stbi_write_png(file.string().c_str(), w, h, 3, pixels.data(), w * 3))
+        return Error{fmt::format("can't write the screenshot {}", file.string())};
+    return {};
+}
