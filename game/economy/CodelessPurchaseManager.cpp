@@ -9,6 +9,7 @@
 
 #include "engine/services/IAPListener.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "game/analytics/AnalyticsEventsManager.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/economy/EconomyEvents.h"
 
@@ -83,6 +84,7 @@ void CodelessPurchaseManager::OnPurchaseComplete(const Product& product) {
             return;
         }
     }
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuyPurshase(product);
     EconomyEvents::Current().purchaseGranted.Invoke(product, granted);
 }
 
