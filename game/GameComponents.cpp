@@ -2,6 +2,14 @@
 
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
+#include "game/analytics/AnalyticsEventsManager.h"
+#include "game/analytics/AppMetricaManager.h"
+#include "game/analytics/AppsFlyerManager.h"
+#include "game/analytics/FireBaseManager.h"
+#include "game/analytics/Managers/FirebaseManager.h"
+#include "game/analytics/Managers/FirebasePrefs.h"
+#include "game/analytics/Managers/MenuManager.h"
+#include "game/analytics/TrackAnalyticsEvent.h"
 #include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"
@@ -68,6 +76,15 @@ void RegisterGameComponents() {
     types.Register<LoadScene>("LoadScene");
     types.Register<LoadingManager>("LoadingManager");
     types.Register<TutorialManager>("TutorialManager");
+
+    types.Register<AnalyticsEventsManager>("AnalyticsEventsManager");
+    types.Register<TrackAnalyticsEvent>("TrackAnalyticsEvent");
+    types.Register<AppMetricaManager>("AppMetricaManager");
+    types.Register<AppsFlyerManager>("AppsFlyerManager");
+    types.Register<FireBaseManager>("FireBaseManager");
+    types.Register<Managers::FirebaseManager>("FirebaseManager");
+    types.Register<Managers::FirebasePrefs>("FirebasePrefs");
+    types.Register<Managers::MenuManager>("MenuManager");
 
     types.Register<CurrencyBank>("CurrencyBank");
     types.Register<UIReward>("UIReward");

@@ -2,6 +2,9 @@
 
 #include "engine/core/Host.h"
 #include "engine/services/LocalAdvertisingSdk.h"
+#include "engine/services/LocalAppAnalytics.h"
+#include "engine/services/LocalAttributionAnalytics.h"
+#include "engine/services/LocalCloudPlatform.h"
 #include "engine/services/LocalPurchaseService.h"
 #include "engine/services/LocalSocialSdk.h"
 
@@ -10,6 +13,10 @@ Services::Services(Host& host)
       _social(std::make_unique<LocalSocialSdk>(host.log())),
       _links(std::make_unique<LinkHandler>(host.log())) {
     SetAdvertising(std::make_unique<LocalAdvertisingSdk>(host.log(), LocalAdvertisingSdk::Settings{}));
+    auto clock = [&host] { return host.clock().realtimeSinceStartup; };
+    _appAnalytics = std::make_unique<LocalAppAnalytics>(clock);
+    _attribution = std::make_unique<LocalAttributionAnalytics>(clock);
+    _cloud = std::make_unique<LocalCloudPlatform>("", host.log(), clock);
 }
 
 Services::~Services() = default;
@@ -43,6 +50,10 @@ void Services::EndOfFrame() {
     const double now = _host.clock().realtimeSinceStartup;
     _advertising->Tick(now);
     if (_purchases) _purchases->Tick(now);
+    if (_appAnalytics) Report(_appAnalytics->Tick(now));
+    Report(_attribution->Tick(now));
+    if (settleCloudEachFrame) _cloud->Settle();
+    Report(_cloud->Tick(now));
     if (_advertPausePending) {
         _advertPausePending = false;
         if (_advertising->IsShowing() && !_host.paused()) {
@@ -53,5 +64,31 @@ void Services::EndOfFrame() {
 }
 
 void Services::PausedFrame() { _advertising->Tick(_host.clock().realtimeSinceStartup); }
+
+// An analytics file that can't be written says so once, not every second.
+void Services::Report(const Result<void>& flushed) {
+    if (flushed || flushed.ErrorMessage() == _lastAnalyticsError) return;
+    _lastAnalyticsError = flushed.ErrorMessage();
+    _host.log().Write(LogLevel::Error, _lastAnalyticsError, _host.clock().realtimeSinceStartup);
+}
+
+void Services::FlushAnalytics() {
+    if (_appAnalytics) Report(_appAnalytics->Flush());
+    Report(_attribution->Flush());
+    Report(_cloud->Flush());
+}
+
+Result<void> Services::UseDataFolder(const std::filesystem::path& folder, LocalCloudPlatform::Failure cloudFailure) {
+    auto clock = [host = &_host] { return host->clock().realtimeSinceStartup; };
+    auto app = std::make_unique<LocalAppAnalytics>(clock);
+    auto attribution = std::make_unique<LocalAttributionAnalytics>(clock);
+    auto cloud = std::make_unique<LocalCloudPlatform>(folder / "cloud.sqlite", _host.log(), clock, cloudFailure);
+    for (auto* file : {&app->file(), &attribution->file(), &cloud->events()})
+        if (auto opened = file->Open(folder); !opened) return opened;
+    _appAnalytics = std::move(app);
+    _attribution = std::move(attribution);
+    _cloud = std::move(cloud);
+    return {};
+}
 
 Services& Services::Current() { return Host::Current().System<Services>(); }

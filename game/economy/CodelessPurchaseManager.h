@@ -15,6 +15,10 @@ namespace Purchases {
 class CodelessPurchaseManager : public CodelessPurchaseBehaviour {
 public:
     static inline InstanceSlot<CodelessPurchaseManager> Instance;
+    // The latest transactions granted, saved with the coins they granted: a purchase delivered
+    // again (the app died after granting it, before the store heard so) is not granted twice.
+    static constexpr const char* GrantedKey = "purchasesGranted";
+    static constexpr size_t kGrantedKept = 50;
 
     Ref<IAPListener> iapListener;
     std::vector<CurrencyProduct> currencyProducts;
@@ -31,6 +35,7 @@ public:
     void OnDestroy() override;
 
 private:
+    bool WasGranted(const std::string& transactionID) const;
     uint64_t _listener = 0;
 };
 

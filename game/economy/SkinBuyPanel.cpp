@@ -4,6 +4,7 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/analytics/AnalyticsEventsManager.h"
 #include "game/characters/ItemManager.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/economy/EconomyEvents.h"
@@ -86,5 +87,6 @@ void SkinBuyPanel::Buy() {
     if (GameValuesManager::Instance) GameValuesManager::Instance->UnlockSkin(currentSkinIndex);
     else Debug::LogError("SkinBuyPanel: there are no game values to record the skin in");
     if (auto* display = FindObjectOfType<ItemManager>()) display->UnlockedSkin(currentSkinIndex);
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuySkin(currentSkinIndex);
     EconomyEvents::Current().skinBought.Invoke(currentSkinIndex, price, bank->coins);
 }

@@ -129,6 +129,20 @@ TEST_F(Shop, CoinPackCardsShowStorePricesAndGrantTheirCoinsAtOnce) {
         EXPECT_EQ(PlayerPrefs::GetInt("coins"), static_cast<int>(before + c.granted)) << "stored at once";
     }
     EXPECT_TRUE(dynamic_cast<LocalPurchaseService&>(Services::Current().purchases()).ledger().Pending().empty());
+
+    // A transaction delivered again (granted, then the app died before the store heard so) is
+    // granted once: the coins and the record of the transaction were saved together.
+    Purchases::CodelessPurchaseManager::Instance->currencyProducts = {{"coins_500", 500}};
+    Product again = *Services::Current().purchases().WithID("coins_500");
+    again.transactionID = "local-1";
+    const double before = CurrencyBank::Instance->coins;
+    Purchases::CodelessPurchaseManager::Instance->OnPurchaseComplete(again);
+    EXPECT_EQ(CurrencyBank::Instance->coins, before);
+    again.transactionID = "local-99";
+    Purchases::CodelessPurchaseManager::Instance->OnPurchaseComplete(again);
+    Purchases::CodelessPurchaseManager::Instance->OnPurchaseComplete(again);
+    EXPECT_EQ(CurrencyBank::Instance->coins, before + 500);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), static_cast<int>(before + 500));
 }
 
 TEST_F(Shop, ACardWhoseProductIsMissingLogsItAndStaysUsable) {
