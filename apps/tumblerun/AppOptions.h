@@ -17,6 +17,7 @@ struct AppOptions {
     std::string contentDir;         // laid over the built-in content
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
+    std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
     // The window (ignored headless).
     int windowWidth = 1280;
