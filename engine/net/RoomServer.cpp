@@ -242,8 +242,11 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
             SendToRoom(room, m.target == RpcTarget::AllViaServer ? 0 : peer.id, NetLimits::kReliableChannel, bytes);
             return;
         case T::State:
-            if (viewOwner == 0 ? !master : viewOwner != peer.actor)
-                return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", m.viewId));
+            for (const NetViewState& v : m.views) {
+                const int32_t owner = NetLimits::OwnerOfViewId(v.viewId);
+                if (owner < 0 || (owner == 0 ? !master : owner != peer.actor))
+                    return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", v.viewId));
+            }
             SendToRoom(room, peer.id, NetLimits::kStateChannel, bytes);
             return;
         default:
