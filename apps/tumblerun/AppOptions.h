@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the command line asked of one run of the app.
@@ -23,4 +24,9 @@ struct AppOptions {
     bool fullscreen = false;
     std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
     double screenshotAt = 0;
+
+    // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
+    // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of
+    // --until-scene is checked against the content once that is loaded.
+    static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
 };

@@ -16,12 +16,10 @@
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
-#include "game/economy/CurrencyBank.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"
-#include "game/flow/GameValuesManager.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/round/GameManager.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +43,15 @@ Slider* VisibleLoadingBar(LoadingManager* boot) {
     return nullptr;
 }
 
+// Rounds and places as both the progress lines and the report give them: rounds count from 1, and
+// no place is "no place" in a line and null in the report.
+int RoundNumber(int index) { return index + 1; }
+RunReport::Value Place(int place) {
+    if (place > 0) return place;
+    return nullptr;
+}
+std::string PlaceText(int place) { return place > 0 ? fmt::format("place {}", place) : "no place"; }
+
 }  // namespace
 
 GameApp::GameApp(AppOptions options, AppViewFactory viewFactory)
@@ -56,6 +63,13 @@ void GameApp::Progress(const std::string& line) const {
     double t = _host ? _host->clock().realtimeSinceStartup : 0;
     std::printf("[%8.2f s] %s\n", t, line.c_str());
     std::fflush(stdout);
+}
+
+std::string GameApp::WriteError() const {
+    if (!_report.Error().empty()) return _report.Error();
+    if (_host && !_host->log().FileError().empty()) return "can't write the log file: " + _host->log().FileError();
+    if (std::ferror(stdout)) return "can't write the progress output";
+    return {};
 }
 
 bool GameApp::Prepare(std::string& error) {
@@ -85,6 +99,11 @@ bool GameApp::Prepare(std::string& error) {
     auto content = ContentLoader::Load(roots);
     if (!content) {
         error = "content error: " + content.ErrorMessage();
+        return false;
+    }
+    if (!_options.untilScene.empty() && !content.Value()->HasScene(_options.untilScene)) {
+        _prepareFailure = BadFlags;
+        error = "--until-scene: there is no scene '" + _options.untilScene + "' in the content";
         return false;
     }
     if (!content.Value()->qualityLevels()) {
@@ -117,72 +136,55 @@ bool GameApp::Prepare(std::string& error) {
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
-    _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
+    Subscribe();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
 }
 
+// The report and the progress lines follow what the game announces.
+void GameApp::Subscribe() {
+    _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
+    GameEvents& events = _host->System<GameEvents>();
+    events.roundStarted.Add([this](const RoundStarted& e) {
+        const int round = RoundNumber(e.round);
+        Progress(fmt::format("round {} on {}: {} runners, {} qualify", round, e.course, e.runners, e.quota));
+        _report.Write(_host->clock().realtimeSinceStartup, "round_started",
+                      {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota}});
+    });
+    events.characterQualified.Add([this](const CharacterQualified& e) {
+        _report.Write(_host->clock().realtimeSinceStartup, "character_qualified",
+                      {{"course", e.course}, {"round", RoundNumber(e.round)}, {"place", e.place},
+                       {"player", e.localPlayer}});
+    });
+    events.roundEnded.Add([this](const RoundEnded& e) {
+        const int round = RoundNumber(e.round);
+        Progress(fmt::format("round {} on {} ended at {:.2f} s: {}/{} qualified, {}", round, e.course, e.raceTime,
+                             e.qualified, e.quota,
+                             e.playerQualified ? "you qualified in " + PlaceText(e.place) : "you were eliminated"));
+        _report.Write(_host->clock().realtimeSinceStartup, "round_ended",
+                      {{"course", e.course}, {"round", round}, {"quota", e.quota}, {"qualified", e.qualified},
+                       {"race_time", static_cast<double>(e.raceTime)}, {"player_qualified", e.playerQualified},
+                       {"place", Place(e.place)}});
+    });
+    events.runEnded.Add([this](const RunEnded& e) {
+        ++_runsEnded;
+        Progress(fmt::format("run {} ended: {}, reward {}{}, coins {}", _runsEnded, PlaceText(e.place), e.reward,
+                             e.doubled ? " (doubled)" : "", e.coins));
+        _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
+                      {{"place", Place(e.place)}, {"reward", e.reward}, {"doubled", e.doubled}, {"coins", e.coins}});
+        if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
+    });
+}
+
 void GameApp::OnSceneLoaded(const std::string& scene) {
-    // A play request in the lobby's first frame loads the next course at that frame's end,
-    // after the reward was paid: the run ended before that load.
-    if (_runEndFrames > 0) {
-        _runEndFrames = 0;
-        ReportRunEnded();
-    }
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
     _barQuarter = -1;
-    _round = Component::FindObjectOfType<GameManager>();
     _boot = Component::FindObjectOfType<LoadingManager>();
-    if (scene == SceneNames::Lobby) {
-        if (_inRun) {
-            _inRun = false;
-            // The game values pay the reward on the lobby's first frame; read it before that.
-            auto* values = GameValuesManager::Instance.Get();
-            _runPlace = values ? values->place : 0;
-            _runReward = values ? values->reward : 0;
-            _runDoubled = values && values->place >= 1 && values->place <= static_cast<int>(values->rewards.size()) &&
-                          _runReward > values->rewards[static_cast<size_t>(values->place - 1)];
-            // The lobby's first frame pays the reward; report the run after it.
-            _runEndFrames = 2;
-        }
-    } else if (scene != SceneNames::LoadingScreen && scene != SceneNames::Training) {
-        _inRun = true;
-    }
     if (!_options.untilScene.empty() && scene == _options.untilScene) _goalReached = true;
 }
 
-// Reports a round as it starts and ends, from the course's round controller.
-void GameApp::WatchRound() {
-    GameManager* round = _round.Get();
-    std::string state = round ? round->gameState : std::string();
-    if (state == _roundState) return;
-    _roundState = state;
-    if (!round) return;
-    auto* values = GameValuesManager::Instance.Get();
-    const int index = values ? values->round : 0;
-    const std::string& course = _host->scenes().activeSceneName();
-    const double t = _host->clock().realtimeSinceStartup;
-    if (state == round->GameCountdown) {
-        Progress(fmt::format("round {} on {}: {} runners, {} qualify", index + 1, course,
-                             round->GetMaxQualified(), round->maxQualified[static_cast<size_t>(std::clamp(index, 0, 3))]));
-        _report.Write(t, "round_started", {{"course", course}, {"round", index}});
-    } else if (state == round->GameEnd) {
-        const int quota = round->maxQualified[static_cast<size_t>(std::clamp(index, 0, 3))];
-        const bool qualified = values && values->isQualified;
-        const int place = qualified ? values->place : 0;
-        Progress(fmt::format("round {} on {} ended at {:.2f} s: {}/{} qualified, {}", index + 1, course,
-                             round->elapsedTime, round->qualified, quota,
-                             qualified ? fmt::format("you qualified in place {}", place) : "you were eliminated"));
-        _report.Write(t, "round_ended",
-                      {{"course", course}, {"round", index}, {"quota", quota}, {"qualified", round->qualified},
-                       {"race_time", static_cast<double>(round->elapsedTime)}, {"player_qualified", qualified},
-                       {"place", place}});
-    }
-}
-
 void GameApp::AfterFrame() {
-    WatchRound();
     if (Slider* bar = VisibleLoadingBar(_boot.Get())) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;
@@ -191,18 +193,6 @@ void GameApp::AfterFrame() {
             Progress(fmt::format("loading {:3d}%", quarter * 25));
         }
     }
-    if (_runEndFrames > 0 && --_runEndFrames == 0) ReportRunEnded();
-}
-
-void GameApp::ReportRunEnded() {
-    ++_runsEnded;
-    double coins = CurrencyBank::Instance ? CurrencyBank::Instance->coins : 0;
-    Progress(fmt::format("run {} ended: place {}, reward {}{}, coins {}", _runsEnded,
-                         _runPlace ? std::to_string(_runPlace) : "none", GameValuesManager::FormatNumber(_runReward),
-                         _runDoubled ? " (doubled)" : "", GameValuesManager::FormatNumber(coins)));
-    _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
-                  {{"place", _runPlace}, {"reward", _runReward}, {"doubled", _runDoubled}, {"coins", coins}});
-    if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
 }
 
 int GameApp::Run() {
@@ -229,6 +219,15 @@ int GameApp::Run() {
         host.Frame(dt);
         AfterFrame();
         if (_view) _view->EndFrame();
+        if (std::string failed = WriteError(); !failed.empty()) {
+            std::fprintf(stderr, "tumblerun: %s\n", failed.c_str());
+            return Failure;
+        }
+    }
+    // A report that cannot be completed is a failed run, however the game went.
+    if (!_report.Close()) {
+        std::fprintf(stderr, "tumblerun: %s\n", _report.Error().c_str());
+        return Failure;
     }
     return Success;
 }

@@ -10,7 +10,6 @@
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
 
-class GameManager;
 class LoadingManager;
 class Host;
 class Autopilot;
@@ -25,14 +24,15 @@ public:
     int Run();
 
     // Documented in --help and the README: scripts tell the cases apart by them.
-    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, TimeLimit = 3, DataFolderInUse = 4 };
+    enum ExitCode { Success = 0, Failure = 1, BadContent = 2, BadFlags = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
     bool Prepare(std::string& error);
+    void Subscribe();
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
-    void WatchRound();
-    void ReportRunEnded();
+    // The first write that failed (report, log or progress output), or empty.
+    std::string WriteError() const;
     void Progress(const std::string& line) const;
 
     AppOptions _options;
@@ -45,14 +45,7 @@ private:
     RunReport _report;
 
     bool _goalReached = false;
-    bool _inRun = false;          // left the lobby, not back yet
     int _runsEnded = 0;
-    int _runEndFrames = 0;        // back in the lobby: frames until the reward is paid and the run reported
-    int _runPlace = 0;
-    double _runReward = 0;
-    bool _runDoubled = false;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
-    std::string _roundState;      // the course's round state last frame
-    Ref<GameManager> _round;      // the course's round controller, found once a scene
     Ref<LoadingManager> _boot;    // the boot controller while it lives
 };

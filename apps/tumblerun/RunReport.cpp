@@ -1,6 +1,7 @@
 #include "RunReport.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::Open(const std::string& path, std::string& error) {
+    _path = path;
     _file = std::fopen(path.c_str(), "w");
     if (!_file) error = "can't write the report file " + path + ": " + std::strerror(errno);
     return _file != nullptr;
@@ -24,8 +26,16 @@ std::string RunReport::Line(double gameSeconds, std::string_view event, const Fi
 }
 
 void RunReport::Write(double gameSeconds, std::string_view event, const Fields& fields) {
-    if (!_file) return;
+    if (!_file || !_error.empty()) return;
     std::string text = Line(gameSeconds, event, fields);
-    std::fprintf(_file, "%s\n", text.c_str());
-    std::fflush(_file);
+    if (std::fprintf(_file, "%s\n", text.c_str()) < 0 || std::fflush(_file) != 0)
+        _error = "can't write the report file " + _path + ": " + std::strerror(errno);
+}
+
+bool RunReport::Close() {
+    if (!_file) return _error.empty();
+    if (std::fclose(_file) != 0 && _error.empty())
+        _error = "can't write the report file " + _path + ": " + std::strerror(errno);
+    _file = nullptr;
+    return _error.empty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 // read it, so field names are fixed once written.
 class RunReport {
 public:
-    using Value = std::variant<bool, int, double, std::string>;
+    // nullptr is JSON null: no value (a run without a place).
+    using Value = std::variant<std::nullptr_t, bool, int, double, std::string>;
     using Fields = std::vector<std::pair<std::string, Value>>;
 
     RunReport() = default;
@@ -21,11 +23,18 @@ public:
 
     // False with the reason in error when the file cannot be written.
     bool Open(const std::string& path, std::string& error);
+    // A failed write is kept in Error(); the lines after it are not written.
     void Write(double gameSeconds, std::string_view event, const Fields& fields);
+    // Closes the file; false when what was written may not all be there.
+    bool Close();
+    // Why writing failed, or empty.
+    const std::string& Error() const { return _error; }
 
     // The JSON line, without the newline.
     static std::string Line(double gameSeconds, std::string_view event, const Fields& fields);
 
 private:
     std::FILE* _file = nullptr;
+    std::string _path;
+    std::string _error;
 };

@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
+#include <cstring>
+
 Log::~Log() {
     if (_file) std::fclose(_file);
 }
@@ -7,6 +10,8 @@ Log::~Log() {
 bool Log::OpenFile(const std::string& path) {
     if (_file) std::fclose(_file);
     _file = std::fopen(path.c_str(), "a");
+    _filePath = path;
+    _fileError.clear();
     return _file != nullptr;
 }
 
@@ -14,9 +19,10 @@ void Log::Write(LogLevel level, std::string_view text, double time) {
     static constexpr const char* kPrefix[] = {"", "Warning: ", "Error: "};
     const char* prefix = kPrefix[static_cast<int>(level)];
     if (_echo) std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
-    if (_file) {
-        std::fprintf(_file, "[%10.3f] %s%.*s\n", time, prefix, static_cast<int>(text.size()), text.data());
-        std::fflush(_file);
+    if (_file && _fileError.empty()) {
+        if (std::fprintf(_file, "[%10.3f] %s%.*s\n", time, prefix, static_cast<int>(text.size()), text.data()) < 0 ||
+            std::fflush(_file) != 0)
+            _fileError = _filePath + ": " + std::strerror(errno);
     }
     if (!_capture && _listeners.empty()) return;
     LogLine line{level, std::string(text), time};

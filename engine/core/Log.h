@@ -28,6 +28,8 @@ public:
     void SetCapture(bool capture) { _capture = capture; }
     void SetEchoToStderr(bool echo) { _echo = echo; }
     bool OpenFile(const std::string& path);
+    // Why writing the file failed (a full disk), or empty; the first failure is kept.
+    const std::string& FileError() const { return _fileError; }
     void AddListener(std::function<void(const LogLine&)> listener) { _listeners.push_back(std::move(listener)); }
 
     const std::vector<LogLine>& lines() const { return _lines; }
@@ -40,6 +42,8 @@ private:
     std::vector<LogLine> _lines;
     std::vector<std::function<void(const LogLine&)>> _listeners;
     std::FILE* _file = nullptr;
+    std::string _filePath;
+    std::string _fileError;
     bool _capture = true;
     bool _echo = false;
 };

@@ -1,5 +1,16 @@
 #include "engine/core/RandomGenerator.h"
 
+void RandomGenerator::SetSeed(uint64_t seed) {
+    const auto low = static_cast<uint32_t>(seed);
+    const auto high = static_cast<uint32_t>(seed >> 32);
+    if (high == 0) {
+        _engine.seed(low);
+        return;
+    }
+    std::seed_seq sequence{low, high};
+    _engine.seed(sequence);
+}
+
 int RandomGenerator::Range(int min, int max) {
     if (max <= min) return min;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);

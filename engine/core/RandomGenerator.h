@@ -8,7 +8,9 @@
 class RandomGenerator {
 public:
     explicit RandomGenerator(uint64_t seed = 0) { SetSeed(seed); }
-    void SetSeed(uint64_t seed) { _engine.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))); }
+    // Every bit of the seed counts: seeds below 2^32 seed the engine directly (so their sequences
+    // stay as they were), larger ones through both of their halves.
+    void SetSeed(uint64_t seed);
 
     // Uniform in [min, max); min when the range is empty.
     int Range(int min, int max);

@@ -9,6 +9,7 @@
 #include "game/economy/CurrencyBank.h"
 #include "game/economy/IronSourceManager.h"
 #include "game/economy/UIReward.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/ManagerInstance.h"
 
@@ -69,9 +70,14 @@ void GameValuesManager::Qualified(int newPlace) {
     place = newPlace;
 }
 
+void GameValuesManager::RoundStarted(bool training) {
+    if (!training) _inRun = true;
+}
+
 void GameValuesManager::GameEnded() {
     if (place < 1 || place > static_cast<int>(rewards.size())) return;
     reward = cachedReward = rewards[static_cast<size_t>(place - 1)];
+    _placement = place;
     if (!placementUI) {
         placementUI = Instantiate(placementScreenTemplate, Vec3::Zero(), Quaternion::Identity());
         if (!placementUI) {
@@ -94,18 +100,30 @@ void GameValuesManager::GameEnded() {
 
 void GameValuesManager::DoubleReward() {
     reward = cachedReward = cachedReward * 2;
+    _rewardDoubled = true;
     if (currentRewardText) currentRewardText->text = FormatNumber(reward);
 }
 
 void GameValuesManager::Update() {
     if (!GameSceneManager::Instance || !GameSceneManager::Instance->CheckIfLobbySceneIsActive()) return;
+    const double paid = reward;
     if (reward != 0) {
         if (CurrencyBank::Instance) CurrencyBank::Instance->AddCoins(reward);
         else Debug::LogError("GameValuesManager: there is no CurrencyBank to pay the reward into");
         reward = 0;
     }
+    if (_inRun) EndRun(paid);
     isQualified = false;
     round = 0;
     reward = 0;
     place = 0;
+}
+
+void GameValuesManager::EndRun(double paid) {
+    const RunEnded ended{_placement, static_cast<int>(std::trunc(paid)), _rewardDoubled,
+                         CurrencyBank::Instance ? CurrencyBank::Instance->SavedCoins() : 0};
+    _inRun = false;
+    _placement = 0;
+    _rewardDoubled = false;
+    GameEvents::Current().runEnded.Invoke(ended);
 }

@@ -47,6 +47,9 @@ public:
     bool CheckIfQualified() const { return isQualified; }
     double GetReward() const { return reward; }
     void SetReward(double value) { reward = value; }
+    // A round's countdown began. A round outside the training course makes a run of it, which
+    // ends (announced on GameEvents, with its reward) on the return to the lobby.
+    void RoundStarted(bool training);
     // Shows the placement screen with the reward for the final round's place.
     void GameEnded();
     void DoubleReward();
@@ -76,4 +79,9 @@ public:
 private:
     void Load();
     void Save();
+    void EndRun(double paid);
+
+    bool _inRun = false;        // a run's round started and the lobby has not been reached since
+    int _placement = 0;         // the place the placement screen showed in this run; 0 for none
+    bool _rewardDoubled = false;
 };

@@ -10,6 +10,7 @@
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 #include "game/economy/IronSourceManager.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/TutorialManager.h"
@@ -158,6 +159,13 @@ Player* GameManager::FindLocalPlayer() const {
 
 void GameManager::StartTheGame() {
     gameState = GameCountdown;
+    if (!_started) {
+        _started = true;
+        const bool training = FindObjectOfType<TutorialManager>() != nullptr;
+        if (GameValuesManager::Instance) GameValuesManager::Instance->RoundStarted(training);
+        GameEvents::Current().roundStarted.Invoke(
+            {SceneManager::GetActiveSceneName(), RoundIndex(), GetMaxQualified(), QualifyingPlaces(), training});
+    }
     // Started again (a new master client sends the signal once more): one count at a time.
     if (_countdown) StopRoutine(_countdown);
     _countdown = StartRoutine(Countdown());
@@ -176,7 +184,7 @@ Routine GameManager::Countdown() {
 }
 
 void GameManager::Update() {
-    if (gameState == GameInProgress && !localPlayerIsQualified) {
+    if (gameState == GameInProgress && !localPlayerIsQualified()) {
         if (!timerIsGoing) {
             timerIsGoing = true;
             StartRoutine(UpdateTimer());
@@ -212,7 +220,6 @@ void GameManager::PlayerHasQualified(Player& player) {
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(playersQualified, player)) {
         const bool mine = player.isMinePlayer;
         if (mine) {
-            localPlayerIsQualified = true;
             // The camera outlives the character: it left the character when it started.
             StartRoutine(Celebrate(player.GetPlayerCamera()));
             if (GameValuesManager::Instance) GameValuesManager::Instance->Qualified(qualified + 1);
@@ -221,6 +228,7 @@ void GameManager::PlayerHasQualified(Player& player) {
         }
         playersQualified.emplace_back(&player);
         qualified += 1;
+        AnnounceQualified(mine);
         if (mine) player.Destroy();
     }
     CheckQualifiers();
@@ -233,6 +241,7 @@ void GameManager::BotHasQualified(BotMovement& bot) {
         botsQualified.emplace_back(&bot);
         StartRoutine(HideBotLater(&bot));
         qualified += 1;
+        AnnounceQualified(false);
     }
     CheckQualifiers();
 }
@@ -263,17 +272,26 @@ Routine GameManager::HideBotLater(Ref<BotMovement> bot) {
 
 // --- round end
 
+void GameManager::AnnounceQualified(bool mine) {
+    GameEvents::Current().characterQualified.Invoke(
+        {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine});
+}
+
 void GameManager::EndTheGame() {
     if (_ending) return;
     _ending = true;
-    if (GameValuesManager::Instance) GameValuesManager::Instance->AddCountFinishLevels(1);
+    GameValuesManager* values = GameValuesManager::Instance.Get();
+    if (values) values->AddCountFinishLevels(1);
+    const bool through = localPlayerIsQualified();
+    GameEvents::Current().roundEnded.Invoke({SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
+                                             qualified, elapsedTime, through, through && values ? values->place : 0});
     StartRoutine(EndingRoutine());
 }
 
 Routine GameManager::EndingRoutine() {
     _interstitialAllowed = true;
     gameState = GameEnd;
-    if (!LocalPlayerQualified()) Show(EliminatedCelebration, true);
+    if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
@@ -286,7 +304,7 @@ Routine GameManager::EndingRoutine() {
 void GameManager::WayOn() {
     GameValuesManager* values = GameValuesManager::Instance.Get();
     GameSceneManager* scenes = GameSceneManager::Instance.Get();
-    const bool wentThrough = LocalPlayerQualified();
+    const bool wentThrough = localPlayerIsQualified();
 
     if (wentThrough && IsFinalRound()) {
         if (values) {
@@ -344,9 +362,10 @@ Routine GameManager::RestartRoutine() {
 
 int GameManager::GetRandomNumber(int min, int max) { return Random::Range(min, max); }
 
+int GameManager::RoundIndex() const { return GameValuesManager::Instance ? GameValuesManager::Instance->round : 0; }
+
 size_t GameManager::RoundRow() const {
-    const int round = GameValuesManager::Instance ? GameValuesManager::Instance->round : 0;
-    return static_cast<size_t>(std::clamp(round, 0, static_cast<int>(maxQualified.size()) - 1));
+    return static_cast<size_t>(std::clamp(RoundIndex(), 0, static_cast<int>(maxQualified.size()) - 1));
 }
 
 int GameManager::GetMaxQualified() const { return maxRoundBeforeQualified[RoundRow()]; }
@@ -360,8 +379,8 @@ bool GameManager::IsOffline() const {
     return !GameValuesManager::Instance || GameValuesManager::Instance->isOffline;
 }
 
-bool GameManager::LocalPlayerQualified() const {
-    return GameValuesManager::Instance ? GameValuesManager::Instance->CheckIfQualified() : localPlayerIsQualified;
+bool GameManager::localPlayerIsQualified() const {
+    return GameValuesManager::Instance && GameValuesManager::Instance->CheckIfQualified();
 }
 
 void GameManager::Show(const Ref<GameObject>& object, bool shown) {

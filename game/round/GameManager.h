@@ -15,7 +15,8 @@ class Player;
 // The course's round controller: one in every course scene. It places the local player and the
 // bots on spawn points, counts down, times the race, counts who reaches the finish against the
 // round's quota, ends the round and sends the local player on. Characters, obstacles and cameras
-// read gameState: they act only while it equals GameInProgress.
+// read gameState: they act only while it equals GameInProgress. The round's start, each counted
+// character and the round's end are announced on GameEvents.
 //
 // What a course scene gives it:
 //   - spawnPoints: at least 20 objects (the start count of round 0), paths like "SpawnPoints/SpawnPoint (0)";
@@ -51,7 +52,6 @@ public:
     std::chrono::milliseconds timePlaying{0};         // elapsedTime, as the timer shows it
     Ref<Player> localPlayer;
     bool timerIsGoing = false;
-    bool localPlayerIsQualified = false;
     Ref<Text> countdownText;
     Ref<Text> qualifiedText;
     Ref<Text> timerText;                              // the scene object named "TimerText"
@@ -85,6 +85,9 @@ public:
     void SetQualified(int newQualified);
     // Characters at the start of the current round.
     int GetMaxQualified() const;
+    // This client's character has reached the finish. The game values hold it, as they carry it
+    // to the next course.
+    bool localPlayerIsQualified() const;
     const std::string& CheckGameStatus() const { return gameState; }
     void Restart();
     int GetRandomNumber(int min, int max);
@@ -112,10 +115,11 @@ public:
     void Update() override;
 
 private:
-    // The round index, held to the table's rows.
+    // The round index of the game values, and that index held to the table's rows.
+    int RoundIndex() const;
     size_t RoundRow() const;
+    void AnnounceQualified(bool mine);
     bool IsOffline() const;
-    bool LocalPlayerQualified() const;
     int RandomFreeIndex();
     void CheckQualifiers();
     void EndTheGame();
@@ -130,6 +134,7 @@ private:
     Routine RestartRoutine();
 
     RoutineHandle _countdown;
-    bool _ending = false;  // EndTheGame has run: one ending per round
+    bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
+    bool _ending = false;   // EndTheGame has run: one ending per round
     bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
 };

@@ -17,12 +17,18 @@ namespace fs = std::filesystem;
 AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& reportFile,
                      const std::vector<std::string>& environment) {
     AppRun run;
-    fs::path outputFile = reportFile;
-    outputFile += ".out";
+    // Without a report file of its own the run writes none, unless the arguments ask for one.
+    static int unnamed = 0;
+    fs::path outputFile = reportFile.empty()
+                              ? fs::temp_directory_path() / ("tumblerun-output-" + std::to_string(getpid()) + "-" +
+                                                             std::to_string(++unnamed))
+                              : fs::path(reportFile).concat(".out");
     std::vector<std::string> args{TUMBLERUN_APP};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    args.push_back("--report");
-    args.push_back(reportFile.string());
+    if (!reportFile.empty()) {
+        args.push_back("--report");
+        args.push_back(reportFile.string());
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -48,6 +54,11 @@ AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& 
     std::stringstream text;
     text << out.rdbuf();
     run.output = text.str();
+    if (reportFile.empty()) {
+        std::error_code ec;
+        fs::remove(outputFile, ec);
+        return run;
+    }
     std::ifstream lines(reportFile);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) run.report.push_back(nlohmann::json::parse(line));

@@ -12,7 +12,8 @@ struct AppRun {
     std::string output;                 // standard output and error together
     std::vector<nlohmann::json> report; // the --report file, one object per line
 
-    // `environment` entries ("NAME=value") are added to the test's own.
+    // With an empty reportFile the app gets no --report of the fixture's. `environment` entries
+    // ("NAME=value") are added to the test's own.
     static AppRun Start(const std::vector<std::string>& arguments, const std::filesystem::path& reportFile,
                         const std::vector<std::string>& environment = {});
     std::vector<std::string> Events() const;

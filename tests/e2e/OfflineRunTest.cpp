@@ -10,7 +10,7 @@ namespace {
 TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
     TempFolder data("tumblerun-run");
     AppRun run = AppRun::Start({"--headless", "--autoplay", "--runs", "1", "--seed", "7", "--data-dir",
-                                data.path().string(), "--quiet"},
+                                data.path().string()},
                                data.path() / "report.jsonl");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -36,6 +36,14 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
             EXPECT_LE(e.at("qualified").get<int>(), e.at("quota").get<int>());
             EXPECT_LT(e.at("race_time").get<double>(), 600.0);
             lastQualified = e.at("player_qualified").get<bool>();
+            // The progress line says what the report says: rounds from 1, and the same place.
+            const std::string line = "round " + std::to_string(e.at("round").get<int>()) + " on " +
+                                     e.at("course").get<std::string>() + " ended";
+            const std::string outcome = lastQualified ? "you qualified in place " + e.at("place").dump()
+                                                      : "you were eliminated";
+            EXPECT_NE(run.output.find(line), std::string::npos) << line;
+            EXPECT_NE(run.output.find(outcome), std::string::npos) << outcome;
+            EXPECT_EQ(e.at("place").is_null(), !lastQualified);
         }
     }
     // Training is one round; the run is one to four more, ending at an elimination or after the fourth.
@@ -49,12 +57,20 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
 
     ASSERT_EQ(run.Events().back(), "run_ended");
     const auto& ended = run.report.back();
-    const int reward = static_cast<int>(ended.at("reward").get<double>());
+    ASSERT_TRUE(ended.at("reward").is_number_integer()) << ended;
+    ASSERT_TRUE(ended.at("coins").is_number_integer()) << ended;
+    const int reward = ended.at("reward").get<int>();
+    const std::string runLine = "run 1 ended: " +
+                                (ended.at("place").is_null() ? std::string("no place")
+                                                             : "place " + ended.at("place").dump()) +
+                                ", reward " + std::to_string(reward) + (ended.at("doubled").get<bool>() ? " (doubled)" : "") +
+                                ", coins " + ended.at("coins").dump();
+    EXPECT_NE(run.output.find(runLine), std::string::npos) << runLine << "\n" << run.output;
     auto store = KeyValueStore::Open(data.path() / "prefs.sqlite");
     ASSERT_TRUE(store) << store.ErrorMessage();
     // 300 for the tutorial, plus the placement reward if the run was won.
     EXPECT_EQ(store.Value()->GetInt("coins"), 300 + reward);
-    EXPECT_EQ(ended.at("coins").get<double>(), 300 + reward);
+    EXPECT_EQ(ended.at("coins").get<int>(), 300 + reward);
     EXPECT_EQ(store.Value()->GetString("game"), "played");
 }
 
@@ -93,6 +109,24 @@ TEST(AppOfflineRun, SecondRunOnTheSameFolderPlaysToo) {
         }
     }
     EXPECT_EQ(runsEnded, 2);
+}
+
+// A report or log that cannot be written fails the run rather than reporting success.
+TEST(AppOfflineRun, AWriteErrorOnTheReportOrTheLogIsAnErrorExit) {
+    struct Case {
+        const char* flag;
+        const char* named;
+    };
+    for (const Case c : {Case{"--report", "report"}, Case{"--log-file", "log"}}) {
+        SCOPED_TRACE(c.flag);
+        TempFolder data("tumblerun-full");
+        std::vector<std::string> args{"--headless", "--autoplay", "--until-scene", "Level_training",
+                                      "--data-dir", data.path().string(), "--quiet", c.flag, "/dev/full"};
+        AppRun run = AppRun::Start(args, {});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("No space left on device"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

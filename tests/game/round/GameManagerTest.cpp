@@ -211,7 +211,7 @@ TEST_F(GameManagerTest, CountsEachCharacterOnceAndStopsAtTheQuota) {
     EXPECT_EQ(round->qualified, 15);
     EXPECT_EQ(round->botsQualified.size(), 14u);
     EXPECT_TRUE(local);
-    EXPECT_FALSE(round->localPlayerIsQualified);
+    EXPECT_FALSE(round->localPlayerIsQualified());
     EXPECT_EQ(values->place, 0);
     EXPECT_EQ(values->GetCountFinishLevels(), 1);
 
@@ -239,7 +239,7 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     ASSERT_TRUE(camera);
     host->Run(0.5f, kFrame);
     Teleport(*player, 0);
-    ASSERT_TRUE(RunUntil([&] { return round->localPlayerIsQualified; }, 0.2f));
+    ASSERT_TRUE(RunUntil([&] { return round->localPlayerIsQualified(); }, 0.2f));
     const double finishedAt = Now();
     const std::string timeAtFinish = TextOf(round->timerText);
 

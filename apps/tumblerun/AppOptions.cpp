@@ -1,0 +1,148 @@
+#include "AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+namespace {
+
+constexpr const char* kExitCodes = R"(Exit codes:
+  0  the goal was met (--until-scene, --runs), or the game was quit
+  1  a file or folder could not be read or written (data folder, saved data, log, report)
+  2  a bad flag, or bad content (the message names the file, the object and the field)
+  3  --max-game-seconds of game time passed before the goal
+  4  the data folder is in use by another running game)";
+
+// Whole decimal digits only: no sign, no spaces, nothing after.
+template <typename T>
+bool ParseWhole(const std::string& text, T& value) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// The value as the message shows it: long values are cut, so a message never floods the terminal.
+std::string Shown(const std::string& text) {
+    constexpr size_t kShown = 40;
+    return "'" + (text.size() > kShown ? text.substr(0, kShown) + "…" : text) + "'";
+}
+
+bool BadFlag(const std::string& message) {
+    std::fprintf(stderr, "tumblerun: %s\nRun 'tumblerun --help' for the flags.\n", message.c_str());
+    return false;
+}
+
+struct FlagTexts {
+    std::string runs, maxGameSeconds, seed, window, screenshotAt;
+};
+
+// A finite number at least `least`, the whole text.
+bool ParseNumber(const std::string& text, double least, double& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end && std::isfinite(value) && value >= least;
+}
+
+bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
+    if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
+        return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
+    if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
+    if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
+        return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
+                                   std::numeric_limits<int>::max()));
+    if (cli.count("--max-game-seconds") &&
+        (!ParseNumber(texts.maxGameSeconds, 0, options.maxGameSeconds) || options.maxGameSeconds <= 0))
+        return BadFlag("--max-game-seconds: " + Shown(texts.maxGameSeconds) + " is not a number of seconds above 0");
+    if (cli.count("--seed") && !ParseWhole(texts.seed, options.seed))
+        return BadFlag(fmt::format("--seed: {} is not a whole number from 0 to {}", Shown(texts.seed),
+                                   std::numeric_limits<uint64_t>::max()));
+    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--screenshot"}) {
+        if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
+            return BadFlag(std::string(flag) + ": the path is empty");
+    }
+    if (cli.count("--window")) {
+        const size_t x = texts.window.find('x');
+        const bool parsed = x != std::string::npos && ParseWhole(texts.window.substr(0, x), options.windowWidth) &&
+                            ParseWhole(texts.window.substr(x + 1), options.windowHeight);
+        if (!parsed || options.windowWidth < 160 || options.windowHeight < 120 || options.windowWidth > 16384 ||
+            options.windowHeight > 16384)
+            return BadFlag("--window: " + Shown(texts.window) +
+                           " is not WIDTHxHEIGHT in pixels from 160x120 to 16384x16384, e.g. 1280x720");
+    }
+    if (cli.count("--screenshot-at")) {
+        if (!cli.count("--screenshot")) return BadFlag("--screenshot-at needs --screenshot");
+        if (!ParseNumber(texts.screenshotAt, 0, options.screenshotAt))
+            return BadFlag("--screenshot-at: " + Shown(texts.screenshotAt) + " is not a number of seconds from 0");
+    }
+    if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
+        return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+    std::error_code ec;
+    if (!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir, ec))
+        return BadFlag("--content: " + Shown(options.contentDir) + " is not a folder");
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptions& options) {
+    CLI::App cli{"Tumblerun: a party race over obstacle courses, four elimination rounds, twenty runners."};
+    cli.footer(kExitCodes);
+    cli.set_version_flag("--version", std::string("tumblerun ") + TUMBLERUN_VERSION);
+    FlagTexts texts;
+    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can");
+    cli.add_flag("--autoplay", options.autoplay, "An autopilot answers the menus and popups and plays the runs");
+    cli.add_option("--mode", options.mode, "The mode the autopilot picks in the lobby: offline, online or tournament")
+        ->type_name("MODE")
+        ->default_str(options.mode);
+    cli.add_option("--until-scene", options.untilScene, "End (exit 0) once this scene has loaded")->type_name("SCENE");
+    cli.add_option("--runs", texts.runs,
+                   "End (exit 0) after this many runs, each from leaving the lobby to arriving back; 0: no limit")
+        ->type_name("N")
+        ->default_str(std::to_string(options.runs));
+    cli.add_option("--max-game-seconds", texts.maxGameSeconds,
+                   "Game time allowed before the goal; reaching it exits 3")
+        ->type_name("S")
+        ->default_str(fmt::format("{}", options.maxGameSeconds));
+    cli.add_option("--seed", texts.seed, "Random seed, 0 to 2^64-1: the same seed and data folder give the same run")
+        ->type_name("N")
+        ->default_str(std::to_string(options.seed));
+    cli.add_option("--data-dir", options.dataDir, "Where the game keeps prefs.sqlite, log.txt and the rest")
+        ->type_name("DIR")
+        ->default_str("$XDG_DATA_HOME/tumblerun");
+    cli.add_option("--content", options.contentDir, "A folder laid over the built-in content, file by file")
+        ->type_name("DIR");
+    cli.add_option("--log-file", options.logFile, "The debug log")->type_name("FILE")->default_str("<data dir>/log.txt");
+    cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run")
+        ->type_name("FILE");
+    cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--window", texts.window, "The window's size in pixels")
+        ->type_name("WxH")
+        ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));
+    cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_option("--screenshot", options.screenshotFile, "Write a PNG of the window once, then go on")
+        ->type_name("FILE");
+    cli.add_option("--screenshot-at", texts.screenshotAt, "When to take the screenshot, in seconds since start")
+        ->type_name("S")
+        ->default_str("0");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        BadFlag(e.what());
+        return 2;
+    }
+    if (!Check(texts, cli, options)) return 2;
+    return std::nullopt;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/HostSystem.h"
+
+// What just happened in the game, announced once by the component that decided it, so that the
+// app's report and progress lines, and tests, follow the game without working its facts out again.
+// One set per host (a host system): GameEvents::Current() while a host runs.
+
+// A round's countdown began.
+struct RoundStarted {
+    std::string course;  // the course scene
+    int round = 0;       // 0 for the first round, as GameValuesManager counts
+    int runners = 0;     // characters at the start
+    int quota = 0;       // characters that qualify
+    bool training = false;
+};
+
+// A character reached the finish and counted, in this place (1 = first).
+struct CharacterQualified {
+    std::string course;
+    int round = 0;
+    int place = 0;
+    bool localPlayer = false;  // this client's own character
+};
+
+// A round ended: its quota was reached or its race time ran out.
+struct RoundEnded {
+    std::string course;
+    int round = 0;
+    int quota = 0;
+    int qualified = 0;       // characters counted
+    float raceTime = 0;      // seconds of racing
+    bool playerQualified = false;
+    int place = 0;           // the local player's place; 0 when eliminated
+};
+
+// A run (from leaving the lobby to the return to it) ended, and its reward was paid.
+struct RunEnded {
+    int place = 0;           // the final round's place; 0 when the run ended without one
+    int reward = 0;          // coins paid for it
+    bool doubled = false;    // by a rewarded video
+    int coins = 0;           // the balance as saved afterwards
+};
+
+class GameEvents final : public HostSystem {
+public:
+    explicit GameEvents(Host& /*host*/) {}
+    static GameEvents& Current();
+
+    Event<const RoundStarted&> roundStarted;
+    Event<const CharacterQualified&> characterQualified;
+    Event<const RoundEnded&> roundEnded;
+    Event<const RunEnded&> runEnded;
+};
