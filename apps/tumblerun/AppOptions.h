@@ -18,6 +18,11 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     bool quiet = false;
+    // The simulated advert service: the share of advert loads that are filled, and how long an
+    // advert stays on screen.
+    double adFill = 1;
+    double adSeconds = 5;
+    std::string buyPack;            // a coin pack the autopilot buys in the lobby, once
     // The window (ignored headless).
     int windowWidth = 1280;
     int windowHeight = 720;
@@ -27,6 +32,6 @@ struct AppOptions {
 
     // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
     // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of
-    // --until-scene is checked against the content once that is loaded.
+    // --until-scene and the product of --buy-pack are checked against the content once it is loaded.
     static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
 };
