@@ -3,7 +3,8 @@
 # engine/core includes only engine/core; the registration layer (engine/data, engine/Engine.h)
 # includes only engine/core and engine/data; no folder of engine/ includes engine/content/ but
 # engine/content itself; engine/ includes neither game/ nor apps/; game/ includes neither apps/
-# nor engine/window/, and neither do the headless programs. Every broken rule is listed.
+# nor engine/window/, and neither do the headless programs (the room server, every test program
+# but the window's own). Every broken rule is listed.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the source tree>")
 endif()
@@ -11,7 +12,10 @@ endif()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.inl ${SOURCE_DIR}/engine/*.cpp
      ${SOURCE_DIR}/game/*.h ${SOURCE_DIR}/game/*.inl ${SOURCE_DIR}/game/*.cpp
-     ${SOURCE_DIR}/apps/*.h ${SOURCE_DIR}/apps/*.inl ${SOURCE_DIR}/apps/*.cpp)
+     ${SOURCE_DIR}/apps/*.h ${SOURCE_DIR}/apps/*.inl ${SOURCE_DIR}/apps/*.cpp
+     ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp)
+# The include rules' own broken example tree is not part of the source.
+list(FILTER files EXCLUDE REGEX "^tests/layers/")
 list(SORT files)
 
 set(broken 0)
@@ -39,7 +43,8 @@ foreach(file ${files})
     if(file MATCHES "^game/" AND included MATCHES "^(apps|engine/window)/")
       set(why "game/ includes neither apps/ nor engine/window/")
     endif()
-    if(file MATCHES "^apps/tumblerun-(server|load)/" AND included MATCHES "^engine/window/")
+    if((file MATCHES "^apps/tumblerun-(server|load)/" OR (file MATCHES "^tests/" AND NOT file MATCHES "^tests/window/"))
+       AND included MATCHES "^engine/window/")
       set(why "a headless program does not include engine/window/")
     endif()
     if(why)

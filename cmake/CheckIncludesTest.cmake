@@ -9,6 +9,7 @@ if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree that breaks the rules:\n${output}")
 endif()
 set(expected
+  "tests/server/Probe.cpp includes \"engine/window/Window.h\": a headless program does not include engine/window/"
   "apps/tumblerun-server/main.cpp includes \"engine/window/Window.h\": a headless program does not include engine/window/"
   "engine/core/Store.h includes \"engine/storage/KeyValueStore.h\": engine/core includes only engine/core"
   "engine/data/Picture.h includes \"engine/render/Sprite.h\": the registration layer includes only engine/core and engine/data"
@@ -16,7 +17,7 @@ set(expected
   "engine/ui/Panel.h includes \"game/flow/GameValuesManager.h\": engine/ includes neither game/ nor apps/"
   "game/flow/Menu.cpp includes \"apps/tumblerun/GameApp.h\": game/ includes neither apps/ nor engine/window/"
   "game/flow/Menu.cpp includes \"engine/window/Window.h\": game/ includes neither apps/ nor engine/window/"
-  "7 include(s) break the layer rules")
+  "8 include(s) break the layer rules")
 foreach(line ${expected})
   string(FIND "${output}" "${line}" at)
   if(at EQUAL -1)

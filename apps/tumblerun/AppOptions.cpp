@@ -11,6 +11,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include "engine/net/NetworkSettings.h"
+
 namespace {
 
 constexpr const char* kExitCodes = R"(Exit codes:
@@ -91,6 +93,10 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     }
     if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+    if (cli.count("--server")) {
+        NetworkSettings server;
+        if (auto set = server.SetServer(options.server); !set) return BadFlag(set.ErrorMessage());
+    }
     std::error_code ec;
     if (!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir, ec))
         return BadFlag("--content: " + Shown(options.contentDir) + " is not a folder");
@@ -129,6 +135,8 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--log-file", options.logFile, "The debug log")->type_name("FILE")->default_str("<data dir>/log.txt");
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run")
         ->type_name("FILE");
+    cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
+        ->type_name("HOST:PORT");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
     cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
         ->type_name("P")

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string contentDir;         // laid over the built-in content
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
+    std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
     // The simulated advert service: the share of advert loads that are filled, and how long an
     // advert stays on screen.

@@ -11,6 +11,9 @@
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/net/EnetClientTransport.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkSettings.h"
 #include "engine/services/LocalAdvertisingSdk.h"
 #include "engine/services/LocalPurchaseService.h"
 #include "engine/services/Services.h"
@@ -164,6 +167,21 @@ bool GameApp::Prepare(std::string& error) {
                                                     .advertSeconds = _options.adSeconds, .seed = _options.seed}));
 
     content.Value()->InstallInto(*_host);
+    auto network = NetworkSettings::Load(roots);
+    if (!network) {
+        error = "content error: " + network.ErrorMessage();
+        return false;
+    }
+    // Online play reaches a server only when one is named; without it the game stays offline.
+    if (!_options.server.empty()) {
+        if (auto set = network.Value().SetServer(_options.server); !set) {
+            error = set.ErrorMessage();
+            return false;
+        }
+        NetworkClient& client = _host->System<NetworkClient>();
+        client.settings = network.Value();
+        client.SetTransportFactory([](const NetworkSettings& s) { return std::make_unique<EnetClientTransport>(s); });
+    }
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.buyPack);

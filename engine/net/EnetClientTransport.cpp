@@ -35,9 +35,7 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 _connected = true;
-                enet_peer_timeout(_peer, ENET_PEER_TIMEOUT_LIMIT, std::min(5000, _settings.timeoutMs),
-                                  static_cast<enet_uint32>(_settings.timeoutMs));
-                enet_peer_ping_interval(_peer, 1000);
+                EnetLibrary::SetTimeouts(_peer, static_cast<uint32_t>(_settings.timeoutMs));
                 out.kind = TransportEvent::Kind::Connected;
                 events.push_back(std::move(out));
                 break;

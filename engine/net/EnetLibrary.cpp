@@ -1,6 +1,7 @@
 #include "engine/net/EnetLibrary.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -15,4 +16,11 @@ bool EnetLibrary::Use() {
         else std::fprintf(stderr, "ENet could not be initialised\n");
     });
     return ok;
+}
+
+void EnetLibrary::SetTimeouts(ENetPeer* peer, uint32_t timeoutMs) {
+    constexpr uint32_t kPingMs = 500;
+    const uint32_t maximum = timeoutMs > 2 * kPingMs ? timeoutMs - kPingMs : timeoutMs;
+    enet_peer_ping_interval(peer, kPingMs);
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, std::min<uint32_t>(maximum, 5000), maximum);
 }

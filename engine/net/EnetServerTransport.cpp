@@ -51,10 +51,7 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
             case ENET_EVENT_TYPE_CONNECT: {
                 PeerId id = _nextId++;
                 e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-                // A peer silent for the timeout is dead, however ENet's round-trip estimate stands.
-                enet_peer_timeout(e.peer, ENET_PEER_TIMEOUT_LIMIT, std::min<uint32_t>(_settings.timeoutMs, 5000),
-                                  _settings.timeoutMs);
-                enet_peer_ping_interval(e.peer, 1000);
+                EnetLibrary::SetTimeouts(e.peer, _settings.timeoutMs);
                 _peers.emplace(id, e.peer);
                 TransportEvent out;
                 out.kind = TransportEvent::Kind::Connected;

@@ -63,7 +63,7 @@ const Hostile kHostile[] = {
                                               Repeat("[", 5000) + Repeat("]", 5000) + "}]}");
      },
      "templates/Deep.json", "lists and objects nest deeper than 64 levels"},
-    {"ThousandsOfLevelsOfChildren", [](const fs::path& o) { Write(o / "scenes/Deep.json", DeepChildren(3000)); },
+    {"ThousandsOfLevelsOfChildren", [](const fs::path& o) { Write(o / "scenes/Deep.json", DeepChildren(20000)); },
      "scenes/Deep.json", "lists and objects nest deeper than 64 levels"},
     {"TemplatesInsideTemplatesTooDeep",
      [](const fs::path& o) {

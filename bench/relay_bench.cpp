@@ -1,0 +1,381 @@
+// The room server's relay over real UDP on 127.0.0.1, beside raw ENet echoing the same traffic
+// with no room logic:
+//   BM_Relay/room, BM_Relay/raw   20 clients in one room, each sending one state update per
+//                                  tick (20 Hz traffic, ticks pushed as fast as they relay);
+//                                  relayed = deliveries to the other 19 clients per second, and
+//                                  the server thread's CPU time per relayed message
+//   BM_Latency/room, BM_Latency/raw  the same 20 clients at a real 20 Hz for 3 s: delivery time
+//                                  from send to receipt, p50 and p99 (the relay's added latency
+//                                  is room minus raw)
+//   BM_MemoryPerIdlePeer            the tumblerun-server process's resident memory per connected
+//                                  idle peer (greeted, in no room)
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "engine/core/Log.h"
+#include "engine/net/EnetClientTransport.h"
+#include "engine/net/EnetLibrary.h"
+#include "engine/net/EnetServerTransport.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/NetMessage.h"
+#include "engine/net/RoomServer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kClients = 20;
+constexpr int kReceivers = kClients - 1;
+using SteadyClock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A server on its own thread: the room server, or a bare ENet host that sends every packet it
+// gets to every other peer.
+class ServerThread {
+public:
+    explicit ServerThread(bool room) : _room(room) {
+        EnetLibrary::Use();
+        if (room) {
+            EnetServerTransport::Settings s;
+            s.port = 0;
+            s.maxPeers = 64;
+            _transport = std::move(EnetServerTransport::Open(s).Value());
+            _server = std::make_unique<RoomServer>(*_transport, _log, RoomServer::Settings{64, 1e6, 1e6});
+            _port = _transport->port();
+        } else {
+            ENetAddress a{};
+            enet_address_set_host_ip(&a, "127.0.0.1");
+            a.port = 0;
+            _raw = enet_host_create(&a, 64, NetLimits::kChannelCount, 0, 0);
+            _port = _raw->address.port;
+        }
+        _log.SetCapture(false);
+        _thread = std::thread([this] { Loop(); });
+    }
+    ~ServerThread() {
+        _stop = true;
+        _thread.join();
+        if (_raw) enet_host_destroy(_raw);
+    }
+    uint16_t port() const { return _port; }
+    double cpuSeconds() const { return _cpu.load(); }
+
+private:
+    void Loop() {
+        const auto start = SteadyClock::now();
+        while (!_stop) {
+            if (_room) {
+                _transport->Wait(1);
+                _server->Service(std::chrono::duration<double>(SteadyClock::now() - start).count());
+            } else {
+                ENetEvent e;
+                enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+                enet_socket_wait(_raw->socket, &condition, 1);
+                while (enet_host_service(_raw, &e, 0) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_CONNECT) _peers.push_back(e.peer);
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT) std::erase(_peers, e.peer);
+                    if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+                    for (ENetPeer* p : _peers)
+                        if (p != e.peer) enet_peer_send(p, e.channelID, e.packet);
+                    if (e.packet->referenceCount == 0) enet_packet_destroy(e.packet);
+                }
+                enet_host_flush(_raw);
+            }
+            _cpu = ThreadCpuSeconds();
+        }
+    }
+
+    bool _room;
+    Log _log;
+    std::unique_ptr<EnetServerTransport> _transport;
+    std::unique_ptr<RoomServer> _server;
+    ENetHost* _raw = nullptr;
+    std::vector<ENetPeer*> _peers;
+    uint16_t _port = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<double> _cpu{0};
+    std::thread _thread;
+};
+
+struct BenchClient {
+    std::unique_ptr<EnetClientTransport> transport;
+    int actor = 0;
+    bool connected = false;
+    uint32_t sequence = 0;
+    std::vector<TransportEvent> events;
+};
+
+// What a character sends: placement, velocity and three flags.
+NetMessage StateOf(int actor, uint32_t sequence) {
+    NetMessage m;
+    m.type = MessageType::State;
+    m.actor = actor;
+    m.viewId = actor * NetLimits::kViewsPerActor + 1;
+    m.sequence = sequence;
+    m.time = 0;
+    m.values = {Vec3{1, 2, 3}, Quaternion{0, 0.7f, 0, 0.7f}, Vec3{0, 0, -6}, true, false, true};
+    return m;
+}
+
+// Twenty clients connected; for the room server, greeted and in one room.
+std::vector<BenchClient> Connect(uint16_t port, bool room) {
+    NetworkSettings s;
+    s.port = port;
+    std::vector<BenchClient> clients(kClients);
+    for (BenchClient& c : clients) {
+        c.transport = std::make_unique<EnetClientTransport>(s);
+        c.transport->Connect();
+    }
+    auto pump = [&](auto&& until) {
+        auto end = SteadyClock::now() + std::chrono::seconds(10);
+        while (!until() && SteadyClock::now() < end) {
+            for (BenchClient& c : clients) {
+                c.events.clear();
+                c.transport->Poll(c.events);
+                for (TransportEvent& e : c.events) {
+                    if (e.kind == TransportEvent::Kind::Connected) c.connected = true;
+                    if (e.kind != TransportEvent::Kind::Received) continue;
+                    DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
+                    if (d.message && d.message->type == MessageType::Joined) c.actor = d.message->actor;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    pump([&] { return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c.connected; }); });
+    for (size_t i = 0; i < clients.size(); ++i) {
+        BenchClient& c = clients[i];
+        if (!room) {
+            c.actor = static_cast<int>(i) + 1;
+            continue;
+        }
+        NetMessage hello;
+        hello.type = MessageType::Hello;
+        hello.protocol = NetLimits::kProtocolVersion;
+        hello.text2 = "bench";
+        hello.text = "client" + std::to_string(i);
+        c.transport->Send(NetLimits::kReliableChannel, hello.Encode());
+        NetMessage join;
+        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
+        join.maxPlayers = kClients;
+        c.transport->Send(NetLimits::kReliableChannel, join.Encode());
+        c.transport->Flush();
+        pump([&] { return c.actor != 0; });
+    }
+    return clients;
+}
+
+// Reads every client's mailbox; calls got(receiver, message) for each state update.
+template <typename Fn>
+void Drain(std::vector<BenchClient>& clients, Fn&& got) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+        BenchClient& c = clients[i];
+        c.events.clear();
+        c.transport->Poll(c.events);
+        for (TransportEvent& e : c.events) {
+            if (e.kind != TransportEvent::Kind::Received || e.channel != NetLimits::kStateChannel) continue;
+            got(i, e.data);
+        }
+    }
+}
+
+void BM_Relay(benchmark::State& state) {
+    const bool room = state.range(0) == 1;
+    ServerThread server(room);
+    std::vector<BenchClient> clients = Connect(server.port(), room);
+    std::vector<std::vector<uint8_t>> wire(kClients);
+    const int window = 4;  // ticks in flight at once
+    int64_t delivered = 0, sent = 0;
+    const double cpuBefore = server.cpuSeconds();
+    const auto start = SteadyClock::now();
+    for (auto _ : state) {
+        for (BenchClient& c : clients) {
+            c.transport->Send(NetLimits::kStateChannel, StateOf(c.actor, ++c.sequence).Encode());
+            c.transport->Flush();
+        }
+        sent += kClients;
+        auto stall = SteadyClock::now() + std::chrono::milliseconds(100);
+        while ((sent * kReceivers - delivered) > window * kClients * kReceivers && SteadyClock::now() < stall)
+            Drain(clients, [&](size_t, const std::vector<uint8_t>&) { ++delivered; });
+        Drain(clients, [&](size_t, const std::vector<uint8_t>&) { ++delivered; });
+    }
+    auto end = SteadyClock::now() + std::chrono::milliseconds(200);
+    while (delivered < sent * kReceivers && SteadyClock::now() < end)
+        Drain(clients, [&](size_t, const std::vector<uint8_t>&) { ++delivered; });
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double cpu = server.cpuSeconds() - cpuBefore;
+    state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
+    state.counters["server_cpu_us_per_msg"] = delivered ? cpu * 1e6 / static_cast<double>(delivered) : 0;
+    state.counters["lost_pct"] = 100.0 * (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
+}
+BENCHMARK(BM_Relay)->ArgName("room")->Arg(1)->Arg(0)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Latency(benchmark::State& state) {
+    const bool room = state.range(0) == 1;
+    ServerThread server(room);
+    std::vector<BenchClient> clients = Connect(server.port(), room);
+    std::vector<double> latencies;
+    const auto origin = SteadyClock::now();
+    auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - origin).count(); };
+    // Send times by actor and sequence.
+    std::vector<std::vector<double>> sentAt(kClients + 1);
+    auto receive = [&](size_t, const std::vector<uint8_t>& bytes) {
+        DecodeResult d = DecodeMessage(bytes, NetLimits::kMaxServerMessageBytes);
+        if (!d.message) return;
+        const auto& times = sentAt[static_cast<size_t>(d.message->actor)];
+        if (d.message->sequence < times.size()) latencies.push_back(now() - times[d.message->sequence]);
+    };
+    for (auto _ : state) {
+        latencies.clear();
+        for (auto& t : sentAt) t.assign(1, 0);
+        const double end = now() + 3;
+        double nextTick = now();
+        while (now() < end) {
+            if (now() >= nextTick) {
+                for (BenchClient& c : clients) {
+                    sentAt[static_cast<size_t>(c.actor)].push_back(now());
+                    c.transport->Send(NetLimits::kStateChannel, StateOf(c.actor, ++c.sequence).Encode());
+                    c.transport->Flush();
+                }
+                nextTick += 1.0 / 20;
+            }
+            Drain(clients, receive);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        for (BenchClient& c : clients) c.sequence = 0;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double q) { return latencies.empty() ? 0 : latencies[static_cast<size_t>(q * (latencies.size() - 1))] * 1e6; };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["samples"] = static_cast<double>(latencies.size());
+}
+BENCHMARK(BM_Latency)->ArgName("room")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+long ResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = 0;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            in >> value;
+            return value;
+        }
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+void BM_MemoryPerIdlePeer(benchmark::State& state) {
+    const int peers = static_cast<int>(state.range(0));
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> argv = {TUMBLERUN_SERVER, "--port", "0", "--max-peers", std::to_string(peers + 10)};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    pollfd p{out[0], POLLIN, 0};
+    while (text.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    const size_t colon = text.find("127.0.0.1:");
+    if (colon == std::string::npos) {
+        state.SkipWithError("the server did not start");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    NetworkSettings s;
+    s.port = static_cast<uint16_t>(std::stoi(text.substr(colon + 10)));
+
+    std::vector<std::unique_ptr<EnetClientTransport>> clients;
+    std::vector<bool> greeted;
+    auto connectAll = [&](int count) {
+        size_t first = clients.size();
+        for (int i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<EnetClientTransport>(s));
+            clients.back()->Connect();
+            greeted.push_back(false);
+        }
+        auto end = SteadyClock::now() + std::chrono::seconds(20);
+        size_t done = 0;
+        std::vector<TransportEvent> events;
+        while (done < clients.size() - first && SteadyClock::now() < end) {
+            for (size_t i = first; i < clients.size(); ++i) {
+                events.clear();
+                clients[i]->Poll(events);
+                for (auto& e : events) {
+                    if (e.kind != TransportEvent::Kind::Connected || greeted[i]) continue;
+                    NetMessage hello;
+                    hello.type = MessageType::Hello;
+                    hello.protocol = NetLimits::kProtocolVersion;
+                    hello.text2 = "1";
+                    hello.text = "idle" + std::to_string(i);
+                    clients[i]->Send(NetLimits::kReliableChannel, hello.Encode());
+                    clients[i]->Flush();
+                    greeted[i] = true;
+                    ++done;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Let the greetings land and settle.
+        for (auto t = SteadyClock::now() + std::chrono::milliseconds(500); SteadyClock::now() < t;) {
+            for (auto& c : clients) {
+                events.clear();
+                c->Poll(events);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    double perPeer = 0;
+    for (auto _ : state) {
+        connectAll(10);  // warm: the first peers pay for the server's start-up allocations
+        const long before = ResidentKb(pid);
+        connectAll(peers);
+        const long after = ResidentKb(pid);
+        perPeer = static_cast<double>(after - before) * 1024.0 / peers;
+    }
+    state.counters["bytes_per_idle_peer"] = perPeer;
+    clients.clear();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+}
+BENCHMARK(BM_MemoryPerIdlePeer)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "engine/net/NetworkClient.h"
+#include "engine/window/Window.h"
