@@ -15,9 +15,9 @@ public:
     }
 
     Vec3 center() const { return _center; }
-    void SetCenter(Vec3 center) { _center = center; Changed(); }
+    void SetCenter(Vec3 center) { Retune(_center, center); }
     Vec3 size() const { return _size; }
-    void SetSize(Vec3 size) { _size = size; Changed(); }
+    void SetSize(Vec3 size) { Retune(_size, size); }
 
     ColliderShape Shape() const override {
         ColliderShape s;

@@ -30,6 +30,8 @@ public:
     btDiscreteDynamicsWorld& world() { return *_world; }
     PairDispatcher& dispatcher() { return *_dispatcher; }
     btDbvtBroadphase& broadphase() { return *_broadphase; }
+    // The layer matrix's pair filter, which reads the objects' PhysicsObjectInfo.
+    btOverlapFilterCallback& filter() { return *_filter; }
 
     // Puts an object in with its layer's filter and wakes what rests on it.
     void AddObject(btRigidBody& object);

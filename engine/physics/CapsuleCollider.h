@@ -20,13 +20,13 @@ public:
     }
 
     Vec3 center() const { return _center; }
-    void SetCenter(Vec3 center) { _center = center; Changed(); }
+    void SetCenter(Vec3 center) { Retune(_center, center); }
     float radius() const { return _radius; }
-    void SetRadius(float radius) { _radius = radius; Changed(); }
+    void SetRadius(float radius) { Retune(_radius, radius); }
     float height() const { return _height; }
-    void SetHeight(float height) { _height = height; Changed(); }
+    void SetHeight(float height) { Retune(_height, height); }
     int direction() const { return _direction; }
-    void SetDirection(int direction) { _direction = direction; Changed(); }
+    void SetDirection(int direction) { Retune(_direction, direction); }
 
     ColliderShape Shape() const override {
         ColliderShape s;

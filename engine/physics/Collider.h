@@ -22,13 +22,13 @@ class Collider : public Component {
 
 public:
     bool isTrigger() const { return _isTrigger; }
-    void SetIsTrigger(bool trigger) { _isTrigger = trigger; Changed(); }
+    void SetIsTrigger(bool trigger) { Retune(_isTrigger, trigger); }
     float dynamicFriction() const { return _dynamicFriction; }
-    void SetDynamicFriction(float friction) { _dynamicFriction = friction; Changed(); }
+    void SetDynamicFriction(float friction) { Retune(_dynamicFriction, friction); }
     float staticFriction() const { return _staticFriction; }
-    void SetStaticFriction(float friction) { _staticFriction = friction; Changed(); }
+    void SetStaticFriction(float friction) { Retune(_staticFriction, friction); }
     float bounciness() const { return _bounciness; }
-    void SetBounciness(float bounciness) { _bounciness = bounciness; Changed(); }
+    void SetBounciness(float bounciness) { Retune(_bounciness, bounciness); }
 
     // The body this collider belongs to, or null for static world geometry.
     Rigidbody* attachedRigidbody() const;
@@ -49,6 +49,13 @@ protected:
     }
     // A tuning value changed: the world rebuilds before the next step or query.
     void Changed();
+    // Sets a tuning value; setting the value it has is no change (code may set one every frame).
+    template <typename V>
+    void Retune(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        Changed();
+    }
 
 private:
     friend class PhysicsScene;

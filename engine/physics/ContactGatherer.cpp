@@ -170,10 +170,13 @@ void ContactGatherer::Gather(ContactTracker& tracker) {
         }
     }
 
+    // A pair's runs keep the order they were found in (their points follow one another), without
+    // the buffer a stable sort would take.
     auto byKey = [](const ContactTracker::Touch& x, const ContactTracker::Touch& y) {
-        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+        if (x.keyA != y.keyA) return x.keyA < y.keyA;
+        return x.keyB != y.keyB ? x.keyB < y.keyB : x.firstPoint < y.firstPoint;
     };
-    std::stable_sort(_touches.begin(), _touches.end(), byKey);
+    std::sort(_touches.begin(), _touches.end(), byKey);
     bool repeated = false;
     for (size_t i = 1; i < _touches.size() && !repeated; ++i)
         repeated = _touches[i].keyA == _touches[i - 1].keyA && _touches[i].keyB == _touches[i - 1].keyB;

@@ -61,6 +61,7 @@ struct PhysicsQueries::Query {
     // A ray.
     bool ray = false;
     btVector3 from, to;
+    btVector3 direction;  // of unit length
     btVector3 inverse;
     unsigned int signs[3] = {0, 0, 0};
     btScalar length = 0;
@@ -227,8 +228,123 @@ void PhysicsQueries::Refresh(ColliderState& c) {
     v.shape->getAabb(v.pose, v.min, v.max);
 }
 
+namespace {
+
+// The first t in [0, limit] at which o + t d (d of unit length) enters the sphere; none when the ray
+// starts inside it (as Bullet's convex cast, which hits nothing it starts in).
+bool EnterSphere(const btVector3& o, const btVector3& d, const btVector3& centre, btScalar radius, btScalar& t) {
+    const btVector3 m = o - centre;
+    const btScalar c = m.length2() - radius * radius;
+    if (c <= 0) return false;
+    const btScalar b = m.dot(d);
+    if (b >= 0) return false;
+    const btScalar disc = b * b - c;
+    if (disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return true;
+}
+
+}  // namespace
+
+// Rays against spheres, capsules and the flat faces of boxes in closed form; Bullet's convex cast
+// (which iterates) only for meshes and a box's rounded edges. False when Bullet must decide.
+bool PhysicsQueries::RayExact(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+    const int type = shape.getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE && type != BOX_SHAPE_PROXYTYPE) return false;
+    const btVector3 o = pose.invXform(q.from);
+    const btVector3 d = pose.getBasis().transpose() * q.direction;
+    btScalar t = 0;
+    btVector3 normal;  // local
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        if (!EnterSphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t)) return true;
+        normal = o + d * t;
+    } else if (type == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const int axis = capsule.getUpAxis();
+        const btScalar half = capsule.getHalfHeight(), r = capsule.getRadius();
+        btVector3 nearest(0, 0, 0);
+        nearest[axis] = btClamped(o[axis], -half, half);
+        if ((o - nearest).length2() <= r * r) return true;  // starts inside
+        bool found = false;
+        btVector3 flatO = o, flatD = d;
+        flatO[axis] = 0;
+        flatD[axis] = 0;
+        const btScalar a = flatD.length2();
+        if (a > SIMD_EPSILON) {
+            const btScalar b = flatO.dot(flatD), cc = flatO.length2() - r * r;
+            const btScalar disc = b * b - a * cc;
+            if (disc >= 0 && b < 0) {
+                const btScalar tc = (-b - std::sqrt(disc)) / a;
+                const btScalar y = o[axis] + d[axis] * tc;
+                if (tc >= 0 && y >= -half && y <= half) {
+                    t = tc;
+                    normal = flatO + flatD * tc;
+                    found = true;
+                }
+            }
+        }
+        for (const btScalar end : {-half, half}) {
+            btVector3 centre(0, 0, 0);
+            centre[axis] = end;
+            btScalar ts = 0;
+            if (EnterSphere(o, d, centre, r, ts) && (!found || ts < t)) {
+                t = ts;
+                normal = o + d * ts - centre;
+                found = true;
+            }
+        }
+        if (!found) return true;
+    } else {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const btVector3& inner = box.getHalfExtentsWithoutMargin();
+        const btScalar margin = box.getMargin();
+        const btVector3 outer = inner + btVector3(margin, margin, margin);
+        // Slabs of the box grown by its margin.
+        btScalar enter = 0, leave = q.length;
+        int face = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < SIMD_EPSILON) {
+                if (o[i] < -outer[i] || o[i] > outer[i]) return true;
+                continue;
+            }
+            btScalar t0 = (-outer[i] - o[i]) / d[i], t1 = (outer[i] - o[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                face = i;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave) return true;
+        }
+        if (face < 0) {
+            // Inside the grown box: inside the box, unless in a rounded corner Bullet's cast must judge.
+            btVector3 out = o.absolute() - inner;
+            const int outside = (out.x() > 0) + (out.y() > 0) + (out.z() > 0);
+            return outside < 2;
+        }
+        const btVector3 at = o + d * enter;
+        const int beyond = (std::fabs(at.x()) > inner.x()) + (std::fabs(at.y()) > inner.y()) + (std::fabs(at.z()) > inner.z());
+        // On a rounded edge or corner the face is not where the hit is.
+        if (beyond > 1) return false;
+        t = enter;
+        normal = btVector3(0, 0, 0);
+        normal[face] = d[face] < 0 ? 1 : -1;
+    }
+    if (t > q.length) return true;
+    const btScalar fraction = t / q.length;
+    if (fraction >= q.nearest.m_closestHitFraction) return true;
+    q.nearest.m_closestHitFraction = fraction;
+    q.nearest.hit = &c;
+    q.nearest.normal = pose.getBasis() * normal;
+    return true;
+}
+
 void PhysicsQueries::Test(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
     if (q.ray) {
+        if (RayExact(q, c, shape, pose)) {
+            if (q.anyHit && q.nearest.hit) q.done = true;
+            return;
+        }
         q.nearest.current = &c;
         q.nearest.currentPose = &pose;
         btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
@@ -302,6 +418,7 @@ std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, f
     q.from = ToBt(origin);
     q.to = ToBt(origin + dir * length);
     const btVector3 unit = ToBt(dir);
+    q.direction = unit;
     for (int i = 0; i < 3; ++i) {
         q.inverse[i] = unit[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[i];
         q.signs[i] = q.inverse[i] < 0;

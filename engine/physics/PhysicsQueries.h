@@ -45,6 +45,7 @@ private:
     void Object(Query& q, const btCollisionObject& object);
     void Overlay(Query& q);
     void Test(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose);
+    bool RayExact(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose);
     bool SphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre, btScalar radius);
     template <typename Fn>
     static void EachSolid(const BodyState& b, const btTransform& pose, Fn fn);

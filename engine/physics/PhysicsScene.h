@@ -44,6 +44,8 @@ public:
     bool GetIgnoreLayerCollision(int a, int b) const { return (_bullet.ignoredLayers(a) >> b) & 1u; }
 
     PhysicsQueries& queries() { return _queries; }
+    // Bullet's own world, for benchmarks that set the same world beside it.
+    BulletWorld& bullet() { return _bullet; }
     PhysicsSync& sync() { return _sync; }
 
     // For the components.

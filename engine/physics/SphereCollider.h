@@ -15,9 +15,9 @@ public:
     }
 
     Vec3 center() const { return _center; }
-    void SetCenter(Vec3 center) { _center = center; Changed(); }
+    void SetCenter(Vec3 center) { Retune(_center, center); }
     float radius() const { return _radius; }
-    void SetRadius(float radius) { _radius = radius; Changed(); }
+    void SetRadius(float radius) { Retune(_radius, radius); }
 
     ColliderShape Shape() const override {
         ColliderShape s;

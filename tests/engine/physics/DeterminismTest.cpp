@@ -23,7 +23,7 @@ void Query(const std::vector<Rigidbody*>& bodies) {
     }
 }
 
-// A small course: a floor, a spinning bar moved by code, and capsules and balls dropped at
+// A small course: a floor, two spinning bars moved by code, and capsules and balls dropped at
 // positions drawn from the host's seeded random sequence, pushed every step.
 std::vector<Vec3> RunCourse(uint64_t seed, int steps, bool queries = false) {
     Host host({.seed = seed});
@@ -32,6 +32,9 @@ std::vector<Vec3> RunCourse(uint64_t seed, int steps, bool queries = false) {
     GameObject& bar = host.CreateGameObject("bar");
     bar.AddComponent<BoxCollider>().SetSize({12, 1, 0.5f});
     bar.transform().SetPosition({0, 1, 0});
+    GameObject& sweeper = host.CreateGameObject("sweeper");
+    sweeper.AddComponent<BoxCollider>().SetSize({0.5f, 1, 12});
+    sweeper.transform().SetPosition({3, 1, 0});
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {
         GameObject& o = host.CreateGameObject("body");
@@ -46,6 +49,8 @@ std::vector<Vec3> RunCourse(uint64_t seed, int steps, bool queries = false) {
     }
     for (int step = 0; step < steps; ++step) {
         if (queries) Query(bodies);
+        // Moved in the other order from the one they were made in.
+        sweeper.transform().SetRotation(Quaternion::Euler(0, -3.0f * static_cast<float>(step), 0));
         bar.transform().SetRotation(Quaternion::Euler(0, 2.0f * static_cast<float>(step), 0));
         if (queries) Query(bodies);
         for (size_t i = 0; i < bodies.size(); ++i)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/MeshCollider.h"
 
@@ -185,6 +187,50 @@ TEST_F(PhysicsQueries, CheckSphereAndTheNonAllocatingOverlapAgreeWithOverlapSphe
         EXPECT_EQ(Names(found), c.names);
         EXPECT_EQ(Physics::CheckSphere(c.at, c.radius, Physics::AllLayers, c.triggers), !c.names.empty());
     }
+}
+
+// The first point of each ray inside the shape, found by marching with a tiny sphere, against
+// where the ray says it hit: spheres, capsules on their sides and caps, boxes on faces and on
+// their rounded edges and corners.
+TEST_F(PhysicsQueries, RaysHitShapesWhereTheShapesBegin) {
+    GameObject& ball = Make("ball", {0, 1, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.7f);
+    GameObject& pill = Make("pill", {3, 1, 0});
+    pill.transform().SetRotation(Quaternion::Euler(0, 30, 20));
+    CapsuleCollider& capsule = pill.AddComponent<CapsuleCollider>();
+    capsule.SetDirection(0);
+    capsule.SetRadius(0.4f);
+    GameObject& crate = Make("crate", {-3, 1, 0});
+    crate.transform().SetRotation(Quaternion::Euler(10, 40, 0));
+    crate.AddComponent<BoxCollider>().SetSize({2, 1, 3});
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    int hits = 0;
+    for (const Vec3 centre : {Vec3(0, 1, 0), Vec3(3, 1, 0), Vec3(-3, 1, 0)}) {
+        for (int i = 0; i < 60; ++i) {
+            const Vec3 from = centre + Vec3(unit(random), unit(random), unit(random)).Normalized() * 2.5f;
+            const Vec3 target = centre + Vec3(unit(random), unit(random), unit(random)) * 1.2f;
+            const Vec3 dir = (target - from).Normalized();
+            float marched = -1;
+            for (float t = 0; t < 5; t += 0.002f)
+                if (Physics::CheckSphere(from + dir * t, 1e-4f)) {
+                    marched = t;
+                    break;
+                }
+            RaycastHit hit;
+            const bool found = Physics::Raycast(from, dir, hit, 5);
+            ASSERT_EQ(found, marched >= 0) << i << " from " << from.x << " " << from.y << " " << from.z;
+            if (!found) continue;
+            ++hits;
+            // Bullet's own cast, left the rounded edges of boxes, stops within about a centimetre.
+            EXPECT_NEAR(hit.distance, marched, 0.02f) << hit.collider->gameObject().name << " ray " << i;
+            EXPECT_LT(Vec3::Dot(hit.normal, dir), 0.0f) << "the normal faces the ray";
+        }
+    }
+    EXPECT_GE(hits, 80);
+    // From inside a shape, nothing is hit.
+    EXPECT_FALSE(Physics::Raycast({3, 1, 0}, {0, 1, 0}, 0.2f));
+    EXPECT_FALSE(Physics::Raycast({-3, 1, 0}, {1, 0, 0}, 0.5f));
 }
 
 }  // namespace
