@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kExitCodes = R"(Exit codes:
   0  the goal was met (--until-scene, --runs), or the game was quit
   1  a file or folder could not be read or written (data folder, saved data, log, report)
-  2  a bad flag, or bad content (the message names the file, the object and the field)
+  2  a bad flag, or bad content (the message names the file and the place in it)
   3  --max-game-seconds of game time passed before the goal
   4  the data folder is in use by another running game)";
 

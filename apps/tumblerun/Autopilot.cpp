@@ -27,7 +27,8 @@ constexpr int kCourseMask = ~((1 << 2) | (1 << 10) | (1 << 12));
 constexpr double kModeRetrySeconds = 5;
 }  // namespace
 
-Autopilot::Autopilot(Host& host, std::string mode, std::string buyPack) : _host(host), _buyPack(std::move(buyPack)) {
+Autopilot::Autopilot(Host& host, std::string mode, double lookSeconds, std::string buyPack)
+    : _host(host), _buyPack(std::move(buyPack)), _lookSeconds(lookSeconds) {
     _packBought = _buyPack.empty();
     _purchaseListener = host.System<GameEvents>().purchaseGranted.Add([this](const PurchaseGranted& e) {
         if (e.product == _buyPack) _packBought = true;
@@ -43,6 +44,7 @@ Autopilot::~Autopilot() {
 }
 
 void Autopilot::OnSceneLoaded() {
+    if (_lookSeconds > 0) _nextClickAt = _host.clock().realtimeSinceStartup + _lookSeconds;
     _modeChosen = false;
     _me = nullptr;
     _round = nullptr;

@@ -19,8 +19,10 @@ class ScriptedInputSource;
 // afford, browsing to it. While an advert is on screen it waits, as a person watches.
 class Autopilot {
 public:
-    // buyPack: a product id to buy in the lobby once, or empty.
-    Autopilot(Host& host, std::string mode, std::string buyPack = {});
+    // `lookSeconds`: how long each new screen is looked at before the first click, so a window's
+    // watcher sees the lobby and the placement screen; none headless. `buyPack`: a product id to
+    // buy in the lobby once, or empty.
+    Autopilot(Host& host, std::string mode, double lookSeconds = 0, std::string buyPack = {});
     ~Autopilot();
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
@@ -45,6 +47,7 @@ private:
     double _packAskedAt = 0;
     uint64_t _sceneListener = 0;
     uint64_t _purchaseListener = 0;
+    double _lookSeconds = 0;
     bool _modeChosen = false;
     double _modeChosenAt = 0;  // a choice that loaded nothing is made again after a while
     double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame

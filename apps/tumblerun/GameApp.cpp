@@ -184,7 +184,9 @@ bool GameApp::Prepare(std::string& error) {
     }
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
-    if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.buyPack);
+    // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
+    if (_options.autoplay)
+        _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5, _options.buyPack);
     Subscribe();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
