@@ -57,6 +57,8 @@ bool ParseNumber(const std::string& text, double least, double& value) {
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
         return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
+    if (!options.cloudFail.empty() && options.cloudFail != "auth" && options.cloudFail != "deps")
+        return BadFlag("--cloud-fail: " + Shown(options.cloudFail) + " is not a cloud step: use auth or deps");
     if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
@@ -146,6 +148,9 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->default_str(fmt::format("{}", options.adSeconds));
     cli.add_option("--buy-pack", options.buyPack, "The coin pack (a product id of store.json) the autopilot buys in the lobby")
         ->type_name("ID");
+    cli.add_option("--cloud-fail", options.cloudFail,
+                   "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
+        ->type_name("STEP");
     cli.add_option("--window", texts.window, "The window's size in pixels")
         ->type_name("WxH")
         ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));

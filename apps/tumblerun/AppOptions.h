@@ -24,6 +24,7 @@ struct AppOptions {
     double adFill = 1;
     double adSeconds = 5;
     std::string buyPack;            // a coin pack the autopilot buys in the lobby, once
+    std::string cloudFail;          // "auth" or "deps": the local cloud fails that step, to try it by hand
     // The window (ignored headless).
     int windowWidth = 1280;
     int windowHeight = 720;

@@ -136,6 +136,16 @@ bool GameApp::Prepare(std::string& error) {
     KeyValueStore& store = _host->System<PrefsSystem>().store();
     for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
     store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
+    const auto cloudFailure = _options.cloudFail == "auth"   ? LocalCloudPlatform::Failure::SignIn
+                              : _options.cloudFail == "deps" ? LocalCloudPlatform::Failure::Dependencies
+                                                             : LocalCloudPlatform::Failure::None;
+    if (auto files = Services::Current().UseDataFolder(dataDir, cloudFailure); !files) {
+        error = "can't open the analytics files: " + files.ErrorMessage();
+        return false;
+    }
+    // Headless, each frame waits for the cloud's answers, so that a seed gives the same run; in a
+    // window they arrive when they arrive. The files are flushed when the host goes.
+    Services::Current().settleCloudEachFrame = _options.headless;
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     // The store's catalogue is content; its ledger is saved data, never replaced when unreadable.

@@ -67,9 +67,10 @@ TEST(AppWindow, AnAutoplayedLobbyScreenshotShowsTheCoinsText) {
         PlayerPrefs::SetString("ratedApp", "true");
     }
     const fs::path picture = folder / "lobby.png";
-    // The boot takes about 9 s; the autopilot gives the lobby a moment before it plays.
+    // The boot takes about 5 s (the cloud sign-in lets the bar run at once); the autopilot gives
+    // the lobby a moment before it plays.
     auto [code, output] = RunApp("--autoplay --window 1280x720 --seed 2 --data-dir " + folder.string() +
-                                 " --screenshot " + picture.string() + " --screenshot-at 10.2 --max-game-seconds 11");
+                                 " --screenshot " + picture.string() + " --screenshot-at 6.2 --max-game-seconds 7");
     EXPECT_EQ(code, 3) << output;  // ended by --max-game-seconds, as asked
     ASSERT_NE(output.find("screenshot " + picture.string() + " (scene Lobby)"), std::string::npos) << output;
 
