@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kExitCodes = R"(Exit codes:
   0  the goal was met (--until-scene, --runs), or the game was quit
   1  a file or folder could not be read or written (data folder, saved data, log, report)
-  2  a bad flag, or bad content (the message names the file, the object and the field)
+  2  a bad flag, or bad content (the message names the file and the place in it)
   3  --max-game-seconds of game time passed before the goal
   4  the data folder is in use by another running game)";
 
@@ -57,6 +57,8 @@ bool ParseNumber(const std::string& text, double least, double& value) {
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
         return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
+    if (!options.cloudFail.empty() && options.cloudFail != "auth" && options.cloudFail != "deps")
+        return BadFlag("--cloud-fail: " + Shown(options.cloudFail) + " is not a cloud step: use auth or deps");
     if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
@@ -132,6 +134,9 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--cloud-fail", options.cloudFail,
+                   "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
+        ->type_name("STEP");
     cli.add_option("--window", texts.window, "The window's size in pixels")
         ->type_name("WxH")
         ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));

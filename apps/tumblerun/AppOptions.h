@@ -19,6 +19,7 @@ struct AppOptions {
     std::string reportFile;
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
+    std::string cloudFail;          // "auth" or "deps": the local cloud fails that step, to try it by hand
     // The window (ignored headless).
     int windowWidth = 1280;
     int windowHeight = 720;

@@ -21,7 +21,7 @@ constexpr int kCourseMask = ~((1 << 2) | (1 << 10) | (1 << 12));
 constexpr double kModeRetrySeconds = 5;
 }  // namespace
 
-Autopilot::Autopilot(Host& host, std::string mode) : _host(host) {
+Autopilot::Autopilot(Host& host, std::string mode, double lookSeconds) : _host(host), _lookSeconds(lookSeconds) {
     _input = &host.System<InputSystem>().UseScriptedSource();
     _modeButton = mode == "online" ? "PlaySoloButton" : mode == "tournament" ? "PlayTournamentButton" : "PlayOfflineButton";
     _sceneListener = host.scenes().sceneLoaded.Add([this](const std::string&) { OnSceneLoaded(); });
@@ -30,6 +30,7 @@ Autopilot::Autopilot(Host& host, std::string mode) : _host(host) {
 Autopilot::~Autopilot() { _host.scenes().sceneLoaded.Remove(_sceneListener); }
 
 void Autopilot::OnSceneLoaded() {
+    if (_lookSeconds > 0) _nextClickAt = _host.clock().realtimeSinceStartup + _lookSeconds;
     _modeChosen = false;
     _me = nullptr;
     _round = nullptr;

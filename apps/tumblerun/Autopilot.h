@@ -17,7 +17,9 @@ class ScriptedInputSource;
 // blocks the way or the ground ends, opening the glider over a drop, boosting when the bar is full.
 class Autopilot {
 public:
-    Autopilot(Host& host, std::string mode);
+    // `lookSeconds`: how long each new screen is looked at before the first click, so a window's
+    // watcher sees the lobby and the placement screen; none headless.
+    Autopilot(Host& host, std::string mode, double lookSeconds = 0);
     ~Autopilot();
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
@@ -34,6 +36,7 @@ private:
     std::string _modeButton;
     bool _waitingForVideo = false;
     uint64_t _sceneListener = 0;
+    double _lookSeconds = 0;
     bool _modeChosen = false;
     double _modeChosenAt = 0;  // a choice that loaded nothing is made again after a while
     double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame

@@ -133,6 +133,16 @@ bool GameApp::Prepare(std::string& error) {
     KeyValueStore& store = _host->System<PrefsSystem>().store();
     for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
     store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
+    const auto cloudFailure = _options.cloudFail == "auth"   ? LocalCloudPlatform::Failure::SignIn
+                              : _options.cloudFail == "deps" ? LocalCloudPlatform::Failure::Dependencies
+                                                             : LocalCloudPlatform::Failure::None;
+    if (auto files = Services::Current().UseDataFolder(dataDir, cloudFailure); !files) {
+        error = "can't open the analytics files: " + files.ErrorMessage();
+        return false;
+    }
+    // Headless, each frame waits for the cloud's answers, so that a seed gives the same run; in a
+    // window they arrive when they arrive. The files are flushed when the host goes.
+    Services::Current().settleCloudEachFrame = _options.headless;
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
     content.Value()->InstallInto(*_host);
@@ -153,7 +163,8 @@ bool GameApp::Prepare(std::string& error) {
     }
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
-    if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode);
+    // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
+    if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5);
     Subscribe();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;

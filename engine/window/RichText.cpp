@@ -1,5 +1,6 @@
 #include "engine/window/RichText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -79,32 +80,22 @@ std::vector<StyledChar> Parse(std::string_view text, bool richText, Color color,
         const size_t eq = inside.find('=');
         const std::string_view name = inside.substr(0, eq);
         const std::string_view value = eq == std::string_view::npos ? std::string_view{} : inside.substr(eq + 1);
-        bool known = true;
-        if (name == "b") {
-            if (closing) bold = bold > 0 ? bold - 1 : 0;
-            else ++bold;
-        } else if (name == "color") {
-            if (closing) {
-                if (colors.size() > 1) colors.pop_back();
-            } else {
-                // A colour it can't read keeps the one before, and the tag still doesn't show.
-                colors.push_back(ParseColor(value).value_or(colors.back()));
-            }
-        } else if (name == "size") {
-            float parsed = 0;
-            if (closing) {
-                if (sizes.size() > 1) sizes.pop_back();
-            } else {
-                const bool read = std::from_chars(value.data(), value.data() + value.size(), parsed).ec == std::errc{};
-                sizes.push_back(read && parsed > 0 ? parsed : sizes.back());
-            }
-        } else if (name != "i" && name != "material") {
-            known = false;
-        }
-        if (!known) continue;
+        if (name != "b" && name != "i" && name != "color" && name != "size" && name != "material") continue;
+        // The text before the tag keeps the style it was written in.
         flush(i);
         plainStart = close + 1;
         i = close;
+        if (name == "b") {
+            bold = closing ? std::max(bold - 1, 0) : bold + 1;
+        } else if (name == "color") {
+            if (!closing) colors.push_back(ParseColor(value).value_or(colors.back()));  // unreadable: the one before
+            else if (colors.size() > 1) colors.pop_back();
+        } else if (name == "size") {
+            float parsed = 0;
+            const bool read = std::from_chars(value.data(), value.data() + value.size(), parsed).ec == std::errc{};
+            if (!closing) sizes.push_back(read && parsed > 0 ? parsed : sizes.back());
+            else if (sizes.size() > 1) sizes.pop_back();
+        }
     }
     flush(text.size());
     return out;

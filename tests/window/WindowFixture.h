@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/window/UiRenderer.h"
 #include "engine/window/WindowView.h"
+
+#include <SDL.h>
 #include "game/GameComponents.h"
+#include "game/characters/Player.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/round/GameManager.h"
 
 // The game's real content in a real window (run under Xvfb with Mesa's software OpenGL), driven
 // frame by frame with a fake clock: each frame the window's events are taken, the host runs 1/60 s
@@ -61,6 +67,60 @@ protected:
         ASSERT_TRUE(host->LoadSceneNow("LoadingScreen"));
     }
 
+    // Boots to the lobby, then races offline on a course.
+    void EnterCourse(const std::string& course) {
+        ASSERT_TRUE(RunUntilScene("Lobby"));
+        GameValuesManager::Instance->SetGameMode(GameValuesManager::OfflineGameMode);
+        host->LoadScene(course);
+        ASSERT_TRUE(RunUntilScene(course));
+    }
+    // Runs until the round is racing and the local player stands on the ground.
+    Player* RaceStarted(float seconds = 20) {
+        Player* me = nullptr;
+        RunUntil([&] {
+            auto* round = host->FindObjectOfType<GameManager>();
+            if (!round || round->gameState != round->GameInProgress) return false;
+            for (Player* p : host->FindObjectsOfType<Player>())
+                if (p->IsMinePlayer() && p->grounded()) me = p;
+            return me != nullptr;
+        }, seconds);
+        return me;
+    }
+    // Events go through SDL's own queue, as the window delivers them.
+    static void PushKey(SDL_Scancode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = key;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        SDL_PushEvent(&e);
+    }
+    static void PushMouseButton(Vec2 pixel, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(pixel.x);
+        e.button.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&e);
+    }
+    static void PushMouseMove(Vec2 pixel, Vec2 delta) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(pixel.x);
+        e.motion.y = static_cast<int>(pixel.y);
+        e.motion.xrel = static_cast<int>(delta.x);
+        e.motion.yrel = static_cast<int>(delta.y);
+        SDL_PushEvent(&e);
+    }
+    static void PushText(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+        SDL_PushEvent(&e);
+    }
+    static Vec2 Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
     void TearDown() override {
         view.reset();
         scope.reset();
@@ -68,20 +128,23 @@ protected:
         std::filesystem::remove_all(_folder);
     }
 
-    void Frame() {
+    // One frame; the view draws it unless `draw` is off (the software renderer is slow, and the
+    // boot and countdown need no pictures).
+    void Frame(bool draw = true) {
         view->PumpEvents();
         host->Frame(1.0f / 60);
+        if (!draw) return;
         view->Draw(1.0f / 60);
         view->Present();
     }
-    // Frames until the condition holds, at most `seconds` of game time; the view draws each.
+    // Frames until the condition holds, at most `seconds` of game time; then one drawn frame, so
+    // the picture and what the pointer can press are up to date.
     template <typename F>
-    bool RunUntil(F condition, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (condition()) return true;
-            Frame();
-        }
-        return condition();
+    bool RunUntil(F condition, float seconds, bool draw = false) {
+        bool held = false;
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !(held = condition()); ++i) Frame(draw);
+        Frame();
+        return held || condition();
     }
     bool RunUntilScene(const std::string& scene, float seconds = 30) {
         return RunUntil([&] { return host->scenes().activeSceneName() == scene; }, seconds);

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
-#include "game/flow/GameValuesManager.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "game/characters/CharacterMovement.h"
 #include "tests/window/WindowFixture.h"
 
-class WorldDrawing : public WindowFixture {
-protected:
-    // Boots to the lobby, then races offline on a course.
-    void EnterCourse(const char* course) {
-        ASSERT_TRUE(RunUntilScene("Lobby"));
-        GameValuesManager::Instance->SetGameMode(GameValuesManager::OfflineGameMode);
-        host->LoadScene(course);
-        ASSERT_TRUE(RunUntilScene(course));
-    }
-};
+class WorldDrawing : public WindowFixture {};
 
 TEST_F(WorldDrawing, CourseWithTwentyRunnersDrawsInAFewHundredCalls) {
     EnterCourse("zarnu_MAP");
-    for (int i = 0; i < 300; ++i) Frame();
+    ASSERT_TRUE(RaceStarted());
+    // Still geometry joins a batch once it has kept its place for a few drawn frames.
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 2; ++i) Frame();
     const auto picture = Picture();
     const DrawStats& stats = view->stats();
     EXPECT_LT(stats.totalDrawCalls(), 300);
@@ -29,4 +24,48 @@ TEST_F(WorldDrawing, CourseWithTwentyRunnersDrawsInAFewHundredCalls) {
     for (int y = 0; y < kHeight; y += 16)
         for (int x = 0; x < kWidth; x += 16) colours.insert(Pixel(picture, x, y));
     EXPECT_GT(colours.size(), 50u);
+}
+
+// A pixel shows a colour when its hue and saturation match, whatever the light on it.
+static bool SameHue(std::array<int, 3> pixel, Color colour) {
+    const float top = static_cast<float>(std::max({pixel[0], pixel[1], pixel[2]}));
+    const float skinTop = std::max({colour.r, colour.g, colour.b});
+    if (top < 30 || skinTop <= 0) return false;
+    const float d = std::abs(pixel[0] / top - colour.r / skinTop) + std::abs(pixel[1] / top - colour.g / skinTop) +
+                    std::abs(pixel[2] / top - colour.b / skinTop);
+    return d < 0.25f;
+}
+
+TEST_F(WorldDrawing, TheRacePictureShowsTheRunnersInTheirSkinColours) {
+    EnterCourse("zarnu_MAP");
+    ASSERT_TRUE(RaceStarted());
+    for (int i = 0; i < 90; ++i) Frame(false);  // the field spreads out a little
+    const auto picture = Picture();
+    const glm::mat4 viewProjection = view->world().viewProjection();
+    int runners = 0, shown = 0;
+    for (CharacterMovement* runner : host->FindObjectsOfType<CharacterMovement>()) {
+        auto* skin = runner->gameObject().GetComponentInChildren<SkinnedMeshRenderer>();
+        ASSERT_TRUE(skin && skin->sharedMaterial());
+        ++runners;
+        bool found = false;
+        // Round the body and the head, wherever they show past the runners in front.
+        for (const char* part : {"Chest", "Chest/Head"}) {
+            Transform* at = skin->transform().Find(part);
+            ASSERT_TRUE(at);
+            const Vec3 p = at->position();
+            const glm::vec4 clip = viewProjection * glm::vec4(p.x, p.y, p.z, 1);
+            if (clip.w <= 0) continue;
+            const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+            const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+            for (int dy = -6; dy <= 6 && !found; ++dy)
+                for (int dx = -6; dx <= 6 && !found; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    if (px >= 0 && py >= 0 && px < kWidth && py < kHeight)
+                        found = SameHue(Pixel(picture, px, py), skin->sharedMaterial()->color);
+                }
+        }
+        if (found) ++shown;
+    }
+    EXPECT_EQ(runners, 20);
+    EXPECT_GE(shown, 10);
 }

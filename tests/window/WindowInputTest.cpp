@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/InputSystem.h"
+#include "engine/ui/InputField.h"
+#include "tests/window/WindowFixture.h"
+
+class WindowInput : public WindowFixture {};
+
+TEST_F(WindowInput, SpaceFromTheKeyboardMakesThePlayerJump) {
+    EnterCourse("zarnu_MAP");
+    Player* me = RaceStarted();
+    ASSERT_TRUE(me);
+    const float groundY = me->transform().position().y;
+    PushKey(SDL_SCANCODE_SPACE, true);
+    Frame();
+    PushKey(SDL_SCANCODE_SPACE, false);
+    const bool leftTheGround = RunUntil([&] {
+        return me && !me->grounded() && me->transform().position().y > groundY + 0.3f;
+    }, 2);
+    EXPECT_TRUE(leftTheGround);
+}
+
+TEST_F(WindowInput, ArrowsAndWasdHoldTheStickUntilTheMouseTakesIt) {
+    EnterCourse("zarnu_MAP");
+    Player* me = RaceStarted();
+    ASSERT_TRUE(me && me->playerJoystick);
+    Joystick& stick = *me->playerJoystick;
+    PushKey(SDL_SCANCODE_D, true);
+    PushKey(SDL_SCANCODE_UP, true);
+    Frame();
+    EXPECT_NEAR(stick.Horizontal(), 0.7071f, 1e-3f);
+    EXPECT_NEAR(stick.Vertical(), 0.7071f, 1e-3f);
+    EXPECT_EQ(host->System<InputSystem>().GetAxisRaw("Horizontal"), 1);
+    PushKey(SDL_SCANCODE_D, false);
+    PushKey(SDL_SCANCODE_UP, false);
+    Frame();
+    EXPECT_EQ(stick.Direction(), Vec2::Zero());
+
+    // Pressed on the stick's pad and dragged right by most of its radius.
+    const Rect pad = PixelRect(stick.background->gameObject());
+    const Vec2 centre = Centre(pad);
+    PushMouseButton(centre, true);
+    PushMouseMove(centre + Vec2{pad.width * 0.4f, 0}, {pad.width * 0.4f, 0});
+    Frame();
+    EXPECT_GT(stick.Horizontal(), 0.7f);
+    EXPECT_NEAR(stick.Vertical(), 0, 0.05f);
+    PushMouseButton(centre + Vec2{pad.width * 0.4f, 0}, false);
+    Frame();
+    EXPECT_EQ(stick.Direction(), Vec2::Zero());
+}
+
+TEST_F(WindowInput, AClickOnPlayOfflineStartsACourseAndThePressTintsTheButton) {
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    for (int i = 0; i < 10; ++i) Frame();
+    GameObject* play = GameObject::Find("PlayOfflineButton");
+    ASSERT_TRUE(play);
+    const Rect button = PixelRect(*play);
+    // A point on the button's face, clear of its label.
+    const Vec2 face{button.x + 6, button.y + button.height / 2};
+    const auto before = Pixel(Picture(), static_cast<int>(face.x), static_cast<int>(face.y));
+    PushMouseButton(Centre(button), true);
+    for (int i = 0; i < 12; ++i) Frame();
+    const auto pressed = Pixel(Picture(), static_cast<int>(face.x), static_cast<int>(face.y));
+    EXPECT_LT(pressed[1], before[1] - 20) << "the pressed colour of the colour block darkens the button";
+    PushMouseButton(Centre(button), false);
+    const bool racing = RunUntil([&] {
+        const std::string& scene = host->scenes().activeSceneName();
+        return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
+    }, 30);
+    EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
+}
+
+TEST_F(WindowInput, TypedTextGoesIntoTheFocusedNameField) {
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    Frame();
+    GameObject* field = GameObject::Find("NameField");
+    ASSERT_TRUE(field);
+    const Vec2 at = Centre(PixelRect(*field));
+    PushMouseButton(at, true);
+    PushMouseButton(at, false);
+    Frame();
+    PushText("Ad");
+    PushText("aa");
+    PushKey(SDL_SCANCODE_BACKSPACE, true);
+    Frame();
+    EXPECT_EQ(field->GetComponent<InputField>()->text(), "Ada");
+    // Letters typed into the field do not reach the game as keys.
+    EXPECT_FALSE(host->System<InputSystem>().GetKey(KeyCode::A));
+    PushKey(SDL_SCANCODE_RETURN, true);
+    Frame();
+    EXPECT_EQ(PlayerPrefs::GetString("PlayerName", ""), "Ada");
+}
