@@ -26,16 +26,19 @@ void GameManagerPUN::Awake() {
         Debug::LogError("GameManagerPUN: there is no NetworkView beside it; a room's round cannot be carried");
         return;
     }
-    _view->RegisterRpc(getFreeSpawnPositionRPC, RpcSender::Anyone, *this, &GameManagerPUN::SendFreeSpawnPoints);
-    // These two need the true sender: the room's order of reservations says whose point is whose.
+    // These need the true sender: an answer is for the client that asked, and the room's order of
+    // reservations says whose point is whose.
+    _view->RegisterRpc(getFreeSpawnPositionRPC, RpcSender::Anyone, *this,
+                       [this](const RpcCall& call) { SendFreeSpawnPoints(call.sender); });
     _view->RegisterRpc(receiveSpawnPositionRPC, RpcSender::Anyone, *this, [this](const RpcCall& call) {
         const float* xyz[3] = {};
         for (size_t i = 0; i < 3 && i < call.args.size(); ++i) xyz[i] = std::get_if<float>(&call.args[i]);
-        if (call.args.size() != 3 || !xyz[0] || !xyz[1] || !xyz[2]) {
-            Debug::LogWarning("GameManagerPUN: a ReceiveSpawnPosition without three floats was ignored");
+        const int32_t* asker = call.args.size() == 4 ? std::get_if<int32_t>(&call.args[3]) : nullptr;
+        if (!xyz[0] || !xyz[1] || !xyz[2] || !asker) {
+            Debug::LogWarning("GameManagerPUN: a ReceiveSpawnPosition without three floats and an actor was ignored");
             return;
         }
-        ReceiveSpawnPosition(call.sender, *xyz[0], *xyz[1], *xyz[2]);
+        ReceiveSpawnPosition(call.sender, *xyz[0], *xyz[1], *xyz[2], *asker);
     });
     _view->RegisterRpc(reserveFreeSpawnPointRPC, RpcSender::Anyone, *this, [this](const RpcCall& call) {
         const int32_t* index = call.args.size() == 1 ? std::get_if<int32_t>(&call.args[0]) : nullptr;
@@ -99,16 +102,18 @@ void GameManagerPUN::SpawnForTheRoom() {
 
 // --- spawn positions
 
-void GameManagerPUN::SendFreeSpawnPoints() {
+void GameManagerPUN::SendFreeSpawnPoints(int asker) {
     if (!gameManager || !_view || _leaving) return;
     // A client whose free list is empty does not answer.
     if (!gameManager->HasFreeSpawnPoint()) return;
     const Vec3 at = gameManager->GetFreeSpawnPosition(true);
-    _view->RPC(receiveSpawnPositionRPC, RpcTarget::Others, at.x, at.y, at.z);
+    _view->RPC(receiveSpawnPositionRPC, RpcTarget::Others, at.x, at.y, at.z, asker);
 }
 
-void GameManagerPUN::ReceiveSpawnPosition(int sender, float x, float y, float z) {
+void GameManagerPUN::ReceiveSpawnPosition(int sender, float x, float y, float z, int asker) {
     if (!gameManager || _leaving || gameManager->localPlayer || gameManager->FindLocalPlayer()) return;
+    // An answer to another client's request is that client's point: two characters would share it.
+    if (asker != NetworkClient::Current().LocalActorNumber()) return;
     const Vec3 at{x, y, z};
     // Only a spawn point of this course is a place to start from.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !gameManager->IsSpawnPosition(at)) {

@@ -74,8 +74,8 @@ public:
 
 private:
     // The procedures' receiving ends.
-    void SendFreeSpawnPoints();
-    void ReceiveSpawnPosition(int sender, float x, float y, float z);
+    void SendFreeSpawnPoints(int asker);
+    void ReceiveSpawnPosition(int sender, float x, float y, float z, int asker);
     void ReserveFreeSpawnPoint(int sender, int index);
     void StartTheGameReceived();
     void QualifiedReceived(int qualified);

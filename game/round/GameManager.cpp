@@ -144,7 +144,7 @@ void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
         if (freeSpawnPoints[static_cast<size_t>(index)]) at = freeSpawnPoints[static_cast<size_t>(index)]->position();
         TakeFreeSpawnPoint(index);
     }
-    Debug::Log(fmt::format("Spawning the player in {}", SceneManager::GetActiveSceneName()));
+    Debug::Log(fmt::format("Spawning the player in {} at ({}, {}, {})", SceneManager::GetActiveSceneName(), at.x, at.y, at.z));
     GameObject* made = sync->SpawnAPUNObject(at, playerTemplate.name, false);
     if (made) localPlayer = made->GetComponent<Player>();
 }

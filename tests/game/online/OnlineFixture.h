@@ -16,6 +16,7 @@
 #include "engine/net/RoomServer.h"
 #include "engine/net/ServerTransport.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "game/GameComponents.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
@@ -81,8 +82,9 @@ protected:
         managers.AddComponent<GameSceneLoadingManager>().loadingScreenTemplate = Template{"LoadingScreenCanvas"};
         managers.AddComponent<CurrencyBank>();
 
+        // The name field's saved name is the nickname.
+        PlayerPrefs::SetString("PlayerName", nick);
         NetworkClient& client = h.System<NetworkClient>();
-        client.nickName = nick;
         client.SetTransportFactory([this](const NetworkSettings&) { return network.Dial("server"); });
         GameEvents& events = h.System<GameEvents>();
         events.playersText.Add([&g](const std::string& text) {

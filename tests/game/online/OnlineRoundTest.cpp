@@ -63,7 +63,7 @@ TEST_F(OnlineRound, TheStartReachesEveryClientTwoSecondsAfterTheLastCharacterApp
     const double allThere = H(0).clock().realtimeSinceStartup;
     ASSERT_TRUE(RunUntil([&] {
         return !games[0]->countdowns.empty() && !games[1]->countdowns.empty() && !games[2]->countdowns.empty();
-    }, 4)) << [&] { std::string t; for (auto& l : H(0).log().lines()) t += l.text + "\n"; for (auto& l : H(1).log().lines()) t += "1: " + l.text + "\n"; return t; }();
+    }, 4));
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(games[i]->countdowns.size(), 1u);
         EXPECT_NEAR(games[i]->countdowns[0] - allThere, 2.0, 0.1) << "host " << i;
@@ -87,7 +87,10 @@ TEST_F(OnlineRound, WhenTheMasterLeavesTheNewMasterStartsAgainAndTheRoundEndsByT
         << "the new master client did not start the game again";
     ASSERT_TRUE(RunUntil([&] { return RoundOf(other)->gameState == RoundOf(other)->GameInProgress; }, 6));
     // The room's bots are the new master client's to drive now.
-    for (BotMovement* bot : H(master).FindObjectsOfType<BotMovement>()) EXPECT_TRUE(bot->IsMinePlayer());
+    {
+        Host::Scope scope(H(master));
+        for (BotMovement* bot : H(master).FindObjectsOfType<BotMovement>()) EXPECT_TRUE(bot->IsLocallyControlled());
+    }
     EXPECT_EQ(Count<BotMovement>(other), 17);
 
     BotsFinish(master, 15);
@@ -118,17 +121,39 @@ TEST_F(OnlineRound, AForgedQualifiedCountFromAnotherClientChangesNoCount) {
     EXPECT_EQ(RoundOf(0)->qualified, 2);
 }
 
-// A spawn position off the course's spawn points places nothing.
-TEST_F(OnlineRound, ASpawnPositionOffTheSpawnPointsIsIgnored) {
+// A spawn position off the course's spawn points, or an answer to another client's request,
+// places nothing; a point the room gave someone else is refused and the client asks again.
+TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
     ThreeOnTheCourse();
     ASSERT_TRUE(RunUntil([&] { return AllCharactersEverywhere(3); }, 5));
-    AddGame("Dee", 9);
-    // A fourth host in the course, but the room is closed: it is given a position by hand.
+    Player* bobs = nullptr;
+    for (Player* p : H(1).FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) bobs = p;
+    ASSERT_TRUE(bobs);
+    {
+        Host::Scope scope(H(1));
+        Client(1).Destroy(bobs->gameObject());
+    }
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 2 && Count<Player>(1) == 2; }, 2));
+
     Host::Scope scope(H(1));
     auto* view = GameManagerPUN::Instance->GetComponent<NetworkView>();
-    view->Receive(Client(0).LocalActorNumber(), GameManagerPUN::receiveSpawnPositionRPC,
-                  {NetValue(1e6f), NetValue(0.0f), NetValue(0.0f)});
-    EXPECT_EQ(Count<Player>(1), 3);
+    const int ann = Client(0).LocalActorNumber();
+    const int bob = Client(1).LocalActorNumber();
+    const Vec3 free = RoundOf(1)->freeSpawnPoints.front()->position();
+    auto offer = [&](Vec3 at, int asker) {
+        view->Receive(ann, GameManagerPUN::receiveSpawnPositionRPC,
+                      {NetValue(at.x), NetValue(at.y), NetValue(at.z), NetValue(int32_t{asker})});
+    };
+    offer({1e6f, 0, 0}, bob);          // off the course
+    offer(free, Client(2).LocalActorNumber());  // for someone else
+    EXPECT_EQ(Count<Player>(1), 2);
+    offer(free, bob);                  // free here, but Ann never reserved it: Bob asks again
+    EXPECT_EQ(Count<Player>(1), 2);
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 3 && Count<Player>(1) == 3 && Count<Player>(2) == 3; }, 2));
+    int mine = 0;
+    for (Player* p : H(1).FindObjectsOfType<Player>()) mine += p->IsMinePlayer();
+    EXPECT_EQ(mine, 1);
 }
 
 }  // namespace
