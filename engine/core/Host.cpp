@@ -106,6 +106,7 @@ void Host::Frame(float realDeltaSeconds) {
 
     RunStarts();
     RunPass<&Component::Update>(_updateList);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FrameUpdate(c.deltaTime);
     RunRoutines(false);
     RunTasks();
     RunPass<&Component::LateUpdate>(_lateList);

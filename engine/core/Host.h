@@ -33,7 +33,7 @@
 //      active, enabled component → routines waiting for a physics step → the physics systems'
 //      step (which writes bodies back and sends contact and trigger notifications);
 //   3. Start of every component that has not started yet (also those created during Start);
-//   4. Update;
+//   4. Update, then the systems' FrameUpdate (tweens);
 //   5. routines whose wait is over, then task continuations;
 //   6. LateUpdate;
 //   7. end of frame: requested destructions, then a requested scene switch (its objects get Awake
