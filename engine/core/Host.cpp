@@ -278,6 +278,20 @@ GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotat
     return &root;
 }
 
+GameObject* Host::InstantiateInPlace(const Template& t) {
+    Scope scope(*this);
+    const TemplateRegistry::Builder* builder = _templates.Find(t.name);
+    if (!builder) {
+        _log.Write(LogLevel::Error, fmt::format("Instantiate: there is no template named \"{}\"", t.name),
+                   _clock.realtimeSinceStartup);
+        return nullptr;
+    }
+    BeginBuild();
+    GameObject& root = (*builder)(*this);
+    EndBuild();
+    return &root;
+}
+
 void Host::Destroy(Object& object) {
     if (object._destroying) return;
     if (dynamic_cast<Transform*>(&object)) {

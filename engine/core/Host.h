@@ -108,6 +108,8 @@ public:
     // Builds a template at a place; nullptr (and an error in the log) for an unknown template.
     GameObject* Instantiate(const Template& t, Vec3 position = {}, Quaternion rotation = Quaternion::Identity(),
                             Transform* parent = nullptr);
+    // Builds a template where the template itself places its root.
+    GameObject* InstantiateInPlace(const Template& t);
     // Destroys at the end of the frame (a GameObject with its children, or one component).
     void Destroy(Object& object);
     void DestroyImmediate(Object& object);
