@@ -133,10 +133,10 @@ NetMessage StateOf(int actor, uint32_t sequence) {
     NetMessage m;
     m.type = MessageType::State;
     m.actor = actor;
-    m.viewId = actor * NetLimits::kViewsPerActor + 1;
     m.sequence = sequence;
     m.time = 0;
-    m.values = {Vec3{1, 2, 3}, Quaternion{0, 0.7f, 0, 0.7f}, Vec3{0, 0, -6}, true, false, true};
+    m.views = {{actor * NetLimits::kViewsPerActor + 1,
+                {Vec3{1, 2, 3}, Quaternion{0, 0.7f, 0, 0.7f}, Vec3{0, 0, -6}, true, false, true}}};
     return m;
 }
 

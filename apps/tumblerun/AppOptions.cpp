@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kExitCodes = R"(Exit codes:
   0  the goal was met (--until-scene, --runs), or the game was quit
   1  a file or folder could not be read or written (data folder, saved data, log, report)
-  2  a bad flag, or bad content (the message names the file, the object and the field)
+  2  a bad flag, or bad content (the message names the file and the place in it)
   3  --max-game-seconds of game time passed before the goal
   4  the data folder is in use by another running game)";
 
@@ -43,7 +43,7 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
-    std::string runs, maxGameSeconds, seed, window, screenshotAt;
+    std::string runs, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
 };
 
 // A finite number at least `least`, the whole text.
@@ -57,6 +57,8 @@ bool ParseNumber(const std::string& text, double least, double& value) {
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
         return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
+    if (!options.cloudFail.empty() && options.cloudFail != "auth" && options.cloudFail != "deps")
+        return BadFlag("--cloud-fail: " + Shown(options.cloudFail) + " is not a cloud step: use auth or deps");
     if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
@@ -67,6 +69,12 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--seed") && !ParseWhole(texts.seed, options.seed))
         return BadFlag(fmt::format("--seed: {} is not a whole number from 0 to {}", Shown(texts.seed),
                                    std::numeric_limits<uint64_t>::max()));
+    if (cli.count("--ad-fill") && (!ParseNumber(texts.adFill, 0, options.adFill) || options.adFill > 1))
+        return BadFlag("--ad-fill: " + Shown(texts.adFill) + " is not a share from 0 to 1");
+    if (cli.count("--ad-seconds") && (!ParseNumber(texts.adSeconds, 0, options.adSeconds) || options.adSeconds > 600))
+        return BadFlag("--ad-seconds: " + Shown(texts.adSeconds) + " is not a number of seconds from 0 to 600");
+    if (cli.count("--buy-pack") && options.buyPack.empty()) return BadFlag("--buy-pack: the product id is empty");
+    if (cli.count("--buy-pack") && !options.autoplay) return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
     for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--screenshot"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
@@ -132,6 +140,17 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
+        ->type_name("P")
+        ->default_str(fmt::format("{}", options.adFill));
+    cli.add_option("--ad-seconds", texts.adSeconds, "How long an advert stays on screen; the game is paused meanwhile")
+        ->type_name("S")
+        ->default_str(fmt::format("{}", options.adSeconds));
+    cli.add_option("--buy-pack", options.buyPack, "The coin pack (a product id of store.json) the autopilot buys in the lobby")
+        ->type_name("ID");
+    cli.add_option("--cloud-fail", options.cloudFail,
+                   "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
+        ->type_name("STEP");
     cli.add_option("--window", texts.window, "The window's size in pixels")
         ->type_name("WxH")
         ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));

@@ -138,6 +138,7 @@ Json ReadJson(const fs::path& path) {
     }
 }
 
+// A number for a float member: the file's number may be beyond what a float holds.
 float Float(const Json& j, const Where& where) {
     const double value = j.get<double>();
     if (std::fabs(value) > std::numeric_limits<float>::max())

@@ -261,10 +261,13 @@ void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
             w.Values(values);
             break;
         case MessageType::State:
-            w.I32(viewId);
             w.U32(sequence);
             w.F32(time);
-            w.Values(values);
+            w.U8(static_cast<uint8_t>(std::min<size_t>(views.size(), 255)));
+            for (size_t i = 0; i < views.size() && i < 255; ++i) {
+                w.I32(views[i].viewId);
+                w.Values(views[i].values);
+            }
             break;
     }
 }
@@ -360,12 +363,19 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
             m.values = r.Values();
             break;
         }
-        case MessageType::State:
-            m.viewId = r.I32("view id");
+        case MessageType::State: {
             m.sequence = r.U32("sequence");
             m.time = r.F32("time");
-            m.values = r.Values();
+            size_t n = r.U8("view count");
+            if (n * 5 > r.left()) r.Fail(fmt::format("{} views cannot fit in {} bytes", n, r.left()));
+            for (size_t i = 0; i < n && !r.failed(); ++i) {
+                NetViewState v;
+                v.viewId = r.I32("view id");
+                v.values = r.Values();
+                m.views.push_back(std::move(v));
+            }
             break;
+        }
     }
     if (!r.failed() && !r.AtEnd()) r.Fail(fmt::format("{} bytes left over after the message", r.left()));
     if (r.failed()) {

@@ -37,7 +37,7 @@ enum class MessageType : uint8_t {
     Instantiate,  // viewId, text: template, position, rotation
     Destroy,      // viewId
     Rpc,          // viewId, target, text: procedure, values
-    State,        // viewId, sequence, time, values
+    State,        // sequence, time, then each view's id and values
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
@@ -54,11 +54,18 @@ struct NetPerson {
     friend bool operator==(const NetPerson&, const NetPerson&) = default;
 };
 
+// One view's update inside a State message.
+struct NetViewState {
+    int32_t viewId = 0;
+    std::vector<NetValue> values;
+    friend bool operator==(const NetViewState&, const NetViewState&) = default;
+};
+
 struct NetMessage {
     MessageType type = MessageType::Hello;
     int32_t actor = 0;  // the sender of a relayed message, or the person a notice is about
     int32_t viewId = 0;
-    uint32_t sequence = 0;
+    uint32_t sequence = 0;  // State: counts the sender's updates, so an older one is never applied
     float time = 0;  // a state update's send time on the sender's clock
     uint16_t protocol = 0;
     uint8_t maxPlayers = 0;
@@ -70,7 +77,8 @@ struct NetMessage {
     std::string text2;   // Hello: game version; Joined: current level
     Vec3 position;
     Quaternion rotation;
-    std::vector<NetValue> values;
+    std::vector<NetValue> values;         // Rpc: the arguments
+    std::vector<NetViewState> views;      // State: every view a client controls, in one message per send
     std::vector<NetPerson> people;  // Joined: everyone in the room, this client included
     int32_t master = 0;             // Joined
 

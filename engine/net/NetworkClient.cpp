@@ -77,7 +77,6 @@ void NetworkClient::EndConnection(DropReason cause) {
     _room = {};
     _actor = 0;
     _lastState.clear();
-    _sentState.clear();
     disconnected.Invoke(cause);
     Notify([&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
 }
@@ -463,37 +462,55 @@ void NetworkClient::Process(NetMessage& m) {
             v->Receive(m.actor, m.text, m.values);
             return;
         }
-        case T::State: {
-            auto& last = _lastState[m.viewId];
-            // An older update never overwrites a newer one; a new controller starts its own count.
-            if (last.sender == m.actor && m.sequence <= last.sequence) return;
-            NetworkView* v = FindView(m.viewId);
-            if (!v || v->IsMine()) return;
-            last = {m.sequence, m.actor};
-            if (!v->Read(m.values, m.time))
-                Warn(fmt::format("state for view {} from actor {} did not fit its observed components", m.viewId, m.actor));
+        case T::State:
+            for (const NetViewState& s : m.views) {
+                auto& last = _lastState[s.viewId];
+                // An older update never overwrites a newer one; a new controller starts its own count.
+                if (last.sender == m.actor && m.sequence <= last.sequence) continue;
+                NetworkView* v = FindView(s.viewId);
+                if (!v || v->IsMine()) continue;
+                last = {m.sequence, m.actor};
+                if (!v->Read(s.values, m.time))
+                    Warn(fmt::format("state for view {} from actor {} did not fit its observed components", s.viewId, m.actor));
+            }
             return;
-        }
         default: return;
     }
 }
 
 void NetworkClient::SendStates() {
-    const double now = _host.clock().realtimeSinceStartup;
+    // Every view this client controls goes in one message per send, split only where a message
+    // would pass the size limit: one update counts once against the server's rate limit
+    // however many bots and barrels the master client moves.
+    NetMessage m;
+    m.type = MessageType::State;
+    m.actor = _actor;
+    m.sequence = ++_stateSequence;
+    m.time = static_cast<float>(_host.clock().realtimeSinceStartup);
+    constexpr size_t kHeader = 14;  // type, sender, sequence, time, view count
+    size_t bytes = kHeader;
+    auto flush = [&] {
+        if (!m.views.empty()) Send(NetLimits::kStateChannel, m);
+        m.views.clear();
+        bytes = kHeader;
+    };
     for (auto& [id, ref] : _views) {
         NetworkView* v = ref.Get();
         if (!v || v->viewID != id || !v->IsMine() || v->observedComponents.empty()) continue;
         StateStream stream = v->Write();
         if (stream.Count() == 0) continue;
-        NetMessage m;
-        m.type = MessageType::State;
-        m.actor = _actor;
-        m.viewId = id;
-        m.sequence = ++_sentState[id];
-        m.time = static_cast<float>(now);
-        m.values = stream.values();
-        Send(NetLimits::kStateChannel, m);
+        NetViewState entry{id, stream.values()};
+        _encoded.clear();
+        NetMessage one;
+        one.type = MessageType::State;
+        one.views.push_back(entry);
+        one.EncodeTo(_encoded);
+        const size_t size = _encoded.size() - kHeader;
+        if (bytes + size > NetLimits::kMaxClientMessageBytes || m.views.size() == 255) flush();
+        m.views.push_back(std::move(entry));
+        bytes += size;
     }
+    flush();
 }
 
 void NetworkClient::EndOfFrame() {

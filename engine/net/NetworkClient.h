@@ -140,7 +140,7 @@ private:
         int sender = 0;
     };
     std::unordered_map<int, Received> _lastState;  // per view: the newest update applied
-    std::unordered_map<int, uint32_t> _sentState;  // per view: the last sequence sent
+    uint32_t _stateSequence = 0;                   // the last state message sent
     bool _holding = false;
     int64_t _releaseAtFrame = -1;
     std::vector<NetMessage> _held;

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/FieldSet.h"
+#include "engine/net/NetLimits.h"
 #include "engine/net/NetMessage.h"
 #include "engine/net/NetValue.h"
 #include "engine/net/StateStream.h"
@@ -66,7 +67,8 @@ public:
     void Receive(int sender, std::string_view name, const std::vector<NetValue>& args);
 
     static void Fields(FieldSet<NetworkView>& f) {
-        f.Field("viewID", &NetworkView::viewID);
+        // A scene's own views take ids below the room objects' (0: not networked until created).
+        f.Field("viewID", &NetworkView::viewID, {0, NetLimits::kFirstRoomObjectViewId - 1});
         f.Field("observedComponents", &NetworkView::observedComponents);
     }
 

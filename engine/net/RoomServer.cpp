@@ -37,9 +37,7 @@ RoomServer::RoomServer(ServerTransport& transport, Log& log, Settings settings)
 
 RoomServer::~RoomServer() = default;
 
-void RoomServer::Write(int level, std::string_view text) {
-    _log.Write(level == 0 ? LogLevel::Info : level == 1 ? LogLevel::Warning : LogLevel::Error, text, _now);
-}
+void RoomServer::Write(LogLevel level, std::string_view text) { _log.Write(level, text, _now); }
 
 void RoomServer::Service(double now) {
     _now = now;
@@ -53,7 +51,7 @@ void RoomServer::Service(double now) {
                 auto it = _peers.find(e.peer);
                 if (it == _peers.end()) break;
                 if (e.reason == DropReason::Timeout) ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
-                Write(0, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName, DropReasonName(e.reason)));
+                Write(LogLevel::Info, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName, DropReasonName(e.reason)));
                 LeaveRoom(it->second);
                 Forget(e.peer);
                 break;
@@ -88,7 +86,7 @@ std::vector<RoomServer::RoomSummary> RoomServer::Rooms() const {
 void RoomServer::OnConnected(PeerId id) {
     if (_peers.size() >= _settings.maxPeers) {
         ++_stats.dropped[static_cast<size_t>(DropReason::ServerFull)];
-        Write(1, fmt::format("peer {} refused: the server is full ({} peers)", id, _peers.size()));
+        Write(LogLevel::Warning, fmt::format("peer {} refused: the server is full ({} peers)", id, _peers.size()));
         _transport.Disconnect(id, DropReason::ServerFull);
         return;
     }
@@ -159,7 +157,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
             room->visible = m.visible;
             ServerRoom& r = *room;
             _rooms.push_back(std::move(room));
-            Write(0, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
+            Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
                                  peer.nickName, r.maxPlayers, r.gameVersion));
             JoinRoom(peer, r);
             return;
@@ -242,8 +240,11 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
             SendToRoom(room, m.target == RpcTarget::AllViaServer ? 0 : peer.id, NetLimits::kReliableChannel, bytes);
             return;
         case T::State:
-            if (viewOwner == 0 ? !master : viewOwner != peer.actor)
-                return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", m.viewId));
+            for (const NetViewState& v : m.views) {
+                const int32_t owner = NetLimits::OwnerOfViewId(v.viewId);
+                if (owner < 0 || (owner == 0 ? !master : owner != peer.actor))
+                    return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", v.viewId));
+            }
             SendToRoom(room, peer.id, NetLimits::kStateChannel, bytes);
             return;
         default:
@@ -315,7 +316,7 @@ void RoomServer::LeaveRoom(Peer& peer) {
     peer.actor = 0;
 
     if (room.members.empty()) {
-        Write(0, fmt::format("{} closed: its last person left", room.name));
+        Write(LogLevel::Info, fmt::format("{} closed: its last person left", room.name));
         std::erase_if(_rooms, [&](const std::unique_ptr<ServerRoom>& r) { return r.get() == &room; });
         return;
     }
@@ -335,7 +336,7 @@ void RoomServer::LeaveRoom(Peer& peer) {
 void RoomServer::Drop(Peer& peer, DropReason reason, std::string_view detail) {
     ++_stats.dropped[static_cast<size_t>(reason)];
     std::string where = peer.room ? fmt::format(", actor {} in {}", peer.actor, peer.room->name) : std::string();
-    Write(1, fmt::format("dropped peer {} (\"{}\"{}): {}: {}", peer.id, peer.nickName, where, DropReasonName(reason), detail));
+    Write(LogLevel::Warning, fmt::format("dropped peer {} (\"{}\"{}): {}: {}", peer.id, peer.nickName, where, DropReasonName(reason), detail));
     NetMessage bye;
     bye.type = MessageType::Goodbye;
     bye.reason = reason;

@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/net/DropReason.h"
 #include "engine/net/NetMessage.h"
 #include "engine/net/ServerRoom.h"
 #include "engine/net/TokenBucket.h"
 #include "engine/net/TransportEvent.h"
 
-class Log;
 class ServerTransport;
 
 // The room service's referee: it holds many rooms, relays what their people send each other and
@@ -90,7 +90,7 @@ private:
     void Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes);
     void Send(PeerId to, const NetMessage& m);
     void SendToRoom(const ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
-    void Write(int level, std::string_view text);
+    void Write(LogLevel level, std::string_view text);
 
     ServerTransport& _transport;
     Log& _log;

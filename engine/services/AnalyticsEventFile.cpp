@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kFlushSeconds = 1.0;
+// What a file not yet open (or not writable) holds back at most; later lines are dropped.
+constexpr size_t kMaxBufferedBytes = 1 << 20;
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -69,6 +71,7 @@ Result<void> AnalyticsEventFile::Open(const fs::path& dataFolder) {
 }
 
 void AnalyticsEventFile::Write(double time, std::string_view event, std::string_view parametersJson) {
+    if (_buffer.size() >= kMaxBufferedBytes) return;
     nlohmann::ordered_json line;
     line["time"] = time;
     line["event"] = event;

@@ -22,7 +22,7 @@ public:
     AnalyticsEventFile& operator=(const AnalyticsEventFile&) = delete;
 
     // Opens (or creates) <dataFolder>/analytics/<service>.jsonl for appending. Until a file is
-    // open, lines are kept in the buffer and written once one is.
+    // open, lines are kept in the buffer (up to a megabyte) and written once one is.
     Result<void> Open(const std::filesystem::path& dataFolder);
     bool isOpen() const { return _fd >= 0; }
     const std::filesystem::path& path() const { return _path; }

@@ -4,6 +4,7 @@
 
 #include "engine/net/NetworkClient.h"
 #include "engine/services/Services.h"
+#include "game/analytics/AnalyticsEventsManager.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -62,7 +63,12 @@ void GameSceneManager::LoadNextRound() {
         return;
     }
     Debug::Log("Loading next online round");
-    if (sceneIsLoading) return;
+    if (!sceneIsLoading) LoadNextCourse();
+    // Reported whether or not a load was issued; the course being left is still the active scene.
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelLoadEvent();
+}
+
+void GameSceneManager::LoadNextCourse() {
     if (!GameValuesManager::Instance) {
         Debug::LogError("LoadNextRound: there is no GameValuesManager");
         return;

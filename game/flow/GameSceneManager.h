@@ -42,5 +42,7 @@ public:
     void OnApplicationPause(bool paused) override;
 
 private:
+    // Step 3 of LoadNextRound: picks the next course and loads it.
+    void LoadNextCourse();
     uint64_t _sceneLoadedListener = 0;
 };

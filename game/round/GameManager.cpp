@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "engine/net/NetworkClient.h"
+#include "game/analytics/AnalyticsEventsManager.h"
 #include "game/camera/CameraController.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
@@ -181,6 +182,7 @@ Routine GameManager::Countdown() {
         if (countdownText) countdownText->text = step;
     }
     if (gameState == GameCountdown) gameState = GameInProgress;
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelStartEvent();
 }
 
 void GameManager::Update() {
@@ -295,6 +297,7 @@ Routine GameManager::EndingRoutine() {
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelEndEvent();
     // The training course is known by its scene name, or by its tutorial where a test course plays it.
     const bool tutorial = (GameSceneManager::Instance && GameSceneManager::Instance->IsTutorial()) ||
                           FindObjectOfType<TutorialManager>() != nullptr;

@@ -5,6 +5,7 @@
 #include "engine/services/Services.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/analytics/AnalyticsEventsManager.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/flow/ManagerInstance.h"
 
@@ -45,6 +46,7 @@ void RateOurApp::Close() {
 void RateOurApp::Rate() {
     Services::Current().links().OpenURL(StoreLink);
     Close();
+    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogRateUsClick();
     if (CurrencyBank::Instance) CurrencyBank::Instance->AddCoins(countCoinsReward);
 }
 

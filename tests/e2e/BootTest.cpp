@@ -19,8 +19,9 @@ TEST(AppBoot, FreshFolderGoesFromTheBootBarToTheTrainingCourse) {
                                data.path() / "report.jsonl");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.ScenesLoaded(), (std::vector<std::string>{"LoadingScreen", "Level_training"}));
-    // The bar ran 1.5 s to 30, waited out the 4 s count-down, then 3.5 s to the end.
-    EXPECT_NEAR(run.report.back().at("t").get<double>(), 9.0, 0.1);
+    // The cloud sign-in answered within the first frames: the bar ran its 100 units at 20 a second
+    // without waiting at 30 for the count-down.
+    EXPECT_NEAR(run.report.back().at("t").get<double>(), 5.0, 0.1);
     EXPECT_TRUE(std::filesystem::exists(data.path() / "prefs.sqlite"));
     EXPECT_NE(run.output.find("scene Level_training"), std::string::npos) << run.output;
 }

@@ -38,7 +38,8 @@ TEST(AppRewardKill, KilledAtAnyWriteOfAFirstRunTheRewardIsPaidOnce) {
                                    {preload, asan, "TUMBLERUN_TEST_COUNT_WRITES_TO=" + count.string()});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         std::ifstream(count) >> writes;
-        ASSERT_EQ(SavedCoins(data.path()), 300);
+        ASSERT_EQ(SavedCoins(data.path()), 300) << "the autopilot no longer wins the training with --seed 3: "
+                                                    "choose a seed that does";
     }
     ASSERT_GT(writes, 5);
     for (int at = 1; at <= writes; ++at) {

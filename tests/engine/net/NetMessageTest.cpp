@@ -23,6 +23,7 @@ NetMessage Sample(MessageType type) {
     m.position = {1, 2, 3};
     m.rotation = {0, 0.7071f, 0, 0.7071f};
     m.values = {true, int32_t{-5}, 2.5f, Vec3{4, 5, 6}, Quaternion{0, 0, 0, 1}, std::string("héllo")};
+    m.views = {{3001, {Vec3{1, 2, 3}, true}}, {3002, {}}};
     m.master = 1;
     m.people = {{1, "Ann"}, {3, "Cy"}};
     return m;
@@ -59,8 +60,8 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     longString[5] = 200;  // the scene's length, far past the end
     std::vector<uint8_t> badUtf8 = Sample(MessageType::LoadLevel).Encode();
     badUtf8[6] = 0xFF;
-    std::vector<uint8_t> manyValues = Sample(MessageType::State).Encode();
-    manyValues[17] = 60;  // more values than bytes left
+    std::vector<uint8_t> manyValues = Sample(MessageType::Rpc).Encode();
+    manyValues[14] = 60;  // more values than bytes left
     const Case cases[] = {
         {"empty", {}, DropReason::Malformed, "an empty message"},
         {"unknown type", {0}, DropReason::UnknownType, "message type 0 is unknown"},

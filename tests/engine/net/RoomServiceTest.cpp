@@ -217,3 +217,21 @@ TEST_F(RoomService, UnderLossJitterAndReorderingReliableMessagesArriveInOrderAnd
 }
 
 }  // namespace
+
+namespace {
+
+// Seventeen bots and a handful of barrels stream from the master client at the send rate: they
+// travel together, so the master stays well inside the server's rate limit.
+TEST_F(RoomService, TheMasterStreamingManyRoomObjectsStaysWithinTheRateLimit) {
+    ThreeInARoom();
+    for (int i = 0; i < 40; ++i) Client(0).InstantiateRoomObject("Runner", {static_cast<float>(i), 0, 0}, Quaternion::Identity());
+    const uint64_t before = server.stats().messagesIn;
+    Step(180);  // 3 s
+    EXPECT_TRUE(Client(0).InRoom());
+    EXPECT_EQ(server.stats().dropped[static_cast<size_t>(DropReason::RateLimited)], 0u);
+    // Three clients at 20 updates a second, a few more for the master's split messages.
+    EXPECT_LT(server.stats().messagesIn - before, 3u * 3 * 20 * 2);
+    for (Counter* c : hosts[2]->FindObjectsOfType<Counter>()) EXPECT_GT(c->received.size(), 40u);
+}
+
+}  // namespace

@@ -36,6 +36,7 @@ NetMessage Make(MessageType type, int actor, int viewId = 0, std::string text = 
     m.viewId = viewId;
     m.text = std::move(text);
     m.maxPlayers = 20;
+    if (type == MessageType::State) m.views = {{viewId, {int32_t{1}}}};
     return m;
 }
 
@@ -75,6 +76,12 @@ std::vector<BadMessage> BadMessages() {
          [](RawPeer& p) { p.Send(Make(MessageType::State, p.actor, 1000), NetLimits::kStateChannel); }},
         {"StateOfARoomView", DropReason::NotOwner, "Mallory",
          [](RawPeer& p) { p.Send(Make(MessageType::State, p.actor, 1), NetLimits::kStateChannel); }},
+        {"OwnStateWithAnotherOwnersViewInside", DropReason::NotOwner, "Mallory",
+         [](RawPeer& p) {
+             NetMessage m = Make(MessageType::State, p.actor, 3001);
+             m.views.push_back({2001, {true}});
+             p.Send(m, NetLimits::kStateChannel);
+         }},
         {"DestroyOfAnotherOwnersView", DropReason::NotOwner, "Mallory",
          [](RawPeer& p) { p.Send(Make(MessageType::Destroy, p.actor, 2000)); }},
         {"RoomMaximum", DropReason::NotMaster, "Mallory", [](RawPeer& p) { p.Send(Make(MessageType::RoomFlags, p.actor)); }},

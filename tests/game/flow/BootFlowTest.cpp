@@ -2,6 +2,7 @@
 #include <map>
 
 #include "FlowFixture.h"
+#include "engine/services/Services.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -62,7 +63,23 @@ TEST_F(BootFlow, PlayInTheLobbysFirstFrameStartsACourse) {
     EXPECT_NE(std::find(levels.begin(), levels.end(), Active()), levels.end()) << Active();
 }
 
+// The boot again, with a cloud that never answers its dependency check.
+void SilentCloud(Host& host) {
+    Services::Current().SetCloud(std::make_unique<LocalCloudPlatform>(
+        "", host.log(), [&host] { return host.clock().realtimeSinceStartup; }, LocalCloudPlatform::Failure::NoAnswer));
+}
+
+TEST_F(BootFlow, TheCloudSignInReleasesTheBarAtOnce) {
+    PlayerPrefs::SetString("game", "played");
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    EXPECT_TRUE(host->log().Contains("Successfully signed in: "));
+    EXPECT_EQ(host->log().Count("Loaded saves in "), 1);
+    EXPECT_NEAR(host->clock().time, 5.0, 0.1);
+}
+
 TEST_F(BootFlow, CloudAnswerAfterHalfASecondShortensTheBar) {
+    beforeBoot = SilentCloud;
+    Restart();
     PlayerPrefs::SetString("game", "played");
     LoadingManager* boot = Component::FindObjectOfType<LoadingManager>();
     host->Run(0.5f);
@@ -75,6 +92,8 @@ TEST_F(BootFlow, CloudAnswerAfterHalfASecondShortensTheBar) {
 }
 
 TEST_F(BootFlow, NoCloudAnswerWaitsAtThirtyForTheCountDown) {
+    beforeBoot = SilentCloud;
+    Restart();
     PlayerPrefs::SetString("game", "played");
     Slider* bar = Component::FindObjectOfType<LoadingManager>()->loadingSlider.Get();
     host->Run(3.0f);

@@ -1,0 +1,94 @@
+// Fuzz target: the room server fed a hostile peer's traffic. Two well-behaved peers share a room
+// with a third that sends the fuzzer's messages (each input is a series of: channel byte, length
+// byte, that many bytes). Whatever it sends, the server never breaks: it keeps exactly the peers
+// it has not dropped, and the two others stay in their room.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/net/ClientTransport.h"
+#include "engine/net/MemoryNetwork.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/NetMessage.h"
+#include "engine/net/RoomServer.h"
+#include "engine/net/ServerTransport.h"
+
+namespace {
+
+// Says which check failed: the fuzzer's report shows it.
+[[noreturn]] void Broken(const char* what) {
+    std::fprintf(stderr, "room server fuzz: %s\n", what);
+    std::abort();
+}
+
+struct Peer {
+    std::unique_ptr<ClientTransport> transport;
+    bool gone = false;
+    int actor = 0;
+    void Pump() {
+        std::vector<TransportEvent> events;
+        transport->Poll(events);
+        for (auto& e : events) {
+            if (e.kind == TransportEvent::Kind::Disconnected) gone = true;
+            if (e.kind != TransportEvent::Kind::Received) continue;
+            DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
+            if (!d.message) Broken("the server sent a message that does not decode");
+            if (d.message->type == MessageType::Joined) actor = d.message->actor;
+        }
+    }
+    void Send(const NetMessage& m) { transport->Send(NetLimits::kReliableChannel, m.Encode()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MemoryNetwork network(1, {.latency = 0.01});
+    Log log;
+    log.SetCapture(false);
+    auto transport = network.Listen("s");
+    RoomServer server(*transport, log);
+    Peer peers[3];
+    auto step = [&] {
+        for (Peer& p : peers)
+            if (p.transport) p.Pump();
+        server.Service(network.now());
+        network.Advance(0.01);
+    };
+    for (int i = 0; i < 3; ++i) {
+        peers[i].transport = network.Dial("s");
+        peers[i].transport->Connect();
+        for (int k = 0; k < 3; ++k) step();
+        NetMessage hello;
+        hello.type = MessageType::Hello;
+        hello.protocol = NetLimits::kProtocolVersion;
+        hello.text2 = "1";
+        hello.text = "p";
+        peers[i].Send(hello);
+        NetMessage join;
+        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
+        join.maxPlayers = 8;
+        peers[i].Send(join);
+        for (int k = 0; k < 4; ++k) step();
+    }
+    if (peers[0].actor != 1 || peers[1].actor != 2 || peers[2].actor != 3) Broken("the three peers did not meet");
+
+    std::span<const uint8_t> rest(data, size);
+    while (rest.size() >= 2 && !peers[2].gone) {
+        uint8_t channel = rest[0] % NetLimits::kChannelCount;
+        size_t n = std::min<size_t>(rest[1], rest.size() - 2);
+        peers[2].transport->Send(channel, rest.subspan(2, n));
+        rest = rest.subspan(2 + n);
+        step();
+    }
+    for (int k = 0; k < 5; ++k) step();
+    if (peers[0].gone || peers[1].gone) Broken("a well-behaved peer was dropped");
+    if (server.peerCount() != (peers[2].gone ? 2u : 3u)) Broken("the server lost count of its peers");
+    auto rooms = server.Rooms();
+    if (rooms.empty() || rooms[0].people < 2) Broken("the room of the well-behaved peers is gone");
+    return 0;
+}
