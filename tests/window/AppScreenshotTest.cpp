@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,8 @@ Rect CoinsTextPixels(int width, int height) {
 }  // namespace
 
 TEST(AppWindow, AnAutoplayedLobbyScreenshotShowsTheCoinsText) {
-    const fs::path folder = fs::temp_directory_path() / "tumblerun-window-app-lobby";
+    // One folder per process: several checkouts may run this test on one machine at once.
+    const fs::path folder = fs::temp_directory_path() / ("tumblerun-window-app-lobby-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     {
