@@ -43,7 +43,7 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
-    std::string runs, maxGameSeconds, seed, window, screenshotAt;
+    std::string runs, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
 };
 
 // A finite number at least `least`, the whole text.
@@ -69,6 +69,12 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--seed") && !ParseWhole(texts.seed, options.seed))
         return BadFlag(fmt::format("--seed: {} is not a whole number from 0 to {}", Shown(texts.seed),
                                    std::numeric_limits<uint64_t>::max()));
+    if (cli.count("--ad-fill") && (!ParseNumber(texts.adFill, 0, options.adFill) || options.adFill > 1))
+        return BadFlag("--ad-fill: " + Shown(texts.adFill) + " is not a share from 0 to 1");
+    if (cli.count("--ad-seconds") && (!ParseNumber(texts.adSeconds, 0, options.adSeconds) || options.adSeconds > 600))
+        return BadFlag("--ad-seconds: " + Shown(texts.adSeconds) + " is not a number of seconds from 0 to 600");
+    if (cli.count("--buy-pack") && options.buyPack.empty()) return BadFlag("--buy-pack: the product id is empty");
+    if (cli.count("--buy-pack") && !options.autoplay) return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
     for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--screenshot"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
@@ -134,6 +140,14 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+    cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
+        ->type_name("P")
+        ->default_str(fmt::format("{}", options.adFill));
+    cli.add_option("--ad-seconds", texts.adSeconds, "How long an advert stays on screen; the game is paused meanwhile")
+        ->type_name("S")
+        ->default_str(fmt::format("{}", options.adSeconds));
+    cli.add_option("--buy-pack", options.buyPack, "The coin pack (a product id of store.json) the autopilot buys in the lobby")
+        ->type_name("ID");
     cli.add_option("--cloud-fail", options.cloudFail,
                    "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
         ->type_name("STEP");

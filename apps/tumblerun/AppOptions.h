@@ -19,6 +19,11 @@ struct AppOptions {
     std::string reportFile;
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
     bool quiet = false;
+    // The simulated advert service: the share of advert loads that are filled, and how long an
+    // advert stays on screen.
+    double adFill = 1;
+    double adSeconds = 5;
+    std::string buyPack;            // a coin pack the autopilot buys in the lobby, once
     std::string cloudFail;          // "auth" or "deps": the local cloud fails that step, to try it by hand
     // The window (ignored headless).
     int windowWidth = 1280;
@@ -29,6 +34,6 @@ struct AppOptions {
 
     // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
     // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of
-    // --until-scene is checked against the content once that is loaded.
+    // --until-scene and the product of --buy-pack are checked against the content once it is loaded.
     static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
 };

@@ -8,7 +8,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
+#include "game/characters/ItemManager.h"
 #include "game/characters/Player.h"
+#include "game/economy/CurrencyBank.h"
+#include "game/economy/PurchaseProductCard.h"
+#include "game/economy/SkinBuyPanel.h"
+#include "game/flow/GameEvents.h"
+#include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/level/Finish.h"
 #include "game/round/GameManager.h"
@@ -21,13 +27,21 @@ constexpr int kCourseMask = ~((1 << 2) | (1 << 10) | (1 << 12));
 constexpr double kModeRetrySeconds = 5;
 }  // namespace
 
-Autopilot::Autopilot(Host& host, std::string mode, double lookSeconds) : _host(host), _lookSeconds(lookSeconds) {
+Autopilot::Autopilot(Host& host, std::string mode, double lookSeconds, std::string buyPack)
+    : _host(host), _buyPack(std::move(buyPack)), _lookSeconds(lookSeconds) {
+    _packBought = _buyPack.empty();
+    _purchaseListener = host.System<GameEvents>().purchaseGranted.Add([this](const PurchaseGranted& e) {
+        if (e.product == _buyPack) _packBought = true;
+    });
     _input = &host.System<InputSystem>().UseScriptedSource();
     _modeButton = mode == "online" ? "PlaySoloButton" : mode == "tournament" ? "PlayTournamentButton" : "PlayOfflineButton";
     _sceneListener = host.scenes().sceneLoaded.Add([this](const std::string&) { OnSceneLoaded(); });
 }
 
-Autopilot::~Autopilot() { _host.scenes().sceneLoaded.Remove(_sceneListener); }
+Autopilot::~Autopilot() {
+    _host.scenes().sceneLoaded.Remove(_sceneListener);
+    _host.System<GameEvents>().purchaseGranted.Remove(_purchaseListener);
+}
 
 void Autopilot::OnSceneLoaded() {
     if (_lookSeconds > 0) _nextClickAt = _host.clock().realtimeSinceStartup + _lookSeconds;
@@ -48,6 +62,7 @@ bool Autopilot::Click(const char* buttonName) {
 
 void Autopilot::BeforeFrame() {
     Host::Scope scope(_host);
+    if (_host.paused()) return;  // an advert is on screen
     Steer();
 
     // A person takes in the screen a few times a second, not every frame.
@@ -59,21 +74,59 @@ void Autopilot::BeforeFrame() {
     if (Click("EndTutorialButton")) return;
     if (Click("RateUsCloseButton")) return;  // closed without rating
     if (Click("ClaimButton")) return;        // the tutorial reward
-    if (Click("DoublingButton")) {           // a doubled reward, when a video is offered
-        _waitingForVideo = true;
-        return;
-    }
-    if (_waitingForVideo) {
-        if (!Services::Current().advertising().IsRewardedVideoAvailable()) return;  // still watching
-        _waitingForVideo = false;
-    }
-    if (Click("ContinueButton")) return;  // leaves the placement screen for the lobby
+    if (Click("DoublingButton")) return;     // a doubled reward, when a video is offered
+    if (Click("ContinueButton")) return;     // leaves the placement screen for the lobby
+    if (_host.scenes().activeSceneName() == SceneNames::Lobby && Shop()) return;
 
     if (_modeChosen && now - _modeChosenAt >= kModeRetrySeconds) _modeChosen = false;
     if (_host.scenes().activeSceneName() == SceneNames::Lobby && !_modeChosen && Click(_modeButton.c_str())) {
         _modeChosen = true;
         _modeChosenAt = now;
     }
+}
+
+bool Autopilot::Shop() {
+    if (BuyPack()) return true;
+    GameObject* shop = _host.FindByName("ShopScreen");
+    if (shop && Click("CloseShopButton")) return true;  // opened by a skin the balance did not cover
+    return BuyAffordableSkin();
+}
+
+bool Autopilot::BuyPack() {
+    if (_packBought) return false;
+    const double now = _host.clock().realtimeSinceStartup;
+    if (_packAsked && now - _packAskedAt < kModeRetrySeconds) return true;  // waiting for the store
+    if (!_host.FindByName("ShopScreen")) return Click("ShopButton");
+    for (auto* card : _host.FindObjectsOfType<Purchases::PurchaseProductCard>()) {
+        if (card->productId != _buyPack || !card->buyButton) continue;
+        if (!card->buyButton->IsInteractable()) return true;  // the store is not ready yet
+        card->buyButton->Click();
+        _nextClickAt = now + 0.5;
+        _packAsked = true;
+        _packAskedAt = now;
+        return true;
+    }
+    Debug::LogWarning("Autopilot: the shop has no card for \"" + _buyPack + "\"; not buying it");
+    _packBought = true;
+    return false;
+}
+
+bool Autopilot::BuyAffordableSkin() {
+    auto* display = _host.FindObjectOfType<ItemManager>();
+    auto* panel = _host.FindObjectOfType<SkinBuyPanel>();
+    GameValuesManager* values = GameValuesManager::Instance.Get();
+    CurrencyBank* bank = CurrencyBank::Instance.Get();
+    if (!display || !panel || !values || !bank) return false;
+    int target = -1;
+    for (size_t i = 0; i < values->skinsUnlocked.size() && i < panel->skinCost.size() && i < display->skins.size(); ++i)
+        if (!values->skinsUnlocked[i] && panel->skinCost[i] <= bank->coins) {
+            target = static_cast<int>(i);
+            break;
+        }
+    if (target < 0) return false;
+    if (!display->transportIsHidden) return Click("SkinsButton");
+    if (display->currentSkinIndex != target) return Click("NextButton");
+    return Click("BuySkinButton");
 }
 
 void Autopilot::Press(int key) {

@@ -14,6 +14,8 @@
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkSettings.h"
+#include "engine/services/LocalAdvertisingSdk.h"
+#include "engine/services/LocalPurchaseService.h"
 #include "engine/services/Services.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/PrefsSystem.h"
@@ -21,6 +23,7 @@
 #include "game/GameComponents.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"
+#include "game/flow/GameValuesManager.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/SceneNames.h"
 
@@ -145,6 +148,34 @@ bool GameApp::Prepare(std::string& error) {
     Services::Current().settleCloudEachFrame = _options.headless;
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
 
+    // The store's catalogue is content; its ledger is saved data, never replaced when unreadable.
+    const auto catalogueFile = content.Value()->ResolveFile("store.json");
+    if (!catalogueFile) {
+        error = fmt::format("content error: no store.json in {}", roots.front().generic_string());
+        return false;
+    }
+    auto catalogue = StoreCatalogue::LoadFile(*catalogueFile);
+    if (!catalogue) {
+        error = "content error: " + catalogue.ErrorMessage();
+        return false;
+    }
+    if (!_options.buyPack.empty() && !catalogue.Value().Find(_options.buyPack)) {
+        _prepareFailure = BadFlags;
+        error = "--buy-pack: there is no product '" + _options.buyPack + "' in " + catalogueFile->generic_string();
+        return false;
+    }
+    auto ledger = PurchaseLedger::Open(fs::path(dataDir) / "purchases.sqlite");
+    if (!ledger) {
+        error = ledger.ErrorMessage();
+        return false;
+    }
+    Services& services = _host->System<Services>();
+    services.SetPurchases(std::make_unique<LocalPurchaseService>(_host->log(), std::move(catalogue).Value(),
+                                                                 std::move(ledger).Value()));
+    services.SetAdvertising(std::make_unique<LocalAdvertisingSdk>(
+        _host->log(), LocalAdvertisingSdk::Settings{.fillRate = _options.adFill, .loadSeconds = 1,
+                                                    .advertSeconds = _options.adSeconds, .seed = _options.seed}));
+
     content.Value()->InstallInto(*_host);
     auto network = NetworkSettings::Load(roots);
     if (!network) {
@@ -164,7 +195,8 @@ bool GameApp::Prepare(std::string& error) {
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
-    if (_options.autoplay) _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5);
+    if (_options.autoplay)
+        _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5, _options.buyPack);
     Subscribe();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
@@ -202,6 +234,26 @@ void GameApp::Subscribe() {
         _report.Write(_host->clock().realtimeSinceStartup, "run_ended",
                       {{"place", Place(e.place)}, {"reward", e.reward}, {"doubled", e.doubled}, {"coins", e.coins}});
         if (_options.runs > 0 && _runsEnded >= _options.runs) _goalReached = true;
+    });
+    events.placementShown.Add([this](const PlacementShown& e) {
+        Progress(fmt::format("placement: {}, reward {}{}", PlaceText(e.place), e.reward,
+                             e.doublingOffered ? ", doubling offered" : ""));
+        _report.Write(_host->clock().realtimeSinceStartup, "placement_shown",
+                      {{"place", Place(e.place)}, {"reward", e.reward}, {"doubling_offered", e.doublingOffered}});
+    });
+    events.skinBought.Add([this](const SkinBought& e) {
+        Progress(fmt::format("skin {} bought for {} coins, {} left", e.index, e.price, GameValuesManager::FormatNumber(e.coins)));
+        _report.Write(_host->clock().realtimeSinceStartup, "skin_bought",
+                      {{"index", e.index}, {"price", e.price}, {"coins", e.coins}});
+    });
+    events.purchaseGranted.Add([this](const PurchaseGranted& e) {
+        Progress(fmt::format("purchase of {} granted {} coins", e.product, GameValuesManager::FormatNumber(e.coins)));
+        _report.Write(_host->clock().realtimeSinceStartup, "purchase", {{"product", e.product}, {"coins", e.coins}});
+    });
+    Services::Current().advertising().advertOpened.Add([this](AdKind kind, const std::string& placement) {
+        Progress(fmt::format("advert: {} ({})", AdKindName(kind), placement));
+        _report.Write(_host->clock().realtimeSinceStartup, "advert_shown",
+                      {{"kind", std::string(AdKindName(kind))}, {"placement", placement}});
     });
 }
 

@@ -9,6 +9,9 @@
 
 enum class Space { World, Self };
 
+// The watcher's own record for a transform it watches (defined by the watcher: physics).
+struct TransformWatch;
+
 // Placement of a GameObject: local position, rotation and scale relative to its parent. World
 // values are derived from the chain of parents. Every object has exactly one, its first component.
 class Transform final : public Component {
@@ -68,6 +71,10 @@ public:
     uint32_t watchersAtOrBelow() const { return _watchedBelow; }
     // Called by the watcher as it takes this transform from the host's list.
     void ClearChanged() { _listed = false; }
+    bool changeListed() const { return _listed; }
+    // Where the watcher keeps what it has on this transform, so it needs no search to find it.
+    TransformWatch* watch() const { return _watch; }
+    void SetWatch(TransformWatch* watch) { _watch = watch; }
 
     ~Transform() override;
 
@@ -85,4 +92,5 @@ private:
     uint32_t _watchers = 0;      // watchers of this transform itself
     uint32_t _watchedBelow = 0;  // watchers of this one and of those below it
     bool _listed = false;        // in the host's list of changed transforms
+    TransformWatch* _watch = nullptr;
 };

@@ -74,7 +74,8 @@ void PhysicsScene::Add(Rigidbody& rb) {
     b->info.body = b.get();
     b->bt->setUserPointer(&b->info);
     rb._state = b.get();
-    _records.bodyAt.try_emplace(b->transform, b.get());
+    TransformWatch& watch = _records.WatchOf(*b->transform);
+    if (!watch.body) watch.body = b.get();
     BodyState& state = *b;
     _records.bodies.push_back(std::move(b));
     _sync.Joined(state);
@@ -85,8 +86,8 @@ void PhysicsScene::Remove(Rigidbody& rb) {
     if (!b) return;
     _sync.Leaving(*b);
     rb._state = nullptr;
-    if (auto it = _records.bodyAt.find(b->transform); it != _records.bodyAt.end() && it->second == b)
-        _records.bodyAt.erase(it);
+    if (TransformWatch* watch = b->transform->watch(); watch && watch->body == b) watch->body = nullptr;
+    _records.Unwatched(*b->transform);
     std::erase_if(_records.bodies, [&](const std::unique_ptr<BodyState>& p) { return p.get() == b; });
 }
 
@@ -100,8 +101,7 @@ void PhysicsScene::Add(Collider& collider) {
     collider._state = c;
     _records.colliders.push_back(c);
     // Last on its object, so the object's colliders stay in creation order.
-    ColliderState*& head = _records.collidersAt[c->transform];
-    ColliderState** at = &head;
+    ColliderState** at = &_records.WatchOf(*c->transform).colliders;
     while (*at) at = &(*at)->nextHere;
     *at = c;
     _sync.Joined(*c);
@@ -113,13 +113,12 @@ void PhysicsScene::Remove(Collider& collider) {
     _sync.Leaving(*c);
     collider._state = nullptr;
     std::erase(_records.colliders, c);
-    auto it = _records.collidersAt.find(c->transform);
-    for (ColliderState** at = &it->second; *at; at = &(*at)->nextHere)
+    for (ColliderState** at = &c->transform->watch()->colliders; *at; at = &(*at)->nextHere)
         if (*at == c) {
             *at = c->nextHere;
             break;
         }
-    if (!it->second) _records.collidersAt.erase(it);
+    _records.Unwatched(*c->transform);
     // The mesh shape refers to the mesh data: let it go first.
     c->shape.reset();
     _records.colliderPool.Give(c);
@@ -168,8 +167,9 @@ void PhysicsScene::ApplyQueued(float dt) {
         if (b.inWorld && !b.kinematic) {
             const btScalar invMass = 1 / std::max(b.mass, kMinimumMass);
             btVector3 dv = (b.force * invMass + b.acceleration) * dt + b.impulse * invMass + b.velocityChange;
-            btVector3 dw = b.bt->getInvInertiaTensorWorld() * (b.torque * dt + b.angularImpulse) +
-                           b.angularAcceleration * dt + b.angularVelocityChange;
+            const btVector3 turn = b.torque * dt + b.angularImpulse;
+            btVector3 dw = b.angularAcceleration * dt + b.angularVelocityChange;
+            if (turn.x() != 0 || turn.y() != 0 || turn.z() != 0) dw += b.bt->getInvInertiaTensorWorld() * turn;
             if (!dv.fuzzyZero() || !dw.fuzzyZero()) b.bt->activate(true);
             // Frozen axes take no velocity, whatever code set.
             btVector3 v = (b.bt->getLinearVelocity() + dv) * LinearMask(b.constraints);

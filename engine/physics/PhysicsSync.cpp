@@ -172,13 +172,15 @@ void PhysicsSync::Visit(Transform& changed, bool afterWriteBack) {
 
 void PhysicsSync::TakeWriteBack(const std::vector<BodyState*>& written) {
     std::vector<Transform*>& changed = _host.changedTransforms();
-    for (BodyState* b : written) b->writtenBack = true;
+    for (BodyState* b : written) {
+        b->writtenBack = true;
+        // Most bodies carry nothing but their own colliders, which Bullet has placed already.
+        if (b->transform->watchersAtOrBelow() == 1 + b->solids.size()) b->transform->ClearChanged();
+    }
     for (size_t i = 0; i < changed.size(); ++i) {
         Transform& t = *changed[i];
+        if (!t.changeListed()) continue;
         t.ClearChanged();
-        // Most bodies carry nothing but their own colliders, which Bullet has placed already.
-        BodyState* b = _records.BodyAt(t);
-        if (b && b->writtenBack && t.watchersAtOrBelow() == 1 + b->solids.size()) continue;
         Visit(t, true);
     }
     changed.clear();
@@ -223,9 +225,12 @@ void PhysicsSync::Apply() {
         }
     }
     // In creation order, whatever order the changes came in.
-    std::sort(_pendingColliders.begin(), _pendingColliders.end(), ByOrder<ColliderState>);
+    // Obstacles that turn every step come in the order they were made: mostly nothing to sort.
+    if (!std::is_sorted(_pendingColliders.begin(), _pendingColliders.end(), ByOrder<ColliderState>))
+        std::sort(_pendingColliders.begin(), _pendingColliders.end(), ByOrder<ColliderState>);
     for (size_t i = 0; i < _pendingColliders.size(); ++i) SyncCollider(*_pendingColliders[i]);
-    std::sort(_pendingBodies.begin(), _pendingBodies.end(), ByOrder<BodyState>);
+    if (!std::is_sorted(_pendingBodies.begin(), _pendingBodies.end(), ByOrder<BodyState>))
+        std::sort(_pendingBodies.begin(), _pendingBodies.end(), ByOrder<BodyState>);
     for (size_t i = 0; i < _pendingBodies.size(); ++i) SyncBody(*_pendingBodies[i]);
 
     for (ColliderState* c : _pendingColliders) {

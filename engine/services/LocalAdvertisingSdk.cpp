@@ -46,23 +46,18 @@ bool LocalAdvertisingSdk::Answer(Slot& slot) {
     return filled;
 }
 
-void LocalAdvertisingSdk::ShowInterstitial(std::string_view placement) {
-    if (IsShowing() || !IsInterstitialReady()) return;
-    _interstitial.state = Slot::Empty;
-    _showingKind = AdKind::Interstitial;
+void LocalAdvertisingSdk::Show(AdKind kind, Slot& slot, std::string_view placement) {
+    if (IsShowing() || slot.state != Slot::Ready) return;
+    slot.state = Slot::Empty;
+    _showingKind = kind;
     _showingPlacement = placement;
     _showingUntil = _now + _settings.advertSeconds;
     advertOpened.Invoke(_showingKind, _showingPlacement);
 }
 
-void LocalAdvertisingSdk::ShowRewardedVideo(std::string_view placement) {
-    if (IsShowing() || !IsRewardedVideoAvailable()) return;
-    _rewarded.state = Slot::Empty;
-    _showingKind = AdKind::RewardedVideo;
-    _showingPlacement = placement;
-    _showingUntil = _now + _settings.advertSeconds;
-    advertOpened.Invoke(_showingKind, _showingPlacement);
-}
+void LocalAdvertisingSdk::ShowInterstitial(std::string_view placement) { Show(AdKind::Interstitial, _interstitial, placement); }
+
+void LocalAdvertisingSdk::ShowRewardedVideo(std::string_view placement) { Show(AdKind::RewardedVideo, _rewarded, placement); }
 
 AdvertisingSdk::Showing LocalAdvertisingSdk::showing() const {
     return {_showingKind, _showingPlacement, IsShowing() ? std::max(0.0, _showingUntil - _now) : 0.0};

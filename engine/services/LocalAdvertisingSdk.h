@@ -48,6 +48,7 @@ private:
     };
 
     void StartLoad(Slot& slot);
+    void Show(AdKind kind, Slot& slot, std::string_view placement);
     // True when the load was filled.
     bool Answer(Slot& slot);
     void Write(LogLevel level, const std::string& text);

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cmath>
 
+#include <fmt/core.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Host.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -144,6 +146,22 @@ Result<void> UiRenderer::Init(const std::string& fontDir) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     return {};
+}
+
+void UiRenderer::DrawAdvertCard(bool rewarded, double secondsLeft, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    Quad({0, 0, w, h}, Color{0.08f, 0.08f, 0.12f, 1});
+    Quad({w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f}, rewarded ? Color{0.95f, 0.76f, 0.18f, 1} : Color{0.18f, 0.44f, 0.88f, 1});
+    CanvasMap map;
+    map.origin = {0, h};
+    map.textScale = std::min(w / 1280.0f, h / 720.0f);
+    Text label;
+    label.text = fmt::format("{}\n{}", rewarded ? "Rewarded video" : "Advert",
+                             fmt::format("{} s", static_cast<int>(std::ceil(std::max(0.0, secondsLeft)))));
+    label.fontSize = 48;
+    label.alignment = Text::Alignment::MiddleCenter;
+    label.richText = false;
+    DrawText(label, {0, 0, w, h}, map, Color::White());
 }
 
 CanvasMap UiRenderer::ScreenMap(const Canvas& canvas, int width, int height) {
@@ -387,6 +405,11 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
     if (_caretText && std::fmod(realTime, 1.0) < 0.55) {
         const float h = _caretHeight;
         Quad({_caretAt.x + 1, _caretAt.y - h * 0.8f, std::max(2.0f, h * 0.07f), h}, _caretText->color);
+    }
+
+    if (AdvertisingSdk& adverts = Services::Current().advertising(); adverts.IsShowing()) {
+        const AdvertisingSdk::Showing showing = adverts.showing();
+        DrawAdvertCard(showing.kind == AdKind::RewardedVideo, showing.secondsLeft, width, height);
     }
 
     if (!_vertices.empty()) {

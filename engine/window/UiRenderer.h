@@ -56,6 +56,8 @@ private:
     // Returns the pen position after the last character, in pixels.
     glm::vec2 DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint);
     Color Tint(const Graphic& graphic);
+    // A full-screen advert over everything, with the seconds it has left.
+    void DrawAdvertCard(bool rewarded, double secondsLeft, int width, int height);
     void Quad(const Rect& pixels, Color color);
     void Polygon(const std::vector<glm::vec2>& fan, Color color);
     void GlyphQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color);

@@ -11,7 +11,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "game/analytics/AnalyticsEventsManager.h"
 #include "game/economy/CurrencyBank.h"
-#include "game/economy/EconomyEvents.h"
+#include "game/flow/GameEvents.h"
 
 namespace Purchases {
 
@@ -85,7 +85,7 @@ void CodelessPurchaseManager::OnPurchaseComplete(const Product& product) {
         }
     }
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuyPurshase(product);
-    EconomyEvents::Current().purchaseGranted.Invoke(product, granted);
+    GameEvents::Current().purchaseGranted.Invoke(PurchaseGranted{product.id, product.transactionID, granted});
 }
 
 }  // namespace Purchases

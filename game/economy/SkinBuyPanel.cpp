@@ -7,7 +7,7 @@
 #include "game/analytics/AnalyticsEventsManager.h"
 #include "game/characters/ItemManager.h"
 #include "game/economy/CurrencyBank.h"
-#include "game/economy/EconomyEvents.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 
 void SkinBuyPanel::Start() {
@@ -88,5 +88,5 @@ void SkinBuyPanel::Buy() {
     else Debug::LogError("SkinBuyPanel: there are no game values to record the skin in");
     if (auto* display = FindObjectOfType<ItemManager>()) display->UnlockedSkin(currentSkinIndex);
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuySkin(currentSkinIndex);
-    EconomyEvents::Current().skinBought.Invoke(currentSkinIndex, price, bank->coins);
+    GameEvents::Current().skinBought.Invoke(SkinBought{currentSkinIndex, price, bank->coins});
 }

@@ -45,6 +45,27 @@ struct RunEnded {
     int coins = 0;           // the balance as saved afterwards
 };
 
+// The placement screen came up at the end of a won run.
+struct PlacementShown {
+    int place = 0;
+    int reward = 0;
+    bool doublingOffered = false;  // a rewarded video was ready to double it
+};
+
+// A locked skin was bought with coins.
+struct SkinBought {
+    int index = 0;
+    int price = 0;
+    double coins = 0;  // the balance after paying
+};
+
+// A completed in-app purchase was granted.
+struct PurchaseGranted {
+    std::string product;
+    std::string transaction;
+    double coins = 0;  // coins it granted; 0 for a product that is no coin pack
+};
+
 class GameEvents final : public HostSystem {
 public:
     explicit GameEvents(Host& /*host*/) {}
@@ -54,4 +75,7 @@ public:
     Event<const CharacterQualified&> characterQualified;
     Event<const RoundEnded&> roundEnded;
     Event<const RunEnded&> runEnded;
+    Event<const PlacementShown&> placementShown;
+    Event<const SkinBought&> skinBought;
+    Event<const PurchaseGranted&> purchaseGranted;
 };

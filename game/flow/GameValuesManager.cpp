@@ -96,6 +96,7 @@ void GameValuesManager::GameEnded() {
     }
     canDoubleReward = reward > 0 && IronSourceManager::Instance && IronSourceManager::Instance->IsRewardedVideoAvailable();
     if (auto* panel = placementUI->GetComponent<UIReward>()) panel->SetDoublingReward(canDoubleReward);
+    GameEvents::Current().placementShown.Invoke(PlacementShown{place, static_cast<int>(std::trunc(reward)), canDoubleReward});
 }
 
 void GameValuesManager::DoubleReward() {

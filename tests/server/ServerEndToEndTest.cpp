@@ -3,6 +3,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ChildProcess.h"
@@ -12,7 +15,10 @@ namespace {
 // The real server and two real clients over UDP on 127.0.0.1: they meet in a room and greet
 // each other by procedure; SIGTERM stops the server cleanly and both clients hear why.
 TEST(ServerEndToEnd, TwoClientsMeetExchangeProceduresAndSeeTheServerStop) {
-    ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "8"});
+    const std::string logFile = ::testing::TempDir() + "tumblerun-server-e2e.log";
+    std::remove(logFile.c_str());
+    ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "8", "--log-file",
+                         logFile, "--stats-interval", "0.2"});
     ASSERT_TRUE(server.started());
     auto listening = server.WaitForLine("listening on 127.0.0.1:", 5000);
     ASSERT_TRUE(listening) << server.output();
@@ -28,6 +34,9 @@ TEST(ServerEndToEnd, TwoClientsMeetExchangeProceduresAndSeeTheServerStop) {
     EXPECT_TRUE(annHeard) << ann.output();
     EXPECT_TRUE(bobHeard) << bob.output();
 
+    // Both in one room: the stats line says so.
+    EXPECT_TRUE(server.WaitForLine("stats: peers 2, rooms 1, in ", 5000)) << server.output();
+
     auto stopAsked = std::chrono::steady_clock::now();
     server.Signal(SIGTERM);
     auto serverExit = server.WaitForExit(3000);
@@ -40,6 +49,10 @@ TEST(ServerEndToEnd, TwoClientsMeetExchangeProceduresAndSeeTheServerStop) {
     EXPECT_EQ(ann.WaitForExit(5000), 0) << ann.output();
     EXPECT_EQ(bob.WaitForExit(5000), 0) << bob.output();
     EXPECT_NE(ann.output().find("disconnected: server-shutdown"), std::string::npos) << ann.output();
+    std::ifstream log(logFile);
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("room-1 created by peer"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("stopped"), std::string::npos) << logged;
     EXPECT_NE(bob.output().find("disconnected: server-shutdown"), std::string::npos) << bob.output();
 }
 

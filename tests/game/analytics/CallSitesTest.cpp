@@ -7,6 +7,7 @@
 
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/characters/ItemManager.h"
 #include "game/economy/CodelessPurchaseManager.h"
 #include "game/economy/CurrencyBank.h"
@@ -87,6 +88,18 @@ TEST_F(CallSites, TheRateButtonReportsTheClick) {
     GameObject::Find("RateButton")->GetComponent<Button>()->Click();
     EXPECT_EQ(Named("mobile", "click_rateus").size(), 1u);
     EXPECT_EQ(Named("attribution", "click_rateus").size(), 1u);
+}
+
+TEST_F(CallSites, TheLobbysSignInButtonSignsInThenOut) {
+    ReachLobby();
+    Text* label = GameObject::Find("AuthButton")->GetComponentInChildren<Text>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, "Sign In");
+    GameObject::Find("AuthButton")->GetComponent<Button>()->Click();
+    for (int i = 0; i < 10 && label->text == "Sign In"; ++i) host->Frame(1.0f / 60);
+    EXPECT_EQ(label->text, "Hello, $");
+    GameObject::Find("AuthButton")->GetComponent<Button>()->Click();
+    EXPECT_EQ(label->text, "Sign in");
 }
 
 TEST_F(CallSites, PlayingFromTheLobbyReportsNoLevelLoadAndTheCourseReportsItsStart) {
