@@ -73,8 +73,14 @@ std::string MetricsPage(const RoomServer& server, const RoomServer::Stats& now, 
     Metric(page, "tumblerun_messages_in_total", "counter", "Messages received.", static_cast<double>(now.messagesIn));
     Metric(page, "tumblerun_messages_out_total", "counter", "Messages sent, counted per receiver.", static_cast<double>(now.messagesOut));
     page += "# HELP tumblerun_dropped_total Peers dropped, by reason.\n# TYPE tumblerun_dropped_total counter\n";
-    for (uint32_t i = 1; i < kDropReasonCount; ++i)
-        page += fmt::format("tumblerun_dropped_total{{reason=\"{}\"}} {}\n", DropReasonName(static_cast<DropReason>(i)), now.dropped[i]);
+    for (uint32_t i = 1; i < kDropReasonCount; ++i) {
+        // Ends the server does not decide are not drops.
+        const auto reason = static_cast<DropReason>(i);
+        if (reason == DropReason::ClientLeft || reason == DropReason::ServerShutdown || reason == DropReason::ConnectFailed ||
+            reason == DropReason::ServerMisbehaved)
+            continue;
+        page += fmt::format("tumblerun_dropped_total{{reason=\"{}\"}} {}\n", DropReasonName(reason), now.dropped[i]);
+    }
     Metric(page, "tumblerun_tick_seconds_mean", "gauge", "Mean time of one service tick over the last second.",
            ticks.count ? ticks.total / static_cast<double>(ticks.count) : 0.0);
     Metric(page, "tumblerun_tick_seconds_max", "gauge", "Longest service tick over the last second.", ticks.longest);
