@@ -243,10 +243,15 @@ void NetworkClient::LoadForRoom(const std::string& scene) {
 void NetworkClient::ReleaseHeld() {
     _holding = false;
     _releaseAtFrame = -1;
+    // Taken out first: a handler may disconnect (which drops what is held) or load again.
+    std::vector<NetMessage> held = std::move(_held);
+    _held.clear();
     size_t i = 0;
+    for (; i < held.size() && !_holding && _transport; ++i) Process(held[i]);
     // A held level load starts holding again: the rest waits for that scene.
-    for (; i < _held.size() && !_holding; ++i) Process(_held[i]);
-    _held.erase(_held.begin(), _held.begin() + static_cast<std::ptrdiff_t>(i));
+    if (_holding && _transport)
+        _held.insert(_held.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(i)),
+                     std::make_move_iterator(held.end()));
 }
 
 // --- networked objects
@@ -256,7 +261,11 @@ void NetworkClient::RegisterView(NetworkView& view) { _views[view.viewID] = Ref<
 NetworkView* NetworkClient::FindView(int viewId) {
     auto it = _views.find(viewId);
     if (it != _views.end() && it->second && it->second->viewID == viewId) return it->second.Get();
-    // A view whose id was set after it woke: look again and index what is there.
+    // A view whose id was set after it woke: look again and index what is there, at most once a
+    // frame (state for a view already destroyed keeps missing).
+    const auto frame = static_cast<int64_t>(_host.clock().frameCount);
+    if (frame == _lastViewScanFrame) return nullptr;
+    _lastViewScanFrame = frame;
     std::erase_if(_views, [](const auto& entry) { return !entry.second || entry.second->viewID != entry.first; });
     NetworkView* found = nullptr;
     for (NetworkView* v : _host.FindObjectsOfType<NetworkView>(true)) {

@@ -149,6 +149,7 @@ private:
     int _actor = 0;
     double _sendClock = 0;
     std::unordered_map<int, Ref<NetworkView>> _views;
+    int64_t _lastViewScanFrame = -1;
     std::unordered_map<int, int> _nextViewId;  // per owner
     struct Received {
         uint32_t sequence = 0;

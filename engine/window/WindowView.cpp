@@ -65,6 +65,7 @@ void WindowView::Draw(float realDeltaTime) {
 Result<void> WindowView::SaveScreenshot(const std::filesystem::path& file) const {
     const std::vector<uint8_t> pixels = ReadPixels();
     const int w = _window->width(), h = _window->height();
+    stbi_write_png_compression_level = 9;  // pictures go into the repository: smallest over fastest
     if (!stbi_write_png(file.string().c_str(), w, h, 3, pixels.data(), w * 3))
         return Error{fmt::format("can't write the screenshot {}", file.string())};
     return {};

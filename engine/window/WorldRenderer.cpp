@@ -32,8 +32,8 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vTexPosition;
 out vec3 vTexNormal;
-out vec4 vColor;
-out vec4 vPattern;
+flat out vec4 vColor;
+flat out vec4 vPattern;
 out vec4 vLight;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
@@ -53,8 +53,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vTexPosition;
 in vec3 vTexNormal;
-in vec4 vColor;
-in vec4 vPattern;
+flat in vec4 vColor;
+flat in vec4 vPattern;
 in vec4 vLight;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -83,7 +83,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 tn = abs(vTexNormal);
     vec2 uv = tn.x > tn.y && tn.x > tn.z ? vTexPosition.zy : (tn.y > tn.z ? vTexPosition.xz : vTexPosition.xy);
-    vec3 base = vColor.rgb * PatternShade(int(vPattern.x), uv * vPattern.y + vPattern.zw);
+    vec3 base = vColor.rgb * PatternShade(int(vPattern.x + 0.5), uv * vPattern.y + vPattern.zw);
     float sun = max(dot(n, -normalize(uSunDirection)), 0.0) * Lit();
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * 0.55 + 0.12;
     vec3 color = base * (ambient + uSunColor * sun * 0.7);
@@ -203,19 +203,7 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     std::vector<StaticBatcher::Candidate> candidates;
     for (MeshRenderer* renderer : host.FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->enabled()) continue;
-        const MeshData* data = _meshes->Data(renderer->mesh);
-        if (!data) {
-            // Shown as a block, so a misspelt mesh is visible in the scene as well as in the log.
-            data = _meshes->Data("Cube");
-            if (std::find(_unknownMeshReported.begin(), _unknownMeshReported.end(), Ref<MeshRenderer>(renderer)) ==
-                _unknownMeshReported.end()) {
-                _unknownMeshReported.emplace_back(renderer);
-                host.log().Write(LogLevel::Warning,
-                                 "MeshRenderer on \"" + renderer->gameObject().name + "\": no built-in mesh \"" +
-                                     renderer->mesh + "\"; drawn as a Cube",
-                                 host.clock().realtimeSinceStartup);
-            }
-        }
+        const MeshData* data = &_meshes->Data(renderer->mesh);
         const Transform& t = renderer->transform();
         const Vec3 scale = t.lossyScale();
         candidates.push_back({renderer, data, GlmConvert::Model(t), GlmConvert::ToGlm(scale), renderer->sharedMaterial()});
@@ -224,8 +212,7 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     _batcher.Update(candidates, loose);
     for (size_t i : loose) {
         const auto& c = candidates[i];
-        GpuMesh* mesh = _meshes->Find(c.renderer->mesh);
-        if (!mesh) mesh = _meshes->Find("Cube");
+        GpuMesh* mesh = &_meshes->Gpu(c.renderer->mesh);
         auto& group = _instances[mesh];
         group.mesh = mesh;
         group.list.push_back(Instance(c.model, c.scale, c.material.get()));
@@ -235,8 +222,8 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     const double time = host.clock().realtimeSinceStartup;
     for (SkinnedMeshRenderer* renderer : host.FindObjectsOfType<SkinnedMeshRenderer>())
         if (renderer->enabled()) CharacterFigure::Build(*renderer, time, _pieces);
-    GpuMesh* sphere = _meshes->Find("Sphere");
-    GpuMesh* capsule = _meshes->Find("Capsule");
+    GpuMesh* sphere = &_meshes->Gpu(MeshRenderer::Mesh::Sphere);
+    GpuMesh* capsule = &_meshes->Gpu(MeshRenderer::Mesh::Capsule);
     for (const CharacterFigure::Piece& piece : _pieces) {
         GpuMesh* mesh = piece.shape == CharacterFigure::Shape::Sphere ? sphere : capsule;
         auto& group = _instances[mesh];

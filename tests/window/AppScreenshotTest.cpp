@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include <stb_image.h>
 
@@ -69,10 +70,10 @@ TEST(AppWindow, AnAutoplayedLobbyScreenshotShowsTheCoinsText) {
         PlayerPrefs::SetString("ratedApp", "true");
     }
     const fs::path picture = folder / "lobby.png";
-    // The boot takes about 5 s (the cloud sign-in lets the bar run at once); the autopilot gives
-    // the lobby a moment before it plays.
-    auto [code, output] = RunApp("--autoplay --window 1280x720 --seed 2 --data-dir " + folder.string() +
-                                 " --screenshot " + picture.string() + " --screenshot-at 6.2 --max-game-seconds 7");
+    // The boot takes about 5 s of the wall clock. Online play with no server named never leaves the
+    // lobby, so the picture is of the lobby however slowly the machine draws.
+    auto [code, output] = RunApp("--autoplay --mode online --window 1280x720 --seed 2 --data-dir " + folder.string() +
+                                 " --screenshot " + picture.string() + " --screenshot-at 10 --max-game-seconds 11");
     EXPECT_EQ(code, 3) << output;  // ended by --max-game-seconds, as asked
     ASSERT_NE(output.find("screenshot " + picture.string() + " (scene Lobby)"), std::string::npos) << output;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
@@ -47,7 +49,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         _folder = std::filesystem::temp_directory_path() /
-                  (std::string("tumblerun-window-") + info->test_suite_name() + "-" + info->name());
+                  (std::string("tumblerun-window-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
+                   info->name());
         std::filesystem::remove_all(_folder);
         std::filesystem::create_directories(_folder);
         host = std::make_unique<Host>(Host::Settings{.seed = 7});

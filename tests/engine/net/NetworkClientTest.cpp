@@ -102,3 +102,50 @@ TEST_F(OnlineClient, RoomMessagesAreHeldWhileALevelLoadsAndDeliveredInOrderAfter
 }
 
 }  // namespace
+
+namespace {
+
+struct DisconnectOnEntry : Component, NetworkCallbacks {
+    void OnPlayerEnteredRoom(const NetPerson&) override { host().System<NetworkClient>().Disconnect(); }
+};
+
+TEST_F(OnlineClient, TwoLoadsInARowDeliverTheRestInTheLastScene) {
+    AddHost("Ann");
+    AddHost("Bob");
+    for (size_t i = 0; i < 2; ++i) {
+        Connect(i);
+        JoinOrCreate(i);
+    }
+    Client(0).LoadLevel("Course");
+    Client(0).LoadLevel("Lobby");  // the master changes its mind in the same frame
+    hosts[0]->FindObjectOfType<NetworkView>()->RPC("Say", RpcTarget::Others, 5);
+    Step(30);
+    EXPECT_EQ(hosts[1]->scenes().activeSceneName(), "Lobby");
+    EXPECT_EQ(HubOf(1).calls, (std::vector<std::string>{"Say 1 5"}));
+}
+
+TEST_F(OnlineClient, AHandlerThatDisconnectsWhileHeldMessagesAreDeliveredEndsCleanly) {
+    for (const char* nick : {"Ann", "Bob", "Cy"}) AddHost(nick);
+    for (size_t i = 0; i < 2; ++i) {
+        Connect(i);
+        JoinOrCreate(i);
+    }
+    GameObject& quitter = hosts[1]->CreateGameObject("Quitter");
+    quitter.AddComponent<DisconnectOnEntry>();
+    hosts[1]->DontDestroyOnLoad(quitter);
+    Connect(2);
+    // The load and Cy's arrival reach Bob together: the arrival is held until Course has started,
+    // and its handler disconnects in the middle of the held messages.
+    Client(0).LoadLevel("Course");
+    ASSERT_TRUE(Client(2).JoinRandomRoom());
+    hosts[0]->FindObjectOfType<NetworkView>()->RPC("Say", RpcTarget::Others, 6);
+    Step(3);
+    EXPECT_TRUE(Client(1).IsConnected());  // still holding
+    Step(30);
+    EXPECT_FALSE(Client(1).IsConnected());
+    EXPECT_EQ(Client(1).disconnectCause(), DropReason::ClientLeft);
+    EXPECT_TRUE(HubOf(1).calls.empty());  // held behind the entry, dropped with the connection
+    EXPECT_EQ(HubOf(2).calls, (std::vector<std::string>{"Say 1 6"}));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The window view drawing a race: "zarnu_MAP" with the player and nineteen bots, a second into the
+// race, at 1280×720 in a real window (run it under a display; without one, under
+// xvfb-run -a -s "-screen 0 1280x720x24", which gives Mesa's software renderer). Each part waits for
+// the GPU before it is timed, so the parts add up to the frame.
+//   BM_RenderFrame   one whole frame: shadows, world, interface. Counters: milliseconds per part
+//                    and the calls into the driver (draw_calls, and split by part).
+//   BM_RenderWorld   the world alone (sky, batches, instanced meshes) without shadows.
+//   render_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/content/Content.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/window/StaticBatcher.h"
+#include "engine/window/WindowView.h"
+#include "game/GameComponents.h"
+#include "game/characters/CharacterMovement.h"
+#include "game/flow/GameValuesManager.h"
+#include "game/round/GameManager.h"
+
+namespace {
+
+// A host racing on the course with the view open, the field a second past the start.
+struct Race {
+    std::unique_ptr<Host> host;
+    std::unique_ptr<WindowView> view;
+    std::string error;
+
+    Race() {
+        RegisterGameComponents();
+        auto content = ContentLoader::Load({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content"});
+        if (!content) {
+            error = content.ErrorMessage();
+            return;
+        }
+        host = std::make_unique<Host>(Host::Settings{.seed = 11});
+        Host::Scope scope(*host);
+        content.Value()->InstallInto(*host);
+        PlayerPrefs::SetString("game", "played");
+        PlayerPrefs::SetString("ratedApp", "true");
+        WindowView::Settings settings;
+        settings.window.vsync = false;
+        auto opened = WindowView::Open(*host, settings);
+        if (!opened) {
+            error = opened.ErrorMessage();
+            return;
+        }
+        view = std::move(opened.Value());
+        if (auto loaded = host->LoadSceneNow("LoadingScreen"); !loaded) {
+            error = loaded.ErrorMessage();
+            return;
+        }
+        for (int i = 0; i < 60 * 30 && host->scenes().activeSceneName() != "Lobby"; ++i) host->Frame(1.0f / 60);
+        GameValuesManager::Instance->SetGameMode(GameValuesManager::OfflineGameMode);
+        host->LoadScene("zarnu_MAP");
+        auto* round = static_cast<GameManager*>(nullptr);
+        for (int i = 0; i < 60 * 30; ++i) {
+            host->Frame(1.0f / 60);
+            round = host->FindObjectOfType<GameManager>();
+            if (round && round->gameState == round->GameInProgress) break;
+        }
+        if (!round || round->gameState != round->GameInProgress) {
+            error = "the race on zarnu_MAP did not start";
+            return;
+        }
+        for (int i = 0; i < 60; ++i) host->Frame(1.0f / 60);
+        const size_t runners = host->FindObjectsOfType<CharacterMovement>().size();
+        if (runners != 20) error = "expected 20 runners, found " + std::to_string(runners);
+        // Still geometry is baked once it has kept its place for a few drawn frames.
+        for (int i = 0; i < StaticBatcher::kSettleFrames + 2; ++i) view->Draw(1.0f / 60);
+        view->stats().finishEachPass = true;
+    }
+};
+
+Race& TheRace() {
+    static Race race;
+    return race;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    Race& race = TheRace();
+    if (!race.error.empty()) {
+        state.SkipWithError(race.error.c_str());
+        return;
+    }
+    race.view->world().SetShadows(true, 2048);
+    double shadow = 0, world = 0, ui = 0;
+    for (auto _ : state) {
+        race.view->Draw(1.0f / 60);
+        const DrawStats& s = race.view->stats();
+        shadow += s.shadowMs;
+        world += s.worldMs;
+        ui += s.uiMs;
+    }
+    const DrawStats& s = race.view->stats();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["shadow_ms"] = shadow / n;
+    state.counters["world_ms"] = world / n;
+    state.counters["ui_ms"] = ui / n;
+    state.counters["draw_calls"] = s.totalDrawCalls();
+    state.counters["shadow_calls"] = s.shadowDrawCalls;
+    state.counters["world_calls"] = s.drawCalls;
+    state.counters["ui_calls"] = s.uiDrawCalls;
+    state.counters["static_renderers"] = s.staticRenderers;
+    state.counters["instances"] = s.dynamicInstances;
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_RenderWorld(benchmark::State& state) {
+    Race& race = TheRace();
+    if (!race.error.empty()) {
+        state.SkipWithError(race.error.c_str());
+        return;
+    }
+    race.view->world().SetShadows(false, 2048);
+    for (auto _ : state) race.view->Draw(1.0f / 60);
+    state.counters["world_ms"] = race.view->stats().worldMs;
+    race.view->world().SetShadows(true, 2048);
+}
+BENCHMARK(BM_RenderWorld)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
