@@ -207,7 +207,6 @@ void BM_Relay(benchmark::State& state) {
     const bool room = state.range(0) == 1;
     ServerThread server(room);
     std::vector<BenchClient> clients = Connect(server.port(), room);
-    std::vector<std::vector<uint8_t>> wire(kClients);
     const int window = 4;  // ticks in flight at once
     int64_t delivered = 0, sent = 0;
     const double cpuBefore = server.cpuSeconds();
@@ -230,6 +229,7 @@ void BM_Relay(benchmark::State& state) {
     const double cpu = server.cpuSeconds() - cpuBefore;
     state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
     state.counters["server_cpu_us_per_msg"] = delivered ? cpu * 1e6 / static_cast<double>(delivered) : 0;
+    state.counters["server_core_busy"] = cpu / seconds;  // 1: the server thread never waited
     state.counters["lost_pct"] = 100.0 * (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
 }
 BENCHMARK(BM_Relay)->ArgName("room")->Arg(1)->Arg(0)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
