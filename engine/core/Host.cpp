@@ -106,6 +106,7 @@ void Host::Frame(float realDeltaSeconds) {
 
     RunStarts();
     RunPass<&Component::Update>(_updateList);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FrameUpdate(c.deltaTime);
     RunRoutines(false);
     RunTasks();
     RunPass<&Component::LateUpdate>(_lateList);
@@ -273,6 +274,20 @@ GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotat
     GameObject& root = (*builder)(*this);
     if (parent) root.transform().SetParent(parent, false);
     root.transform().SetPositionAndRotation(position, rotation);
+    EndBuild();
+    return &root;
+}
+
+GameObject* Host::InstantiateInPlace(const Template& t) {
+    Scope scope(*this);
+    const TemplateRegistry::Builder* builder = _templates.Find(t.name);
+    if (!builder) {
+        _log.Write(LogLevel::Error, fmt::format("Instantiate: there is no template named \"{}\"", t.name),
+                   _clock.realtimeSinceStartup);
+        return nullptr;
+    }
+    BeginBuild();
+    GameObject& root = (*builder)(*this);
     EndBuild();
     return &root;
 }

@@ -33,7 +33,7 @@
 //      active, enabled component → routines waiting for a physics step → the physics systems'
 //      step (which writes bodies back and sends contact and trigger notifications);
 //   3. Start of every component that has not started yet (also those created during Start);
-//   4. Update;
+//   4. Update, then the systems' FrameUpdate (tweens);
 //   5. routines whose wait is over, then task continuations;
 //   6. LateUpdate;
 //   7. end of frame: requested destructions, then a requested scene switch (its objects get Awake
@@ -108,6 +108,8 @@ public:
     // Builds a template at a place; nullptr (and an error in the log) for an unknown template.
     GameObject* Instantiate(const Template& t, Vec3 position = {}, Quaternion rotation = Quaternion::Identity(),
                             Transform* parent = nullptr);
+    // Builds a template where the template itself places its root.
+    GameObject* InstantiateInPlace(const Template& t);
     // Destroys at the end of the frame (a GameObject with its children, or one component).
     void Destroy(Object& object);
     void DestroyImmediate(Object& object);

@@ -11,6 +11,8 @@ public:
     virtual void SampleInput() {}
     // Within each physics step, after FixedUpdate and the routines waiting for the step.
     virtual void PhysicsStep(float /*dt*/) {}
+    // Once a frame after Update, with the frame's scaled time (value animation).
+    virtual void FrameUpdate(float /*dt*/) {}
     // After end-of-frame destruction and scene switches.
     virtual void EndOfFrame() {}
     // The whole of a frame while the app is paused (see Host::Frame).

@@ -39,6 +39,9 @@ public:
     FieldSet& Field(std::string_view name, M C::*member, FieldRange range);
     template <typename E, typename C>
     FieldSet& Enum(std::string_view name, E C::*member, std::initializer_list<std::pair<const char*, E>> names);
+    // Names kept in a table of their own, for enums that several types list (the ease curves).
+    template <typename E, typename C>
+    FieldSet& Enum(std::string_view name, E C::*member, const std::vector<std::pair<const char*, E>>& names);
     // A list of enum values, by the same names.
     template <typename E, typename C>
     FieldSet& Enum(std::string_view name, std::vector<E> C::*member,
@@ -54,8 +57,8 @@ public:
 private:
     template <typename M, typename C>
     void Add(std::string_view name, M C::*member, FieldType type, const FieldRange* range);
-    template <typename E>
-    static FieldType EnumType(std::initializer_list<std::pair<const char*, E>> names);
+    template <typename Names>
+    static FieldType EnumType(const Names& names);
     template <typename Fn, typename... A>
     FieldSet& AddMethod(std::string_view name, Fn call);
 

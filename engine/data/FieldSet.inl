@@ -38,9 +38,9 @@ FieldSet<T>& FieldSet<T>::Field(std::string_view name, M C::*member, FieldRange 
 }
 
 template <typename T>
-template <typename E>
-FieldType FieldSet<T>::EnumType(std::initializer_list<std::pair<const char*, E>> names) {
-    static_assert(std::is_enum_v<E>, "Enum lists an enum member");
+template <typename Names>
+FieldType FieldSet<T>::EnumType(const Names& names) {
+    static_assert(std::is_enum_v<typename Names::value_type::second_type>, "Enum lists an enum member");
     FieldType type;
     type.kind = FieldKind::Enum;
     for (auto& [text, value] : names) type.enumNames.emplace_back(text, static_cast<int64_t>(value));
@@ -51,6 +51,22 @@ template <typename T>
 template <typename E, typename C>
 FieldSet<T>& FieldSet<T>::Enum(std::string_view name, E C::*member,
                                std::initializer_list<std::pair<const char*, E>> names) {
+    static_assert(std::is_base_of_v<C, T>, "the member belongs to another type");
+    assert(!_list.FindField(name) && "a field is listed twice");
+    FieldInfo info;
+    info.name = std::string(name);
+    info.type = EnumType(names);
+    info.write = [member](void* object, const FieldValue& value, FieldContext&) {
+        static_cast<T*>(object)->*member = static_cast<E>(value.integer);
+    };
+    _list.fields.push_back(std::move(info));
+    return *this;
+}
+
+template <typename T>
+template <typename E, typename C>
+FieldSet<T>& FieldSet<T>::Enum(std::string_view name, E C::*member,
+                               const std::vector<std::pair<const char*, E>>& names) {
     static_assert(std::is_base_of_v<C, T>, "the member belongs to another type");
     assert(!_list.FindField(name) && "a field is listed twice");
     FieldInfo info;

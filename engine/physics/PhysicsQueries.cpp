@@ -131,26 +131,8 @@ void PhysicsQueries::Walk(Query& q) {
     for (btDbvt& tree : broadphase.m_sets) {
         if (!tree.m_root || q.done) continue;
         if (q.ray) {
-            // Nearer nodes first, and none beyond the nearest hit so far.
-            _stack.resize(0);
-            _stack.push_back(tree.m_root);
-            while (_stack.size() > 0 && !q.done) {
-                const btDbvtNode* n = _stack[_stack.size() - 1];
-                _stack.pop_back();
-                const btVector3 bounds[2] = {n->volume.Mins(), n->volume.Maxs()};
-                btScalar enter = 0;
-                if (!btRayAabb2(q.from, q.inverse, q.signs, bounds, enter, 0, q.length * q.nearest.m_closestHitFraction))
-                    continue;
-                if (n->isleaf()) {
-                    leaves.Process(n);
-                    continue;
-                }
-                const btScalar along0 = (n->childs[0]->volume.Center() - q.from).dot(q.direction);
-                const btScalar along1 = (n->childs[1]->volume.Center() - q.from).dot(q.direction);
-                const bool firstNearer = along0 <= along1;
-                _stack.push_back(n->childs[firstNearer ? 1 : 0]);
-                _stack.push_back(n->childs[firstNearer ? 0 : 1]);
-            }
+            tree.rayTestInternal(tree.m_root, q.from, q.to, q.inverse, q.signs, q.length, btVector3(0, 0, 0),
+                                 btVector3(0, 0, 0), _stack, leaves);
             continue;
         }
         // The sphere's bounds against the tree, stopping once an any-hit query has its answer.
@@ -457,37 +439,31 @@ std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, f
     return hit;
 }
 
-void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
-                                   std::vector<Collider*>& out) {
-    out.clear();
-    if (!(radius >= 0)) return;
+bool PhysicsQueries::Sphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers, bool anyHit) {
+    _found.clear();
+    if (!(radius >= 0)) return false;
     Query q;
     q.mask = layerMask;
     q.hitTriggers = HitTriggers(triggers);
+    q.anyHit = anyHit;
     q.centre = ToBt(centre);
     q.radius = std::max(radius, kMinimumExtent);
     const btVector3 reach(q.radius, q.radius, q.radius);
     q.min = q.centre - reach;
     q.max = q.centre + reach;
-    _found.clear();
     Walk(q);
+    return !_found.empty();
+}
+
+void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
+                                   std::vector<Collider*>& out) {
+    out.clear();
+    Sphere(centre, radius, layerMask, triggers, false);
     std::sort(_found.begin(), _found.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
     _found.erase(std::unique(_found.begin(), _found.end()), _found.end());
     for (ColliderState* s : _found) out.push_back(s->component);
 }
 
 bool PhysicsQueries::CheckSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers) {
-    if (!(radius >= 0)) return false;
-    Query q;
-    q.mask = layerMask;
-    q.hitTriggers = HitTriggers(triggers);
-    q.anyHit = true;
-    q.centre = ToBt(centre);
-    q.radius = std::max(radius, kMinimumExtent);
-    const btVector3 reach(q.radius, q.radius, q.radius);
-    q.min = q.centre - reach;
-    q.max = q.centre + reach;
-    _found.clear();
-    Walk(q);
-    return q.done;
+    return Sphere(centre, radius, layerMask, triggers, true);
 }

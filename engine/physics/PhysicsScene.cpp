@@ -172,8 +172,8 @@ void PhysicsScene::ApplyQueued(float dt) {
             if (turn.x() != 0 || turn.y() != 0 || turn.z() != 0) dw += b.bt->getInvInertiaTensorWorld() * turn;
             if (!dv.fuzzyZero() || !dw.fuzzyZero()) b.bt->activate(true);
             // Frozen axes take no velocity, whatever code set.
-            btVector3 v = (b.bt->getLinearVelocity() + dv) * LinearMask(b.constraints);
-            btVector3 w = (b.bt->getAngularVelocity() + dw) * AngularMask(b.constraints);
+            btVector3 v = (b.bt->getLinearVelocity() + dv) * b.bt->getLinearFactor();
+            btVector3 w = (b.bt->getAngularVelocity() + dw) * b.bt->getAngularFactor();
             b.bt->setLinearVelocity(v);
             b.bt->setAngularVelocity(w);
             b.stepStartVelocity = v;
@@ -217,7 +217,7 @@ void PhysicsScene::WriteBack(float dt) {
         btVector3 w = b->bt->getAngularVelocity() * (1 / (1 + std::max(0.0f, rb.angularDrag) * dt));
         const btScalar maxW = std::max(0.0f, rb.maxAngularVelocity);
         if (w.length2() > maxW * maxW) w *= maxW / w.length();
-        b->bt->setLinearVelocity(v * LinearMask(b->constraints));
-        b->bt->setAngularVelocity(w * AngularMask(b->constraints));
+        b->bt->setLinearVelocity(v * b->bt->getLinearFactor());
+        b->bt->setAngularVelocity(w * b->bt->getAngularFactor());
     }
 }
