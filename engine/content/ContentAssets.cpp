@@ -9,7 +9,6 @@ void ContentAssets::SetCatalogues(std::map<std::string, Sprite, std::less<>> spr
         if (auto it = _materialSpecs.find(name); it != _materialSpecs.end()) {
             material->color = it->second.color;
             material->texture = it->second.texture;
-            material->textureScale = it->second.textureScale;
         }
 }
 

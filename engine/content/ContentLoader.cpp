@@ -705,18 +705,18 @@ Color EntryColor(const Json& entry, const Where& where, const std::string& name)
     return *color;
 }
 
-Material EntryMaterial(const Json& entry, const Where& where, const std::string& name) {
-    static const std::pair<const char*, Material::Texture> textures[] = {
-        {"None", Material::Texture::None}, {"Stripes", Material::Texture::Stripes}, {"Checks", Material::Texture::Checks},
-        {"Dots", Material::Texture::Dots}, {"Grid", Material::Texture::Grid}};
-    Material material;
-    material.name = name;
-    material.color = EntryColor(entry, where, name);
+// A picture's pattern: "texture" (a pattern's name) and "textureScale", both optional.
+ProceduralTexture EntryTexture(const Json& entry, const Where& where, const std::string& name) {
+    using Pattern = ProceduralTexture::Pattern;
+    static const std::pair<const char*, Pattern> patterns[] = {{"None", Pattern::None},     {"Stripes", Pattern::Stripes},
+                                                               {"Checks", Pattern::Checks}, {"Dots", Pattern::Dots},
+                                                               {"Grid", Pattern::Grid}};
+    ProceduralTexture texture;
     if (auto it = entry.find("texture"); it != entry.end()) {
         bool known = false;
-        for (auto& [text, texture] : textures)
+        for (auto& [text, pattern] : patterns)
             if (it->is_string() && it->get<std::string>() == text) {
-                material.texture = texture;
+                texture.pattern = pattern;
                 known = true;
             }
         if (!known)
@@ -727,8 +727,16 @@ Material EntryMaterial(const Json& entry, const Where& where, const std::string&
         if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 100)
             Fail(where, fmt::format("\"{}\": \"textureScale\" must be a number above 0 and at most 100, got {}", name,
                                     Shown(*it)));
-        material.textureScale = it->get<float>();
+        texture.scale = it->get<float>();
     }
+    return texture;
+}
+
+Material EntryMaterial(const Json& entry, const Where& where, const std::string& name) {
+    Material material;
+    material.name = name;
+    material.color = EntryColor(entry, where, name);
+    material.texture = EntryTexture(entry, where, name);
     return material;
 }
 
@@ -815,7 +823,7 @@ private:
         const Json& list = TopList(j, "sprites", where);
         for (size_t i = 0; i < list.size(); ++i) {
             std::string name = EntryName(list[i], seen, where, i);
-            CheckKeys(list[i], {"name", "size", "color"}, where.Object(name), "a picture");
+            CheckKeys(list[i], {"name", "size", "color", "texture", "textureScale"}, where.Object(name), "a picture");
             Sprite sprite;
             sprite.name = name;
             auto size = list[i].find("size");
@@ -824,6 +832,7 @@ private:
             if (!ok) Fail(where, fmt::format("\"{}\": \"size\" must be [width, height] in pixels", name));
             sprite.nativeSize = Vec2{Float((*size)[0], where.Object(name)), Float((*size)[1], where.Object(name))};
             sprite.color = EntryColor(list[i], where, name);
+            sprite.texture = EntryTexture(list[i], where, name);
             _content->_sprites.emplace(name, sprite);
         }
     }

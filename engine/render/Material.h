@@ -6,18 +6,15 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Vec2.h"
+#include "engine/render/ProceduralTexture.h"
 
 // A material from the content's catalogue (content/materials.json). Renderers share one material
 // object, so a texture offset set on it shows on every renderer that uses it.
 class Material {
 public:
-    // The picture the window view paints on the surface, made by the view (no image files).
-    enum class Texture { None, Stripes, Checks, Dots, Grid };
-
     std::string name;
     Color color = Color::White();
-    Texture texture = Texture::None;
-    float textureScale = 1;  // repeats per metre
+    ProceduralTexture texture{};  // painted on the surface by the window view
 
     Vec2 GetTextureOffset(std::string_view property) const {
         auto it = _offsets.find(property);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Vec2.h"
+#include "engine/render/ProceduralTexture.h"
 
 // A picture from the content's sprite catalogue (content/sprites.json). The window view draws it;
 // the game only assigns pictures and reads their native size.
@@ -11,6 +12,7 @@ struct Sprite {
     std::string name;
     Vec2 nativeSize;
     Color color = Color::White();
+    ProceduralTexture texture{};  // painted over the colour by the window view
 
     bool empty() const { return name.empty(); }
     explicit operator bool() const { return !name.empty(); }

@@ -142,20 +142,18 @@ MeshData Ramp() {
 
 namespace BuiltinMeshes {
 
-const std::vector<std::string_view>& Names() {
-    static const std::vector<std::string_view> names{"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "HexPrism", "Ramp"};
-    return names;
-}
-
-std::optional<MeshData> Generate(std::string_view name) {
-    if (name == "Cube") return Cube();
-    if (name == "Sphere") return Sphere();
-    if (name == "Capsule") return Capsule();
-    if (name == "Cylinder") return Prism(kSegments, 0.5f, 0);
-    if (name == "Plane") return Plane();
-    if (name == "HexPrism") return Prism(6, 0.5f, 0);
-    if (name == "Ramp") return Ramp();
-    return std::nullopt;
+MeshData Generate(MeshRenderer::Mesh mesh) {
+    using Mesh = MeshRenderer::Mesh;
+    switch (mesh) {
+        case Mesh::Cube: return Cube();
+        case Mesh::Sphere: return Sphere();
+        case Mesh::Capsule: return Capsule();
+        case Mesh::Cylinder: return Prism(kSegments, 0.5f, 0);
+        case Mesh::Plane: return Plane();
+        case Mesh::HexPrism: return Prism(6, 0.5f, 0);
+        case Mesh::Ramp: return Ramp();
+    }
+    return Cube();
 }
 
 }  // namespace BuiltinMeshes

@@ -1,21 +1,9 @@
 #include "engine/window/MeshLibrary.h"
 
-#include "engine/window/BuiltinMeshes.h"
-
 MeshLibrary::MeshLibrary() {
-    for (std::string_view name : BuiltinMeshes::Names()) {
-        Entry entry{*BuiltinMeshes::Generate(name), std::make_unique<GpuMesh>()};
-        entry.gpu->Upload(entry.data);
-        _meshes.emplace(std::string(name), std::move(entry));
+    for (int i = 0; i < BuiltinMeshes::kCount; ++i) {
+        const auto mesh = static_cast<MeshRenderer::Mesh>(i);
+        _meshes[static_cast<size_t>(i)] = {BuiltinMeshes::Generate(mesh), std::make_unique<GpuMesh>()};
+        _meshes[static_cast<size_t>(i)].gpu->Upload(_meshes[static_cast<size_t>(i)].data);
     }
-}
-
-GpuMesh* MeshLibrary::Find(std::string_view name) {
-    auto it = _meshes.find(name);
-    return it == _meshes.end() ? nullptr : it->second.gpu.get();
-}
-
-const MeshData* MeshLibrary::Data(std::string_view name) const {
-    auto it = _meshes.find(name);
-    return it == _meshes.end() ? nullptr : &it->second.data;
 }

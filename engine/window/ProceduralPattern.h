@@ -10,9 +10,9 @@ namespace ProceduralPattern {
 
 // (kind, repeats per unit, offset u, offset v) for the shaders; no material paints nothing.
 inline glm::vec4 Uniform(const Material* material) {
-    if (!material || material->texture == Material::Texture::None) return glm::vec4(0);
+    if (!material || material->texture.pattern == ProceduralTexture::Pattern::None) return glm::vec4(0);
     const Vec2 offset = material->mainTextureOffset();
-    return {static_cast<float>(material->texture), material->textureScale, offset.x, offset.y};
+    return {static_cast<float>(material->texture.pattern), material->texture.scale, offset.x, offset.y};
 }
 
 }  // namespace ProceduralPattern

@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/window/GlIncludes.h"
+#include "engine/window/ProceduralPattern.h"
 #include "engine/window/RichText.h"
 #include "engine/window/WorldRenderer.h"
 
@@ -27,12 +28,18 @@ constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aPattern;
+layout(location = 4) in vec2 aPatternUv;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vPattern;
+out vec2 vPatternUv;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vPattern = aPattern;
+    vPatternUv = aPatternUv;
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -40,9 +47,15 @@ void main() {
 constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vPattern;
+in vec2 vPatternUv;
 uniform sampler2D uAtlas;
 out vec4 outColor;
-void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)" PROCEDURAL_PATTERN_GLSL R"(
+void main() {
+    float shade = PatternShade(int(vPattern.x + 0.5), vPatternUv * vPattern.y);
+    outColor = vec4(vColor.rgb * shade, vColor.a * texture(uAtlas, vUv).r);
+}
 )";
 
 Color Multiply(Color a, Color b) { return a * b; }
@@ -144,6 +157,10 @@ Result<void> UiRenderer::Init(const std::string& fontDir) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, pattern)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, patternUv)));
     glBindVertexArray(0);
     return {};
 }
@@ -187,6 +204,19 @@ void UiRenderer::Quad(const Rect& p, Color color) {
     if (color.a <= 0 || p.width <= 0 || p.height <= 0) return;
     const float u = _font.whiteU(), v = _font.whiteV();
     GlyphQuad(p.x, p.y, p.x + p.width, p.y + p.height, u, v, u, v, color);
+}
+
+void UiRenderer::PictureQuad(const Rect& p, Color color, const ProceduralTexture& texture, glm::vec2 uv0, glm::vec2 uv1) {
+    const size_t first = _vertices.size();
+    Quad(p, color);
+    if (texture.pattern == ProceduralTexture::Pattern::None || _vertices.size() == first) return;
+    const glm::vec4 pattern{static_cast<float>(texture.pattern), texture.scale, 0, 0};
+    // The quad's corners in GlyphQuad's order: top left, top right, bottom right, top left, bottom right, bottom left.
+    const glm::vec2 corners[6] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
+    for (size_t i = 0; i < 6; ++i) {
+        _vertices[first + i].pattern = pattern;
+        _vertices[first + i].patternUv = corners[i];
+    }
 }
 
 void UiRenderer::Polygon(const std::vector<glm::vec2>& fan, Color c) {
@@ -240,7 +270,7 @@ void UiRenderer::DrawImage(Image& image, const Rect& rect, const CanvasMap& map,
             r = {r.x, r.y + (r.height - h) / 2, r.width, h};
         }
     }
-    Quad(map.ToPixels(r), color);
+    PictureQuad(map.ToPixels(r), color, image.sprite.texture, {0, 0}, {1, 1});
 }
 
 glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint) {
@@ -333,7 +363,10 @@ void UiRenderer::Visit(Transform& node, const CanvasMap& map, const Rect& parent
         target = target || image->raycastTarget;
     }
     if (auto* raw = object.GetComponent<RawImage>(); raw && raw->enabled()) {
-        Quad(map.ToPixels(rect), Multiply(Multiply(raw->color, raw->texture ? raw->texture.color : Color::White()), Tint(*raw)));
+        // The uv rectangle is the part of the picture shown: moving it scrolls the pattern.
+        const Rect& uv = raw->uvRect;
+        PictureQuad(map.ToPixels(rect), Multiply(Multiply(raw->color, raw->texture ? raw->texture.color : Color::White()), Tint(*raw)),
+                    raw->texture.texture, {uv.x, uv.y}, {uv.x + uv.width, uv.y + uv.height});
         target = target || raw->raycastTarget;
     }
     if (auto* text = object.GetComponent<Text>(); text && text->enabled()) {

@@ -9,6 +9,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Result.h"
+#include "engine/render/ProceduralTexture.h"
 #include "engine/ui/Rect.h"
 #include "engine/window/DrawStats.h"
 #include "engine/window/FontAtlas.h"
@@ -48,6 +49,8 @@ private:
         glm::vec2 position;
         glm::vec2 uv;
         glm::vec4 color;
+        glm::vec4 pattern{0};   // a picture's procedural texture: kind, repeats
+        glm::vec2 patternUv{0};
     };
 
     void DrawCanvas(Canvas& canvas, const CanvasMap& map);
@@ -59,6 +62,8 @@ private:
     // A full-screen advert over everything, with the seconds it has left.
     void DrawAdvertCard(bool rewarded, double secondsLeft, int width, int height);
     void Quad(const Rect& pixels, Color color);
+    // A picture with its pattern laid over the rectangle from uv0 (bottom left) to uv1 (top right).
+    void PictureQuad(const Rect& pixels, Color color, const ProceduralTexture& texture, glm::vec2 uv0, glm::vec2 uv1);
     void Polygon(const std::vector<glm::vec2>& fan, Color color);
     void GlyphQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color);
 

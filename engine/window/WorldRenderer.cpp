@@ -203,19 +203,7 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     std::vector<StaticBatcher::Candidate> candidates;
     for (MeshRenderer* renderer : host.FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->enabled()) continue;
-        const MeshData* data = _meshes->Data(renderer->mesh);
-        if (!data) {
-            // Shown as a block, so a misspelt mesh is visible in the scene as well as in the log.
-            data = _meshes->Data("Cube");
-            if (std::find(_unknownMeshReported.begin(), _unknownMeshReported.end(), Ref<MeshRenderer>(renderer)) ==
-                _unknownMeshReported.end()) {
-                _unknownMeshReported.emplace_back(renderer);
-                host.log().Write(LogLevel::Warning,
-                                 "MeshRenderer on \"" + renderer->gameObject().name + "\": no built-in mesh \"" +
-                                     renderer->mesh + "\"; drawn as a Cube",
-                                 host.clock().realtimeSinceStartup);
-            }
-        }
+        const MeshData* data = &_meshes->Data(renderer->mesh);
         const Transform& t = renderer->transform();
         const Vec3 scale = t.lossyScale();
         candidates.push_back({renderer, data, GlmConvert::Model(t), GlmConvert::ToGlm(scale), renderer->sharedMaterial()});
@@ -224,8 +212,7 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     _batcher.Update(candidates, loose);
     for (size_t i : loose) {
         const auto& c = candidates[i];
-        GpuMesh* mesh = _meshes->Find(c.renderer->mesh);
-        if (!mesh) mesh = _meshes->Find("Cube");
+        GpuMesh* mesh = &_meshes->Gpu(c.renderer->mesh);
         auto& group = _instances[mesh];
         group.mesh = mesh;
         group.list.push_back(Instance(c.model, c.scale, c.material.get()));
@@ -235,8 +222,8 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     const double time = host.clock().realtimeSinceStartup;
     for (SkinnedMeshRenderer* renderer : host.FindObjectsOfType<SkinnedMeshRenderer>())
         if (renderer->enabled()) CharacterFigure::Build(*renderer, time, _pieces);
-    GpuMesh* sphere = _meshes->Find("Sphere");
-    GpuMesh* capsule = _meshes->Find("Capsule");
+    GpuMesh* sphere = &_meshes->Gpu(MeshRenderer::Mesh::Sphere);
+    GpuMesh* capsule = &_meshes->Gpu(MeshRenderer::Mesh::Capsule);
     for (const CharacterFigure::Piece& piece : _pieces) {
         GpuMesh* mesh = piece.shape == CharacterFigure::Shape::Sphere ? sphere : capsule;
         auto& group = _instances[mesh];

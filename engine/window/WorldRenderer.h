@@ -79,7 +79,6 @@ private:
 
     std::map<GpuMesh*, Instances> _instances;
     std::vector<CharacterFigure::Piece> _pieces;
-    std::vector<Ref<MeshRenderer>> _unknownMeshReported;
 
     bool _hasCamera = false;
     glm::mat4 _view{1}, _projection{1}, _viewProjection{1}, _lightViewProjection{1};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/window/BuiltinMeshes.h"
@@ -47,9 +48,10 @@ TEST(RichText, UnknownTagsShowAsWrittenAndRichTextOffShowsEverything) {
 }
 
 TEST(BuiltinMeshes, EveryMeshIsClosedWithItsFacesTurnedOutwards) {
-    for (std::string_view name : BuiltinMeshes::Names()) {
-        auto mesh = BuiltinMeshes::Generate(name);
-        ASSERT_TRUE(mesh) << name;
+    const char* names[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "HexPrism", "Ramp"};
+    for (int m = 0; m < BuiltinMeshes::kCount; ++m) {
+        const std::string_view name = names[m];
+        const std::optional<MeshData> mesh = BuiltinMeshes::Generate(static_cast<MeshRenderer::Mesh>(m));
         ASSERT_FALSE(mesh->indices.empty()) << name;
         ASSERT_EQ(mesh->indices.size() % 3, 0u) << name;
         for (size_t i = 0; i < mesh->indices.size(); i += 3) {
@@ -70,5 +72,4 @@ TEST(BuiltinMeshes, EveryMeshIsClosedWithItsFacesTurnedOutwards) {
                 for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(p[axis]), 0.5f + 1e-5f) << name;
         }
     }
-    EXPECT_FALSE(BuiltinMeshes::Generate("Teapot"));
 }

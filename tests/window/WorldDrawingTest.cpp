@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/characters/CharacterMovement.h"
 #include "tests/window/WindowFixture.h"
@@ -68,4 +69,34 @@ TEST_F(WorldDrawing, TheRacePictureShowsTheRunnersInTheirSkinColours) {
     }
     EXPECT_EQ(runners, 20);
     EXPECT_GE(shown, 10);
+}
+
+TEST_F(WorldDrawing, AMaterialsTextureOffsetScrollsItsPatternEvenInABatch) {
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    for (int i = 0; i < StaticBatcher::kSettleFrames + 2; ++i) Frame();
+    ASSERT_GT(view->stats().staticRenderers, 0);
+    GameObject* podium = GameObject::Find("Podium");
+    ASSERT_TRUE(podium);
+    auto* renderer = podium->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(renderer && renderer->sharedMaterial());
+    std::shared_ptr<Material> stripes = renderer->sharedMaterial();
+    ASSERT_EQ(stripes->texture.pattern, ProceduralTexture::Pattern::Stripes);
+    // The podium's front rim, below the figure.
+    const Vec3 rim = podium->transform().position() + Vec3(0, 0, 1.25f);
+    const glm::vec4 clip = view->world().viewProjection() * glm::vec4(rim.x, rim.y, rim.z, 1);
+    const int cx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+    const int cy = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    auto row = [&] {
+        const auto picture = Picture();
+        std::vector<int> values;
+        for (int x = cx - 60; x <= cx + 60; x += 3) values.push_back(Pixel(picture, x, cy)[0] + Pixel(picture, x, cy)[1]);
+        return values;
+    };
+    const auto before = row();
+    const float period = 1 / stripes->texture.scale;
+    stripes->SetTextureOffset("_MainTex", {period / 2, 0});
+    const auto moved = row();
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += std::abs(before[i] - moved[i]) > 40;
+    EXPECT_GT(changed, static_cast<int>(before.size()) / 3);
 }

@@ -124,6 +124,10 @@ const BadContent kBadContent[] = {
      R"(entry 1: no template named "Fez")"},
     {"PictureWithoutSize", "sprites.json", R"({"sprites": [{"name": "Coin"}]})",
      R"("Coin": "size" must be [width, height] in pixels)"},
+    {"UnknownTexturePattern", "materials.json", R"({"materials": [{"name": "Ice", "texture": "Glitter"}]})",
+     R"("Ice": "texture" must be one of None, Stripes, Checks, Dots, Grid, got the string "Glitter")"},
+    {"TextureScaleNotAbove0", "sprites.json", R"({"sprites": [{"name": "Coin", "size": [8, 8], "textureScale": 0}]})",
+     R"("Coin": "textureScale" must be a number above 0 and at most 100, got 0)"},
 };
 
 void PrintTo(const BadContent& bad, std::ostream* out) { *out << bad.name; }
