@@ -439,37 +439,31 @@ std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, f
     return hit;
 }
 
-void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
-                                   std::vector<Collider*>& out) {
-    out.clear();
-    if (!(radius >= 0)) return;
+bool PhysicsQueries::Sphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers, bool anyHit) {
+    _found.clear();
+    if (!(radius >= 0)) return false;
     Query q;
     q.mask = layerMask;
     q.hitTriggers = HitTriggers(triggers);
+    q.anyHit = anyHit;
     q.centre = ToBt(centre);
     q.radius = std::max(radius, kMinimumExtent);
     const btVector3 reach(q.radius, q.radius, q.radius);
     q.min = q.centre - reach;
     q.max = q.centre + reach;
-    _found.clear();
     Walk(q);
+    return !_found.empty();
+}
+
+void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
+                                   std::vector<Collider*>& out) {
+    out.clear();
+    Sphere(centre, radius, layerMask, triggers, false);
     std::sort(_found.begin(), _found.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
     _found.erase(std::unique(_found.begin(), _found.end()), _found.end());
     for (ColliderState* s : _found) out.push_back(s->component);
 }
 
 bool PhysicsQueries::CheckSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers) {
-    if (!(radius >= 0)) return false;
-    Query q;
-    q.mask = layerMask;
-    q.hitTriggers = HitTriggers(triggers);
-    q.anyHit = true;
-    q.centre = ToBt(centre);
-    q.radius = std::max(radius, kMinimumExtent);
-    const btVector3 reach(q.radius, q.radius, q.radius);
-    q.min = q.centre - reach;
-    q.max = q.centre + reach;
-    _found.clear();
-    Walk(q);
-    return q.done;
+    return Sphere(centre, radius, layerMask, triggers, true);
 }

@@ -49,6 +49,8 @@ void BotMovement::Move() {
 }
 
 Task BotMovement::Finish() {
+    // A copy of a bot another client drives is put on the finish there, not here.
+    if (!IsLocallyControlled(isOffline)) co_return;
     Ref<BotMovement> self = this;
     co_await Delay(Random::Range(kFinishDelayMinMs, kFinishDelayMaxMs));
     if (!self) co_return;

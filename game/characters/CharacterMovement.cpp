@@ -5,7 +5,9 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/net/NetworkAnimatorView.h"
 #include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkTransformView.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/StateStream.h"
 #include "engine/physics/Collider.h"
@@ -45,12 +47,23 @@ void CharacterMovement::Start() {
     gameManager = FindObjectOfType<GameManager>();
     _rigidbody = GetComponent<Rigidbody>();
     if (!_rigidbody) Debug::LogError(fmt::format("{}: the character has no Rigidbody", gameObject().name));
+    if (_rigidbody) _ownConstraints = _rigidbody->constraints;
     _view = GetComponent<NetworkView>();
-    // Content names only an object's first component, so the character joins its view's list itself.
+    // Content names only an object's first component, so the character puts its placement and
+    // animation sync and itself on its view's list, in that order.
     if (_view) {
-        bool listed = false;
-        for (const Ref<Component>& observed : _view->observedComponents) listed = listed || observed.Get() == this;
-        if (!listed) _view->observedComponents.emplace_back(this);
+        auto observe = [&](Component* c) {
+            if (!c) return;
+            for (const Ref<Component>& observed : _view->observedComponents)
+                if (observed.Get() == c) return;
+            _view->observedComponents.emplace_back(c);
+        };
+        observe(GetComponent<NetworkTransformView>());
+        if (auto* animation = GetComponent<NetworkAnimatorView>()) {
+            if (!animation->animator) animation->animator = anim;
+            observe(animation);
+        }
+        observe(this);
     }
     if (glider) _gliderAnim = glider->GetComponentInChildren<Animator>(true);
     _startPosition = transform().position();
@@ -59,10 +72,19 @@ void CharacterMovement::Start() {
 
 void CharacterMovement::Update() {
     if (!IsLocallyControlled()) {
-        // Another client moves this one; its placement and flags arrive from there.
+        // Another client moves this one; its placement and flags arrive from there. Its body is
+        // kinematic, so what moves here still meets it and cannot push it.
         if (_rigidbody && _rigidbody->constraints != RigidbodyConstraints::FreezeAll)
             _rigidbody->constraints = RigidbodyConstraints::FreezeAll;
+        if (_rigidbody && !_rigidbody->isKinematic) _rigidbody->isKinematic = true;
+        _remote = true;
         return;
+    }
+    if (_remote && _rigidbody) {
+        // Control came here (a room's bot passes to a new master client): the body is ours again.
+        _remote = false;
+        _rigidbody->isKinematic = false;
+        _rigidbody->constraints = _ownConstraints;
     }
     CheckGround();
     if (_isStumbling) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/physics/RigidbodyConstraints.h"
 #include "engine/net/StreamObserver.h"
 
 class Animator;
@@ -177,4 +178,6 @@ private:
     Ref<Animator> _gliderAnim;
     Vec3 _startPosition;  // where a character that never took a checkpoint starts again
     bool _warnedNoGroundCheck = false;
+    bool _remote = false;  // last frame another client controlled it
+    RigidbodyConstraints _ownConstraints{};
 };

@@ -26,10 +26,14 @@ void PlayerUI::SetTarget(Player* player) {
         playerNameText->text.clear();
         return;
     }
-    // The owner's nickname; this client only knows its own.
+    // The nickname of the room member who owns the character, as plain text: a name is never markup.
+    playerNameText->richText = false;
     auto* view = player->GetComponent<NetworkView>();
-    const bool ours = !view || view->IsMine();
-    playerNameText->text = ours ? host().System<NetworkClient>().nickName : std::string();
+    const NetworkClient& client = host().System<NetworkClient>();
+    const NetRoom* room = client.CurrentRoom();
+    const NetPerson* owner = room && view ? room->Find(view->ownerActorNr) : nullptr;
+    if (owner) playerNameText->text = owner->nickName;
+    else playerNameText->text = !view || view->IsMine() ? client.nickName : std::string();
 }
 
 void PlayerUI::Update() {

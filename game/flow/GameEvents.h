@@ -16,6 +16,8 @@ struct RoundStarted {
     int runners = 0;     // characters at the start
     int quota = 0;       // characters that qualify
     bool training = false;
+    int people = 1;      // characters of people, this client's included (1 offline)
+    int bots = 0;        // the bots among the runners
 };
 
 // A character reached the finish and counted, in this place (1 = first).
@@ -35,6 +37,13 @@ struct RoundEnded {
     float raceTime = 0;      // seconds of racing
     bool playerQualified = false;
     int place = 0;           // the local player's place; 0 when eliminated
+};
+
+// This client joined a room of the multiplayer service (or created it).
+struct RoomJoined {
+    std::string room;
+    int actor = 0;   // this client's number in the room
+    int master = 0;  // the master client's
 };
 
 // A run (from leaving the lobby to the return to it) ended, and its reward was paid.
@@ -78,4 +87,7 @@ public:
     Event<const PlacementShown&> placementShown;
     Event<const SkinBought&> skinBought;
     Event<const PurchaseGranted&> purchaseGranted;
+    Event<const RoomJoined&> roomJoined;
+    // The lobby's count of taken places changed: its text ("8/20").
+    Event<const std::string&> playersText;
 };

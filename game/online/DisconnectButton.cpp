@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/online/GameManagerPUN.h"
 
 void DisconnectButton::Start() {
     if (!button) button = GetComponent<Button>();
@@ -26,5 +27,9 @@ void DisconnectButton::Start() {
 void DisconnectButton::LeaveRoom() {
     // Leaving a room needs a connection; without one the click does nothing.
     if (!NetworkClient::Current().IsConnected()) return;
-    if (GameSceneManager::Instance) GameSceneManager::Instance->LoadLobby();
+    // Out of the room first; the lobby follows once the room is left.
+    if (Com::Kelvaroth7::Wobbleon::GameManagerPUN::Instance)
+        Com::Kelvaroth7::Wobbleon::GameManagerPUN::Instance->LeaveRoom();
+    else if (GameSceneManager::Instance)
+        GameSceneManager::Instance->LoadLobby();
 }

@@ -1,34 +1,63 @@
 #include "game/online/Launcher.h"
 
+#include <fmt/core.h>
+
 #include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkView.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 
 namespace Com::Kelvaroth7::Wobbleon {
 
+// --- connection
+
 void Launcher::Awake() {
     gameModeSelected = GameValuesManager::OnlineGameMode;
     NetworkClient::Current().automaticallySyncScene = true;
+    _view = GetComponent<NetworkView>();
+    // Only the master client counts the room's bots; a count from anyone else is dropped.
+    if (_view) _view->RegisterRpc(updateBotCountRPC, RpcSender::MasterClient, *this, &Launcher::UpdateBotCount);
     ConnectToServer();
 }
 
 void Launcher::Start() {
     if (progressLabel) progressLabel->SetActive(false);
     if (controlPanel) controlPanel->SetActive(true);
+    // Back in the lobby from a room's course (the placement screen, the leave button): the room
+    // is behind us.
+    if (NetworkClient::Current().InRoom()) NetworkClient::Current().LeaveRoom();
 }
 
 void Launcher::ConnectToServer() {
     NetworkClient& client = NetworkClient::Current();
-    isConnecting = client.ConnectUsingSettings();
     client.gameVersion = gameVersion;
+    isConnecting = client.ConnectUsingSettings();
     if (gameObject().activeInHierarchy()) StartRoutine(RetryConnection());
 }
 
 Routine Launcher::RetryConnection() {
-    co_await Wait(0.5f);
+    co_await Wait(kRetrySeconds);
     ConnectToServer();
 }
+
+void Launcher::OnConnectedToMaster() {
+    Debug::Log("Launcher: connected to the master server");
+    isConnecting = false;
+}
+
+void Launcher::OnDisconnected(DropReason cause) {
+    isConnecting = false;
+    ShowSearching(false);
+    if (gameObject().activeInHierarchy()) StartRoutine(RetryConnection());
+    botCount = 0;
+    Debug::LogWarning(fmt::format("Launcher: disconnected: {}", DropReasonName(cause)));
+}
+
+void Launcher::Disconnect() { NetworkClient::Current().Disconnect(); }
+
+// --- the play buttons
 
 void Launcher::SelectMode(const char* mode) {
     gameModeSelected = mode;
@@ -67,10 +96,119 @@ void Launcher::Connect() {
         else Debug::LogError("Launcher: there is no GameSceneManager to load a course");
         return;
     }
-    // Online play starts once the service is connected and ready; until then the button waits.
-    if (!NetworkClient::Current().IsConnectedAndReady()) return;
+    // Until the service is connected and ready the button does nothing; it may be pressed again.
+    NetworkClient& client = NetworkClient::Current();
+    if (!client.IsConnectedAndReady() || client.InRoom()) return;
+    botCount = 0;
+    ShowSearching(true);
+    client.JoinRandomRoom();
 }
 
-void Launcher::Disconnect() { NetworkClient::Current().Disconnect(); }
+void Launcher::OnJoinRandomFailed(const std::string& message) {
+    Debug::Log(fmt::format("Launcher: no room to join ({}); creating one", message));
+    NetworkClient::Current().CreateRoom(maxPlayersPerRoom);
+}
+
+// --- in a room
+
+void Launcher::OnJoinedRoom() {
+    NetworkClient& client = NetworkClient::Current();
+    const NetRoom& room = *client.CurrentRoom();
+    Debug::Log(fmt::format("Launcher: joined room {} as actor {}", room.name, client.LocalActorNumber()));
+    GameEvents::Current().roomJoined.Invoke({room.name, client.LocalActorNumber(), room.masterClientId});
+    ShowSearching(true);
+    RefreshPlayersText();
+    if (client.IsMasterClient()) StartRoutine(AddBotsRoutine());
+}
+
+void Launcher::OnPlayerEnteredRoom(const NetPerson& person) {
+    Debug::Log(fmt::format("Launcher: {} entered the room", person.nickName));
+    RefreshPlayersText();
+    SendBotCount();
+    if (RoomIsFull() && NetworkClient::Current().IsMasterClient()) {
+        Debug::Log("Launcher: the room is full");
+        LoadArena();
+    }
+}
+
+void Launcher::OnPlayerLeftRoom(const NetPerson& person) {
+    Debug::Log(fmt::format("Launcher: {} left the room", person.nickName));
+    SendBotCount();
+    RefreshPlayersText();
+    if (NetworkClient::Current().IsMasterClient()) {
+        // The room's maximum stays where it is: a later bot or person takes the freed place.
+        Debug::Log("Launcher: this client is the master client; adding bots again");
+        StartRoutine(AddBotsRoutine());
+    }
+}
+
+void Launcher::UpdateBotCount(int botCountReceived) {
+    // A count that could not be the room's is a broken peer's.
+    if (botCountReceived < 0 || botCountReceived > kMaxPlaces) {
+        Debug::LogWarning(fmt::format("Launcher: a bot count of {} was ignored", botCountReceived));
+        return;
+    }
+    if (!NetworkClient::Current().IsMasterClient()) botCount = botCountReceived;
+    RefreshPlayersText();
+}
+
+Routine Launcher::AddBotsRoutine() {
+    co_await Wait(kBotTimerSeconds);
+    // One pass always, a second with probability 2/3, a third with 2/9: 1 to 3 bots a second.
+    for (int i = 0; i < Random::Range(1, 4); ++i)
+        if (!RoomIsFull()) AddABot();
+    SendBotCount();
+    if (!RoomIsFull() && NetworkClient::Current().IsMasterClient()) StartRoutine(AddBotsRoutine());
+}
+
+void Launcher::AddABot() {
+    NetworkClient& client = NetworkClient::Current();
+    const NetRoom* room = client.CurrentRoom();
+    if (!room || !client.SetRoomMaxPlayers(room->maxPlayers - 1)) return;
+    botCount += 1;
+    RefreshPlayersText();
+    if (RoomIsFull() && client.IsMasterClient()) LoadArena();
+}
+
+void Launcher::LoadArena() {
+    NetworkClient& client = NetworkClient::Current();
+    if (!client.IsMasterClient()) {
+        Debug::LogError("Launcher: only the master client loads the arena");
+        return;
+    }
+    // A run in progress has its course already.
+    if (GameValuesManager::Instance && GameValuesManager::Instance->round != 0) return;
+    Debug::Log(fmt::format("Launcher: loading the arena for {} people", client.CurrentRoom()->PlayerCount()));
+    client.LoadLevel(FirstOnlineCourse);
+}
+
+// --- what the lobby shows
+
+bool Launcher::RoomIsFull() const {
+    const NetRoom* room = host().System<NetworkClient>().CurrentRoom();
+    return room && room->PlayerCount() >= room->maxPlayers;
+}
+
+std::string Launcher::PlayersText() const {
+    const NetRoom* room = host().System<NetworkClient>().CurrentRoom();
+    return fmt::format("{}/{}", (room ? room->PlayerCount() : 0) + botCount, kMaxPlaces);
+}
+
+void Launcher::RefreshPlayersText() {
+    const std::string text = PlayersText();
+    if (playersInTheRoom) playersInTheRoom->text = text;
+    GameEvents::Current().playersText.Invoke(text);
+}
+
+void Launcher::SendBotCount() {
+    // Others take the count only from the master client, so only its count is sent.
+    NetworkClient& client = NetworkClient::Current();
+    if (_view && client.IsMasterClient()) _view->RPC(updateBotCountRPC, RpcTarget::Others, botCount);
+}
+
+void Launcher::ShowSearching(bool searching) {
+    if (progressLabel) progressLabel->SetActive(searching);
+    if (controlPanel) controlPanel->SetActive(!searching);
+}
 
 }  // namespace Com::Kelvaroth7::Wobbleon

@@ -4,16 +4,27 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/net/NetworkCallbacks.h"
 #include "engine/ui/Text.h"
 
+class NetworkView;
 
 namespace Com::Kelvaroth7::Wobbleon {
 
 // The lobby's play buttons and the connection to the multiplayer service. Offline play loads a
-// random course at once; online play needs the service's rooms.
-class Launcher : public Component {
+// random course at once; online play joins a random room of 20 places or creates one, and the
+// room's master client fills the free places with bots (each bot lowers the room's maximum by
+// one) until the room is full, then loads the first course for the whole room.
+//
+// The lobby gives it a NetworkView (a scene view id) for "UpdateBotCount"; the boot scene's copy
+// has none and only keeps the connection.
+class Launcher : public Component, public NetworkCallbacks {
 public:
     static constexpr const char* FirstOnlineCourse = "Level_4_candy_new";
+    static constexpr const char* updateBotCountRPC = "UpdateBotCount";
+    static constexpr float kRetrySeconds = 0.5f;
+    static constexpr float kBotTimerSeconds = 1;
+    static constexpr int kMaxPlaces = 20;
 
     Ref<GameObject> controlPanel;
     Ref<GameObject> progressLabel;
@@ -31,6 +42,10 @@ public:
     void LoadOfflineScene(std::string sceneName);
     void Connect();
     void Disconnect();
+    // Received from the master client: its count of the room's bots.
+    void UpdateBotCount(int botCountReceived);
+    // People in the room plus bots, over 20 ("8/20").
+    std::string PlayersText() const;
 
     static void Fields(FieldSet<Launcher>& f) {
         f.Field("controlPanel", &Launcher::controlPanel);
@@ -47,10 +62,26 @@ public:
     void Awake() override;
     void Start() override;
 
+    void OnConnectedToMaster() override;
+    void OnDisconnected(DropReason cause) override;
+    void OnJoinRandomFailed(const std::string& message) override;
+    void OnJoinedRoom() override;
+    void OnPlayerEnteredRoom(const NetPerson& person) override;
+    void OnPlayerLeftRoom(const NetPerson& person) override;
+
 private:
     void SelectMode(const char* mode);
     void ConnectToServer();
     Routine RetryConnection();
+    Routine AddBotsRoutine();
+    void AddABot();
+    void LoadArena();
+    void RefreshPlayersText();
+    void SendBotCount();
+    bool RoomIsFull() const;
+    void ShowSearching(bool searching);
+
+    Ref<NetworkView> _view;
 };
 
 }  // namespace Com::Kelvaroth7::Wobbleon

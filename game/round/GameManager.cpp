@@ -39,6 +39,7 @@ GameManagerPUN* RoundSync() {
 // --- course start
 
 void GameManager::Start() {
+    if (_authoredSpawnPoints.empty()) _authoredSpawnPoints = spawnPoints;
     GameObject* timerObject = GameObject::Find(kTimerTextName);
     timerText = timerObject ? timerObject->GetComponent<Text>() : nullptr;
     if (!timerText) Debug::Log("No timer text found");
@@ -82,15 +83,12 @@ void GameManager::Start() {
 
 // --- spawning
 
-int GameManager::RandomFreeIndex() {
-    if (freeSpawnPoints.empty()) return -1;
-    return Random::Range(0, static_cast<int>(freeSpawnPoints.size()));
-}
-
 void GameManager::SpawnBots(int playerCount) {
-    if (!IsOffline()) {
-        // A room's bots are networked room objects; this client has no room to create them in.
-        Debug::LogWarning("SpawnBots: bots of a room are created through the room");
+    const bool offline = IsOffline();
+    GameManagerPUN* sync = offline ? nullptr : RoundSync();
+    if (!offline && (!sync || !NetworkClient::Current().IsMasterClient())) {
+        // A room's bots are the room's objects: only its master client makes them.
+        Debug::LogWarning("SpawnBots: only the room's master client makes its bots");
         return;
     }
     if (!botTemplate) {
@@ -105,30 +103,49 @@ void GameManager::SpawnBots(int playerCount) {
         }
         const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
         const Vec3 at = point ? point->position() : transform().position();
-        if (!Instantiate(botTemplate, at, kFacingDownTheCourse)) return;
-        RemoveAFreeSpawnPoint(index);
+        GameObject* made = offline ? Instantiate(botTemplate, at, kFacingDownTheCourse)
+                                   : sync->SpawnAPUNObject(at, botTemplate.name, true);
+        if (!made) return;
+        TakeFreeSpawnPoint(index);
     }
 }
 
-void GameManager::SpawnAPlayer(bool /*spawnAtPosition*/, Vec3 /*position*/) {
+void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
     if (localPlayer || FindLocalPlayer()) return;
     if (!playerTemplate) {
         Debug::LogError("The player template reference is missing");
         return;
     }
-    if (!IsOffline()) {
-        // Online the character is a networked object owned by this client.
-        Debug::LogWarning("SpawnAPlayer: a room's characters are created through the room");
+    if (IsOffline()) {
+        // Bots were placed first, so the point stays free.
+        const int index = RandomFreeIndex();
+        Vec3 at = transform().position();
+        if (index >= 0 && freeSpawnPoints[static_cast<size_t>(index)])
+            at = freeSpawnPoints[static_cast<size_t>(index)]->position();
+        else
+            Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
+        GameObject* made = Instantiate(playerTemplate, at, kFacingDownTheCourse);
+        if (made) localPlayer = made->GetComponent<Player>();
         return;
     }
-    // Bots were placed first, so the point stays free.
-    const int index = RandomFreeIndex();
-    Vec3 at = transform().position();
-    if (index >= 0 && freeSpawnPoints[static_cast<size_t>(index)])
-        at = freeSpawnPoints[static_cast<size_t>(index)]->position();
-    else
-        Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
-    GameObject* made = Instantiate(playerTemplate, at, kFacingDownTheCourse);
+    GameManagerPUN* sync = RoundSync();
+    if (!sync) {
+        Debug::LogError("SpawnAPlayer: there is no GameManagerPUN to create the character through");
+        return;
+    }
+    // Online the character is a networked object owned by this client.
+    Vec3 at = position;
+    if (!spawnAtPosition) {
+        const int index = RandomFreeIndex();
+        if (index < 0) {
+            Debug::LogError("SpawnAPlayer: no free spawn point is left");
+            return;
+        }
+        if (freeSpawnPoints[static_cast<size_t>(index)]) at = freeSpawnPoints[static_cast<size_t>(index)]->position();
+        TakeFreeSpawnPoint(index);
+    }
+    Debug::Log(fmt::format("Spawning the player in {} at ({}, {}, {})", SceneManager::GetActiveSceneName(), at.x, at.y, at.z));
+    GameObject* made = sync->SpawnAPUNObject(at, playerTemplate.name, false);
     if (made) localPlayer = made->GetComponent<Player>();
 }
 
@@ -140,14 +157,86 @@ Vec3 GameManager::GetFreeSpawnPosition(bool reserveSpawnPoint) {
     }
     const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
     const Vec3 at = point ? point->position() : transform().position();
-    // Reserving takes the point here; the rest of a room removes the same index when told.
-    if (reserveSpawnPoint) RemoveAFreeSpawnPoint(index);
+    if (reserveSpawnPoint) TakeFreeSpawnPoint(index);
     return at;
+}
+
+int GameManager::RandomFreeIndex() {
+    if (_pendingReservations.empty()) {
+        if (freeSpawnPoints.empty()) return -1;
+        return Random::Range(0, static_cast<int>(freeSpawnPoints.size()));
+    }
+    std::vector<int> open;
+    for (int i = 0; i < static_cast<int>(freeSpawnPoints.size()); ++i)
+        if (std::find(_pendingReservations.begin(), _pendingReservations.end(), SpawnPointNumber(i)) ==
+            _pendingReservations.end())
+            open.push_back(i);
+    if (open.empty()) return -1;
+    return open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
+}
+
+bool GameManager::HasFreeSpawnPoint() const {
+    return freeSpawnPoints.size() > _pendingReservations.size();
+}
+
+int GameManager::SpawnPointNumber(int freeIndex) const {
+    const Transform* point = freeSpawnPoints[static_cast<size_t>(freeIndex)].Get();
+    for (size_t n = 0; n < _authoredSpawnPoints.size(); ++n)
+        if (_authoredSpawnPoints[n].Get() == point) return static_cast<int>(n);
+    return -1;
+}
+
+void GameManager::TakeFreeSpawnPoint(int freeIndex) {
+    GameManagerPUN* sync = IsOffline() ? nullptr : RoundSync();
+    const int number = SpawnPointNumber(freeIndex);
+    if (!sync || number < 0) {
+        RemoveAFreeSpawnPoint(freeIndex);
+        return;
+    }
+    // Taken here when the room's order brings it back, like everywhere else; not picked again meanwhile.
+    _pendingReservations.push_back(number);
+    sync->ReserveASpawnPoint(number);
 }
 
 void GameManager::RemoveAFreeSpawnPoint(int index) {
     if (index < 0 || index >= static_cast<int>(freeSpawnPoints.size())) return;
     freeSpawnPoints.erase(freeSpawnPoints.begin() + index);
+}
+
+void GameManager::RemoveReservedSpawnPoint(int number, int byActor) {
+    if (_authoredSpawnPoints.empty()) _authoredSpawnPoints = spawnPoints;
+    if (_takenBy.size() != _authoredSpawnPoints.size()) _takenBy.assign(_authoredSpawnPoints.size(), -1);
+    auto pending = std::find(_pendingReservations.begin(), _pendingReservations.end(), number);
+    if (pending != _pendingReservations.end()) _pendingReservations.erase(pending);
+    // A number outside the course's list, or a point already taken, changes nothing.
+    if (number < 0 || number >= static_cast<int>(_authoredSpawnPoints.size())) return;
+    if (_takenBy[static_cast<size_t>(number)] < 0) _takenBy[static_cast<size_t>(number)] = byActor;
+    const Transform* point = _authoredSpawnPoints[static_cast<size_t>(number)].Get();
+    auto it = std::find_if(freeSpawnPoints.begin(), freeSpawnPoints.end(),
+                           [&](const Ref<Transform>& free) { return free.Get() == point; });
+    if (it != freeSpawnPoints.end()) freeSpawnPoints.erase(it);
+}
+
+int GameManager::ReservedBy(Vec3 position) const {
+    constexpr float kSamePoint = 0.01f;
+    for (size_t n = 0; n < _authoredSpawnPoints.size() && n < _takenBy.size(); ++n)
+        if (_authoredSpawnPoints[n] && (_authoredSpawnPoints[n]->position() - position).Magnitude() <= kSamePoint)
+            return _takenBy[n];
+    return -1;
+}
+
+bool GameManager::IsSpawnPosition(Vec3 position) const {
+    constexpr float kNear = 0.5f;
+    const std::vector<Ref<Transform>>& points = _authoredSpawnPoints.empty() ? spawnPoints : _authoredSpawnPoints;
+    for (const Ref<Transform>& point : points)
+        if (point && (point->position() - position).Magnitude() <= kNear) return true;
+    return false;
+}
+
+int GameManager::PeopleInRound() const {
+    if (IsOffline()) return 1;
+    const NetRoom* room = NetworkClient::Current().CurrentRoom();
+    return room ? room->PlayerCount() : 1;
 }
 
 Player* GameManager::FindLocalPlayer() const {
@@ -164,8 +253,10 @@ void GameManager::StartTheGame() {
         _started = true;
         const bool training = FindObjectOfType<TutorialManager>() != nullptr;
         if (GameValuesManager::Instance) GameValuesManager::Instance->RoundStarted(training);
-        GameEvents::Current().roundStarted.Invoke(
-            {SceneManager::GetActiveSceneName(), RoundIndex(), GetMaxQualified(), QualifyingPlaces(), training});
+        const int people = PeopleInRound();
+        GameEvents::Current().roundStarted.Invoke({SceneManager::GetActiveSceneName(), RoundIndex(), GetMaxQualified(),
+                                                   QualifyingPlaces(), training, people,
+                                                   static_cast<int>(FindObjectsOfType<BotMovement>().size())});
     }
     // Started again (a new master client sends the signal once more): one count at a time.
     if (_countdown) StopRoutine(_countdown);
@@ -238,7 +329,10 @@ void GameManager::PlayerHasQualified(Player& player) {
 
 void GameManager::BotHasQualified(BotMovement& bot) {
     // In a room only the master client counts bots, and passes its count on.
-    if (!IsOffline() && !NetworkClient::Current().IsMasterClient()) return;
+    if (!IsOffline()) {
+        if (!NetworkClient::Current().IsMasterClient()) return;
+        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
+    }
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(botsQualified, bot)) {
         botsQualified.emplace_back(&bot);
         StartRoutine(HideBotLater(&bot));
@@ -292,6 +386,9 @@ void GameManager::EndTheGame() {
 
 Routine GameManager::EndingRoutine() {
     _interstitialAllowed = true;
+    // The master client's count is the room's last word on the round.
+    if (!IsOffline() && NetworkClient::Current().IsMasterClient())
+        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
     if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
     co_await Wait(kWayOnDelay);
@@ -338,6 +435,12 @@ void GameManager::WayOn() {
         return;
     }
 
+    // After the final round there is no next course: the room ends as everyone leaves it.
+    if (IsFinalRound()) {
+        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        else scenes->LoadLobby();
+        return;
+    }
     // The master client takes the whole room on; the others follow its level load or leave.
     if (NetworkClient::Current().IsMasterClient()) {
         scenes->LoadNextRound();

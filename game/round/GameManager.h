@@ -81,6 +81,14 @@ public:
     // A random free spawn point's position; with reserveSpawnPoint the point is taken out.
     Vec3 GetFreeSpawnPosition(bool reserveSpawnPoint);
     void RemoveAFreeSpawnPoint(int index);
+    // A room's reservation of the spawn point of that number (its place in the course's spawn
+    // list as authored, which no removal shifts); every client applies them in the server's order.
+    void RemoveReservedSpawnPoint(int number, int byActor = 0);
+    // The actor whose reservation took the spawn point at the position first; -1 for none.
+    int ReservedBy(Vec3 position) const;
+    bool HasFreeSpawnPoint() const;
+    // Whether a position is one of the course's spawn points: a room's spawn position must be.
+    bool IsSpawnPosition(Vec3 position) const;
     // Takes over a qualified count and checks for the round end.
     void SetQualified(int newQualified);
     // Characters at the start of the current round.
@@ -120,7 +128,14 @@ private:
     size_t RoundRow() const;
     void AnnounceQualified(bool mine);
     bool IsOffline() const;
+    // A random index of the free list, leaving out points this client has asked the room to
+    // reserve and not yet seen taken; -1 when none is left.
     int RandomFreeIndex();
+    int SpawnPointNumber(int freeIndex) const;
+    // Online: reserves the free point for the room; offline: takes it out at once.
+    void TakeFreeSpawnPoint(int freeIndex);
+    // The characters of people in the room, or 1 offline.
+    int PeopleInRound() const;
     void CheckQualifiers();
     void EndTheGame();
     void WayOn();
@@ -133,6 +148,9 @@ private:
     Routine EndingRoutine();
     Routine RestartRoutine();
 
+    std::vector<Ref<Transform>> _authoredSpawnPoints;  // the course's list before any point was taken
+    std::vector<int> _pendingReservations;            // numbers asked for and not yet taken
+    std::vector<int> _takenBy;                        // by number: the actor that took it first, or -1
     RoutineHandle _countdown;
     bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
     bool _ending = false;   // EndTheGame has run: one ending per round

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,23 +268,30 @@ TEST_F(CharacterMovementTest, StateStreamCarriesThreeFlagsInOrder) {
     copy.Fly(1, {0, 1, 0});
     ASSERT_TRUE(sender.isFlying() && sender.isStumbling());
 
-    auto* sent = sender.GetComponent<NetworkView>();
-    auto* received = copy.GetComponent<NetworkView>();
-    ASSERT_TRUE(sent && received);
-    StateStream stream = sent->Write();
+    StateStream stream = StateStream::ForWriting();
+    sender.OnSerializeView(stream);
     ASSERT_EQ(stream.Count(), 3u);
     EXPECT_EQ(std::get<bool>(stream.values()[0]), true);               // stumbling
     EXPECT_EQ(std::get<bool>(stream.values()[1]), true);               // flying
     EXPECT_EQ(std::get<bool>(stream.values()[2]), sender.grounded());  // grounded
+    // The view sends the placement and the animation first, the three flags last.
+    auto* sent = sender.GetComponent<NetworkView>();
+    ASSERT_TRUE(sent);
+    const StateStream all = sent->Write();
+    ASSERT_GT(all.Count(), 3u);
+    EXPECT_TRUE(std::equal(stream.values().begin(), stream.values().end(), all.values().end() - 3));
 
-    ASSERT_TRUE(received->Read({true, false, false}));
+    StateStream told = StateStream::ForReading({true, false, false});
+    copy.OnSerializeView(told);
+    EXPECT_TRUE(told.FullyRead() && !told.broken());
     EXPECT_TRUE(copy.isStumbling());
     EXPECT_FALSE(copy.isFlying());
     EXPECT_FALSE(copy.grounded());
     EXPECT_TRUE(ApproximatelyEqual(copy.characterModel()->transform().localPosition(), Vec3::Zero()))
         << "a copy told it no longer flies leaves the flight pose";
 
-    ASSERT_TRUE(received->Read(stream.values()));
+    StateStream again = StateStream::ForReading(stream.values());
+    copy.OnSerializeView(again);
     EXPECT_TRUE(copy.isFlying());
     EXPECT_EQ(copy.grounded(), sender.grounded());
 }

@@ -96,16 +96,15 @@ TEST_F(GameManagerTest, OfflineCourseStartPutsEveryCharacterOnItsOwnSpawnPoint) 
     }
 }
 
-TEST_F(GameManagerTest, OnlineCourseStartLeavesSpawningToTheRoom) {
+// Online play needs a room; a course loaded online without one (the connection went meanwhile)
+// sends the player back to the lobby, as does being out in the last round. The room's own round
+// is in tests/game/online.
+TEST_F(GameManagerTest, AnOnlineCourseWithoutARoomGoesBackToTheLobby) {
     Begin({.offline = false});
-    host->Frame(kFrame);
     EXPECT_TRUE(Bots().empty());
     EXPECT_TRUE(Players().empty());
     EXPECT_EQ(round->gameState, "");
-    ASSERT_TRUE(GameManagerPUN::Instance);
-    EXPECT_TRUE(GameManagerPUN::Instance->isCheckingForPlayers);
-    EXPECT_EQ(GameManagerPUN::Instance->gameManager.Get(), round);
-    EXPECT_EQ(TextOf(round->qualifiedText), "0/15");
+    EXPECT_TRUE(RunUntil([&] { return Scene() == "Lobby"; }, 2));
 
     // Eliminated in the last round: out of the room, back to the lobby.
     Begin({.round = 1, .offline = false, .qualifiedBefore = false});

@@ -1,0 +1,78 @@
+#include <string>
+
+#include "tests/game/online/OnlineFixture.h"
+
+namespace online_test {
+namespace {
+
+int Taken(const std::string& text) { return std::stoi(text.substr(0, text.find('/'))); }
+
+class Lobby : public OnlineFixture {};
+
+// Alone in a new room: the master client adds 1 to 3 bots a second, each one place, until the
+// room is full; then the first course loads.
+TEST_F(Lobby, APersonAloneSeesTheCountRiseOneToThreeASecondToTwentyThenTheCourseLoads) {
+    AddGame("Ann", 3);
+    PlayOnline(0);
+    ASSERT_TRUE(RunUntil([&] { return Scene(0) == kCourse; }, 30));
+
+    const auto& texts = games[0]->playersTexts;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().second, "1/20");
+    EXPECT_EQ(Taken(texts.back().second), 20);
+    // The changes come in passes a second apart, 1 to 3 places each.
+    double passAt = texts.front().first;
+    int passStart = 1;
+    int passes = 0;
+    for (size_t i = 1; i <= texts.size(); ++i) {
+        const bool newPass = i == texts.size() || texts[i].first > texts[i - 1].first + 1e-6;
+        if (!newPass) continue;
+        const int reached = Taken(texts[i - 1].second);
+        if (reached != passStart) {
+            EXPECT_GE(reached - passStart, 1);
+            EXPECT_LE(reached - passStart, 3) << "at " << texts[i - 1].first;
+            EXPECT_NEAR(texts[i - 1].first - passAt, 1.0, 0.05);
+            passAt = texts[i - 1].first;
+            ++passes;
+        }
+        passStart = reached;
+    }
+    EXPECT_GE(passes, 7);   // 19 bots, at most 3 a pass
+    EXPECT_LE(passes, 19);
+    EXPECT_EQ(Client(0).CurrentRoom()->maxPlayers, 1);
+}
+
+// A newcomer counts only people until the master client's count arrives.
+TEST_F(Lobby, ANewcomerShowsTwoThenTheMasterClientsCountOfBots) {
+    AddGame("Ann", 5);
+    PlayOnline(0);
+    ASSERT_TRUE(RunUntil([&] { return LauncherOf(0)->botCount >= 6; }, 10));
+    const int bots = LauncherOf(0)->botCount;
+    ASSERT_EQ(bots, 6) << "the seed no longer stops at six bots; pick another";
+    AddGame("Bob", 6);
+    PlayOnline(1);
+    ASSERT_TRUE(RunUntil([&] { return games[1]->playersTexts.size() >= 2; }, 1));
+    EXPECT_EQ(games[1]->playersTexts[0].second, "2/20");
+    EXPECT_EQ(games[1]->playersTexts[1].second, "8/20");
+    EXPECT_EQ(LauncherOf(0)->PlayersText(), "8/20");
+}
+
+// Only the master client's count of bots is taken.
+TEST_F(Lobby, ABotCountFromSomeoneElseIsDropped) {
+    AddGame("Ann", 5);
+    PlayOnline(0);
+    AddGame("Bob", 6);
+    PlayOnline(1);
+    Step(5);
+    const int before = LauncherOf(0)->botCount;
+    {
+        Host::Scope scope(H(1));
+        LauncherOf(1)->GetComponent<NetworkView>()->RPC(Launcher::updateBotCountRPC, RpcTarget::Others, 19);
+    }
+    Step(3);
+    EXPECT_LE(LauncherOf(0)->botCount - before, 3);  // a pass of its own at most, never 19
+    EXPECT_NE(LauncherOf(0)->PlayersText(), "21/20");
+}
+
+}  // namespace
+}  // namespace online_test

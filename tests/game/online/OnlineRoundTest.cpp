@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <set>
+
+#include "tests/game/online/OnlineFixture.h"
+
+namespace online_test {
+namespace {
+
+class OnlineRound : public OnlineFixture {
+protected:
+    // Spawn points still free on a client, by position.
+    std::set<std::tuple<float, float, float>> FreePoints(size_t i) {
+        std::set<std::tuple<float, float, float>> points;
+        for (const Ref<Transform>& p : RoundOf(i)->freeSpawnPoints)
+            points.insert({p->position().x, p->position().y, p->position().z});
+        return points;
+    }
+    // Sends every bot of the master client into the finish, one after another.
+    void BotsFinish(size_t master, int howMany) {
+        std::vector<BotMovement*> bots = H(master).FindObjectsOfType<BotMovement>();
+        for (int b = 0; b < howMany && b < static_cast<int>(bots.size()); ++b) {
+            IntoTheFinish(master, *bots[static_cast<size_t>(b)], static_cast<float>(b % 5) - 2);
+            Step(4);
+        }
+    }
+};
+
+// Three people in round 0: the master client makes its own character and 17 bots; each other
+// client's request is answered by both clients that did not send it; one character per person.
+TEST_F(OnlineRound, TheMasterClientMakesItsCharacterAndSeventeenBotsAndEveryRequestIsAnswered) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return AllCharactersEverywhere(3); }, 5));
+    Step(30);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Count<Player>(i), 3) << "host " << i;
+        EXPECT_EQ(Count<BotMovement>(i), 17) << "host " << i;
+        int mine = 0;
+        for (Player* p : H(i).FindObjectsOfType<Player>()) mine += p->IsMinePlayer();
+        EXPECT_EQ(mine, 1) << "host " << i;
+        for (BotMovement* bot : H(i).FindObjectsOfType<BotMovement>())
+            EXPECT_EQ(bot->IsMinePlayer(), i == 0) << "bots are driven by the master client only";
+    }
+    // 18 points for the master client, two answers to each of the two requests: 30 - 22, and
+    // every client took the very same points.
+    EXPECT_EQ(RoundOf(0)->freeSpawnPoints.size(), 8u);
+    EXPECT_EQ(FreePoints(1), FreePoints(0));
+    EXPECT_EQ(FreePoints(2), FreePoints(0));
+    // Everyone stands on a point of their own.
+    std::set<std::pair<int, int>> at;
+    for (Player* p : H(0).FindObjectsOfType<Player>())
+        at.insert({static_cast<int>(std::lround(p->transform().position().x)), static_cast<int>(std::lround(p->transform().position().z))});
+    EXPECT_EQ(at.size(), 3u);
+    // The room is closed to newcomers now.
+    EXPECT_FALSE(Client(1).CurrentRoom()->isOpen);
+    EXPECT_FALSE(Client(1).CurrentRoom()->isVisible);
+}
+
+// "StartTheGame" reaches every client, the master client included, 2 s after the last
+// character appeared on the master client.
+TEST_F(OnlineRound, TheStartReachesEveryClientTwoSecondsAfterTheLastCharacterAppearedOnTheMaster) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 3; }, 5));
+    const double allThere = H(0).clock().realtimeSinceStartup;
+    ASSERT_TRUE(RunUntil([&] {
+        return !games[0]->countdowns.empty() && !games[1]->countdowns.empty() && !games[2]->countdowns.empty();
+    }, 4));
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(games[i]->countdowns.size(), 1u);
+        EXPECT_NEAR(games[i]->countdowns[0] - allThere, 2.0, 0.1) << "host " << i;
+    }
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(2)->gameState == RoundOf(2)->GameInProgress; }, 5));
+}
+
+// The master client leaves before anyone finished: the new master client finds a character for
+// every person, starts the game again, drives the bots, and the round ends by the quota on every
+// remaining client.
+TEST_F(OnlineRound, WhenTheMasterLeavesTheNewMasterStartsAgainAndTheRoundEndsByTheQuota) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
+    Step(60);
+    games[0]->running = false;
+    Client(0).Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return Client(1).IsMasterClient() || Client(2).IsMasterClient(); }, 5));
+    const size_t master = Client(1).IsMasterClient() ? 1 : 2;
+    const size_t other = 3 - master;
+    ASSERT_TRUE(RunUntil([&] { return games[1]->countdowns.size() == 2 && games[2]->countdowns.size() == 2; }, 5))
+        << "the new master client did not start the game again";
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(other)->gameState == RoundOf(other)->GameInProgress; }, 6));
+    // The room's bots are the new master client's to drive now.
+    {
+        Host::Scope scope(H(master));
+        for (BotMovement* bot : H(master).FindObjectsOfType<BotMovement>()) EXPECT_TRUE(bot->IsLocallyControlled());
+    }
+    EXPECT_EQ(Count<BotMovement>(other), 17);
+
+    BotsFinish(master, 15);
+    ASSERT_TRUE(RunUntil([&] { return !games[1]->roundsEnded.empty() && !games[2]->roundsEnded.empty(); }, 5));
+    for (size_t i : {size_t{1}, size_t{2}}) {
+        EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "host " << i;
+        EXPECT_FALSE(games[i]->roundsEnded[0].playerQualified);
+    }
+}
+
+// Only the master client's count is taken: a forged "QualifiedRPC" from another client changes
+// no count anywhere.
+TEST_F(OnlineRound, AForgedQualifiedCountFromAnotherClientChangesNoCount) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(2)->gameState == RoundOf(2)->GameInProgress; }, 10));
+    {
+        Host::Scope scope(H(1));
+        GameManagerPUN::Instance->GetComponent<NetworkView>()->RPC(GameManagerPUN::qualifiedRPC, RpcTarget::Others, 15);
+    }
+    Step(10);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(RoundOf(i)->qualified, 0) << "host " << i;
+        EXPECT_NE(RoundOf(i)->gameState, RoundOf(i)->GameEnd) << "host " << i;
+    }
+    // The master client's own count goes through.
+    BotsFinish(0, 2);
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->qualified == 1; }, 2));
+    EXPECT_EQ(RoundOf(0)->qualified, 2);
+}
+
+// A spawn position off the course's spawn points, or an answer to another client's request,
+// places nothing; a point the room gave someone else is refused and the client asks again.
+TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return AllCharactersEverywhere(3); }, 5));
+    Player* bobs = nullptr;
+    for (Player* p : H(1).FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) bobs = p;
+    ASSERT_TRUE(bobs);
+    {
+        Host::Scope scope(H(1));
+        Client(1).Destroy(bobs->gameObject());
+    }
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 2 && Count<Player>(1) == 2; }, 2));
+
+    Host::Scope scope(H(1));
+    auto* view = GameManagerPUN::Instance->GetComponent<NetworkView>();
+    const int ann = Client(0).LocalActorNumber();
+    const int bob = Client(1).LocalActorNumber();
+    const Vec3 free = RoundOf(1)->freeSpawnPoints.front()->position();
+    auto offer = [&](Vec3 at, int asker) {
+        view->Receive(ann, GameManagerPUN::receiveSpawnPositionRPC,
+                      {NetValue(at.x), NetValue(at.y), NetValue(at.z), NetValue(int32_t{asker})});
+    };
+    offer({1e6f, 0, 0}, bob);          // off the course
+    offer(free, Client(2).LocalActorNumber());  // for someone else
+    EXPECT_EQ(Count<Player>(1), 2);
+    offer(free, bob);                  // free here, but Ann never reserved it: Bob asks again
+    EXPECT_EQ(Count<Player>(1), 2);
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 3 && Count<Player>(1) == 3 && Count<Player>(2) == 3; }, 2));
+    int mine = 0;
+    for (Player* p : H(1).FindObjectsOfType<Player>()) mine += p->IsMinePlayer();
+    EXPECT_EQ(mine, 1);
+}
+
+}  // namespace
+}  // namespace online_test
