@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 // The real server and two real clients over UDP on 127.0.0.1: they meet in a room and greet
 // each other by procedure; SIGTERM stops the server cleanly and both clients hear why.
 TEST(ServerEndToEnd, TwoClientsMeetExchangeProceduresAndSeeTheServerStop) {
-    const std::string logFile = ::testing::TempDir() + "tumblerun-server-e2e.log";
+    const std::string logFile = ::testing::TempDir() + "tumblerun-server-e2e-" + std::to_string(getpid()) + ".log";
     std::remove(logFile.c_str());
     ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "8", "--log-file",
                          logFile, "--stats-interval", "0.2"});
@@ -53,6 +54,7 @@ TEST(ServerEndToEnd, TwoClientsMeetExchangeProceduresAndSeeTheServerStop) {
     std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find("room-1 created by peer"), std::string::npos) << logged;
     EXPECT_NE(logged.find("stopped"), std::string::npos) << logged;
+    std::remove(logFile.c_str());
     EXPECT_NE(bob.output().find("disconnected: server-shutdown"), std::string::npos) << bob.output();
 }
 
