@@ -17,6 +17,7 @@
 #include "game/characters/CharacterModel.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/Checkpoint.h"
+#include "game/level/ElevatorHandler.h"
 #include "game/round/GameManager.h"
 
 namespace {
@@ -141,9 +142,17 @@ void CharacterMovement::CheckGround() {
         return;
     }
     // A trigger volume is nothing to stand on.
-    _grounded = Physics::CheckSphere(GroundCheck->position(), GroundDistance, GroundMask, QueryTriggerInteraction::Ignore);
-    // Whatever it stands on now, the character no longer rides the floor it was carried by.
-    if (_grounded && transform().parent()) transform().SetParent(nullptr, true);
+    static thread_local std::vector<Collider*> underFeet;
+    Physics::OverlapSphereNonAlloc(GroundCheck->position(), GroundDistance, underFeet, GroundMask,
+                                   QueryTriggerInteraction::Ignore);
+    _grounded = !underFeet.empty();
+    // Whatever it stands on now, the character no longer rides the floor it was carried by,
+    // unless that floor is an elevator: then it rides this one.
+    if (!_grounded) return;
+    Transform* carrier = nullptr;
+    for (Collider* floor : underFeet)
+        if (floor->GetComponent<ElevatorHandler>()) carrier = &floor->transform();
+    if (transform().parent() != carrier) transform().SetParent(carrier, true);
 }
 
 void CharacterMovement::MeasureHeightAboveGround() {
