@@ -64,6 +64,7 @@ struct Worker {
     LoadClient::Counters counters;
     std::map<std::string, int> rooms;  // room -> people, as its members last saw it
     int inRoom = 0;
+    double loopSeconds = 0;  // the longest pass over its clients since last collected
     std::thread thread;
 };
 
@@ -106,7 +107,9 @@ int LoadRun::Run() {
             LoadClient::Counters counters;
             while (!stop) {
                 const bool measure = measuring;
+                const double began = now();
                 for (auto& c : worker->clients) c->Step(now(), measure ? &local : nullptr, counters);
+                const double pass = now() - began;
                 std::map<std::string, int> rooms;
                 int inRoom = 0;
                 for (auto& c : worker->clients)
@@ -117,6 +120,7 @@ int LoadRun::Run() {
                     worker->counters.Add(counters);
                     worker->rooms.swap(rooms);
                     worker->inRoom = inRoom;
+                    worker->loopSeconds = std::max(worker->loopSeconds, pass);
                 }
                 local = LatencyHistogram();
                 counters = {};
@@ -146,8 +150,11 @@ int LoadRun::Run() {
         LoadClient::Counters counters;
         std::map<std::string, int> rooms;
         int inRoom = 0;
+        double loop = 0;
         for (auto& w : workers) {
             std::lock_guard lock(w->mutex);
+            loop = std::max(loop, w->loopSeconds);
+            w->loopSeconds = 0;
             second->Merge(w->window);
             w->window = LatencyHistogram();
             counters.Add(w->counters);
@@ -168,9 +175,9 @@ int LoadRun::Run() {
         }
         lastInRoom = inRoom, lastRooms = rooms.size(), lastFull = full;
         std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
-                    "placement p50 %.2f ms p99 %.2f ms\n",
+                    "placement p50 %.2f ms p99 %.2f ms, longest pass of a load thread %.1f ms\n",
                     t, inRoom, _options.clients, rooms.size(), full, counters.sent / span, counters.received / span,
-                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3);
+                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3, loop * 1e3);
         std::fflush(stdout);
     }
     // Memory is read while everyone is still connected.
