@@ -35,7 +35,7 @@ for n in $counts; do
     extra=()
     [ "$servers" -gt 1 ] && extra=(--redis "127.0.0.1:$redis_port" --public-address "127.0.0.1:$port")
     taskset -c "${cores[$i]}" "$build/bin/tumblerun-server" --port "$port" --max-peers 4095 --stats-interval 60 \
-      --min-tick-ms "${TICK_MS:-0}" "${extra[@]}" >/dev/null &
+      --min-tick-ms "${TICK_MS:-0}" "${extra[@]}" >"${LOG_DIR:-/tmp}/load_sweep_server_$i.log" &
     server_pids="$server_pids $!"
     load_args+=(--server "127.0.0.1:$port" --server-pid "$!")
   done
