@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterModel.h"
+#include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/Checkpoint.h"
 #include "game/level/ElevatorHandler.h"
@@ -270,6 +271,7 @@ void CharacterMovement::Stumble() {
         _rigidbody->constraints = RigidbodyConstraints::None;
         if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
     }
+    if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
     _isStumbling = true;
 }
 
@@ -323,7 +325,10 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
     if (other.CompareTag("DeadLine")) RespawnOnLastCheckPoint();
 }
 
+bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player*>(this) && IsLocallyControlled(); }
+
 void CharacterMovement::RespawnOnLastCheckPoint() {
+    if (gameManager) gameManager->CountRespawn(IsLocalPlayer());
     if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
     Vec3 place = _startPosition;
     if (lastCheckPoint) {

@@ -89,6 +89,8 @@ public:
     std::optional<float> DriveSpeed() const;
     // This client moves the body: its view is ours, or there is no connection, or the game is offline.
     bool IsLocallyControlled() const;
+    // This client's own player character (not a bot, not another person's).
+    bool IsLocalPlayer() const;
     bool RoundInProgress() const;
     // Velocity zeroed, placed on a free spawn point of the last checkpoint, facing down the course.
     void RespawnOnLastCheckPoint();
