@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameContent.h"
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/camerarig/Camera.h"
@@ -44,19 +45,6 @@ constexpr float kStep = 0.02f;
 constexpr int kCharacters = 20;
 constexpr int kFramesPerLeg = 100;  // the runners turn round every two seconds to stay on the ground
 
-std::shared_ptr<const Content> LoadContent() {
-    static const std::shared_ptr<const Content> content = [] {
-        RegisterGameComponents();
-        auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content"});
-        if (!loaded.Ok()) {
-            std::fprintf(stderr, "%s\n", loaded.ErrorMessage().c_str());
-            return std::shared_ptr<const Content>();
-        }
-        return loaded.Value();
-    }();
-    return content;
-}
-
 class RunningWorld {
 public:
     Host host;
@@ -64,7 +52,7 @@ public:
     std::vector<Player*> players;
 
     bool Build() {
-        auto content = LoadContent();
+        auto content = GameContent();
         if (!content) return false;
         content->InstallInto(host);
         GameObject& camera = host.CreateGameObject("Main Camera");

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameContent.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
@@ -87,19 +88,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr int kRecordedFrames = 600;  // ten seconds of race
 
-std::shared_ptr<const Content> LoadContent() {
-    static const std::shared_ptr<const Content> content = [] {
-        RegisterGameComponents();
-        auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content"});
-        if (!loaded.Ok()) {
-            std::fprintf(stderr, "%s\n", loaded.ErrorMessage().c_str());
-            return std::shared_ptr<const Content>();
-        }
-        return loaded.Value();
-    }();
-    return content;
-}
-
 // The course with the managers the boot scene leaves, run until the race has gone on for a second.
 struct Race {
     Host host{Host::Settings{.seed = 5}};
@@ -107,7 +95,7 @@ struct Race {
 
     bool Start() {
         Host::Scope scope(host);
-        auto content = LoadContent();
+        auto content = GameContent();
         if (!content) return false;
         content->InstallInto(host);
         GameObject& managers = host.CreateGameObject("Managers");

@@ -62,6 +62,11 @@ RunReport::Value Place(int place) {
     if (place > 0) return place;
     return nullptr;
 }
+// A race time in the report, or null when nobody finished.
+RunReport::Value RaceTime(float seconds) {
+    if (seconds >= 0) return static_cast<double>(seconds);
+    return nullptr;
+}
 std::string PlaceText(int place) { return place > 0 ? fmt::format("place {}", place) : "no place"; }
 
 }  // namespace
@@ -245,7 +250,9 @@ void GameApp::Subscribe() {
         _report.Write(_host->clock().realtimeSinceStartup, "round_ended",
                       {{"course", e.course}, {"round", round}, {"quota", e.quota}, {"qualified", e.qualified},
                        {"race_time", static_cast<double>(e.raceTime)}, {"player_qualified", e.playerQualified},
-                       {"place", Place(e.place)}});
+                       {"place", Place(e.place)}, {"stumbles", e.stumbles}, {"respawns", e.respawns},
+                       {"first_finish", RaceTime(e.firstFinish)}, {"last_qualifier", RaceTime(e.lastQualifier)},
+                       {"player_stumbles", e.playerStumbles}, {"player_respawns", e.playerRespawns}});
         if (!_options.server.empty()) {
             // What the round cost the connection, from its countdown to its end, and how smoothly
             // the others' characters moved here.

@@ -1,5 +1,7 @@
 #include "engine/animation/AnimatorController.h"
 
+#include "engine/core/Utf8.h"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -282,7 +284,8 @@ Result<AnimatorController> AnimatorController::FromJson(std::string_view text, c
         // A syntax error, or a number too large for a double.
         std::string what = e.what();
         if (auto at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
-        return Error{fmt::format("{}: not valid JSON: {}", file, what)};
+        // The parser quotes what it read last, which may end inside a character or not be UTF-8.
+        return Error{fmt::format("{}: not valid JSON: {}", file, Utf8::Repaired(what))};
     }
     AnimatorController controller;
     controller._name = fileName.stem().string();

@@ -180,8 +180,10 @@ void Content::InstallInto(Host& host) const {
     auto& controllers = host.System<AnimatorControllers>();
     for (auto& [name, controller] : _controllers) controllers.Add(name, controller);
     if (_quality) host.System<QualityLevels>().SetLevels(*_quality);
-    for (auto& [name, file] : _scenes) {
-        host.scenes().Register(name, [self, &file](Host& h) -> Result<void> {
+    // Named references, not structured bindings: clang 14 (the fuzz build) can't capture those.
+    for (auto& entry : _scenes) {
+        const File& file = entry.second;
+        host.scenes().Register(entry.first, [self, &file](Host& h) -> Result<void> {
             h.BeginBuild();
             ContentBuild build(h, *self);
             build.BuildScene(file);
@@ -191,7 +193,9 @@ void Content::InstallInto(Host& host) const {
             return {};
         });
     }
-    for (auto& [name, file] : _templates) {
+    for (auto& entry : _templates) {
+        const std::string& name = entry.first;
+        const File& file = entry.second;
         host.templates().Register(name, [self, name, &file](Host& h) -> GameObject& {
             h.BeginBuild();
             ContentBuild build(h, *self);

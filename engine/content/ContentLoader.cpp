@@ -17,6 +17,7 @@
 #include "engine/content/ContentLimits.h"
 #include "engine/content/ContentText.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/QualityLevels.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,8 @@ std::vector<std::string> NamesOf(const FieldList& list) {
 }
 
 void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const Where& where, const char* what) {
-    for (auto& [key, value] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();  // a named reference: clang 14 can't capture a binding
         bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
         if (known) continue;
         std::string list;
@@ -134,7 +136,8 @@ Json ReadJson(const fs::path& path) {
         std::string what = e.what();
         if (size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
             what = what.substr(end + 2);
-        throw ContentError{fmt::format("{}: bad JSON: {}", path.generic_string(), what)};
+        // It quotes what it read last, which may end inside a character.
+        throw ContentError{fmt::format("{}: bad JSON: {}", path.generic_string(), Utf8::Repaired(what))};
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "engine/content/ContentLimits.h"
+#include "engine/core/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,12 @@ Result<std::string> ContentText::Read(const fs::path& file) {
 }
 
 std::string ContentText::Check(std::string_view text) {
+    if (auto bad = Utf8::FirstInvalid(text)) {
+        const size_t lineStart = text.rfind('\n', *bad) == std::string_view::npos ? 0 : text.rfind('\n', *bad) + 1;
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+        return fmt::format("line {}, column {}: the text is not UTF-8 (byte 0x{:02X})", line, *bad - lineStart + 1,
+                           static_cast<unsigned char>(text[*bad]));
+    }
     int line = 1;
     size_t lineStart = 0;
     int depth = 0;

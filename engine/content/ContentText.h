@@ -6,8 +6,9 @@
 
 #include "engine/core/Result.h"
 
-// A content file's text, held to ContentLimits before any parser sees it: its size, how deep its
-// lists and objects nest, and numbers too large for a double (1e999). Comments are skipped as
+// A content file's text, held to ContentLimits before any parser sees it: its size, UTF-8 (the
+// only encoding content is read in), how deep its lists and objects nest, and numbers too large
+// for a double (1e999). Comments are skipped as
 // the content parser skips them.
 class ContentText {
 public:

@@ -37,6 +37,19 @@ public:
     }
 };
 
+// Bullet's solver keeps its working arrays between steps and grows them to the largest step seen;
+// room for a full race from the start, so a step late in a round does not reach for the heap.
+class RoomySolver final : public btSequentialImpulseConstraintSolver {
+public:
+    RoomySolver() {
+        m_tmpSolverBodyPool.reserve(128);
+        m_tmpSolverContactConstraintPool.reserve(512);
+        m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+        m_orderTmpConstraintPool.reserve(512);
+        m_orderFrictionConstraintPool.reserve(1024);
+    }
+};
+
 }  // namespace
 
 BulletWorld::BulletWorld() {
@@ -46,7 +59,7 @@ BulletWorld::BulletWorld() {
     _dispatcher->setDispatcherFlags(_dispatcher->getDispatcherFlags() &
                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _solver = std::make_unique<RoomySolver>();
     _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                        _configuration.get());
     _filter = std::make_unique<LayerFilter>();

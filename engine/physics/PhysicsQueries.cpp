@@ -177,17 +177,13 @@ void PhysicsQueries::Overlay(Query& q) {
         const ColliderState::QueryView& v = c->query;
         if (v.included && q.Accepts(v.layer, v.trigger) && q.Crosses(v.min, v.max)) Test(q, *c, *v.shape, v.pose);
     }
-    for (BodyState* b : _sync.steppedBodies()) {
+    for (const PhysicsSync::Stepped& s : _sync.steppedBodies()) {
         if (q.done) return;
-        if (b->pending || !(static_cast<uint32_t>(q.mask) & b->info.solidLayers) || b->solids.empty()) continue;
-        const btTransform& pose = b->bt->getWorldTransform();
-        if (!b->queryFresh) {
-            b->bt->getCollisionShape()->getAabb(pose, b->queryMin, b->queryMax);
-            b->queryFresh = true;
-        }
-        if (!q.Crosses(b->queryMin, b->queryMax)) continue;
-        EachSolid(*b, pose, [&](ColliderState& c, const btCollisionShape& shape, const btTransform& childPose) {
-            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, childPose);
+        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
+        const BodyState& b = *s.body;
+        if (b.pending || b.solids.empty()) continue;
+        EachSolid(b, b.bt->getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
         });
     }
 }
@@ -439,37 +435,31 @@ std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, f
     return hit;
 }
 
-void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
-                                   std::vector<Collider*>& out) {
-    out.clear();
-    if (!(radius >= 0)) return;
+bool PhysicsQueries::Sphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers, bool anyHit) {
+    _found.clear();
+    if (!(radius >= 0)) return false;
     Query q;
     q.mask = layerMask;
     q.hitTriggers = HitTriggers(triggers);
+    q.anyHit = anyHit;
     q.centre = ToBt(centre);
     q.radius = std::max(radius, kMinimumExtent);
     const btVector3 reach(q.radius, q.radius, q.radius);
     q.min = q.centre - reach;
     q.max = q.centre + reach;
-    _found.clear();
     Walk(q);
+    return !_found.empty();
+}
+
+void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers,
+                                   std::vector<Collider*>& out) {
+    out.clear();
+    Sphere(centre, radius, layerMask, triggers, false);
     std::sort(_found.begin(), _found.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
     _found.erase(std::unique(_found.begin(), _found.end()), _found.end());
     for (ColliderState* s : _found) out.push_back(s->component);
 }
 
 bool PhysicsQueries::CheckSphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers) {
-    if (!(radius >= 0)) return false;
-    Query q;
-    q.mask = layerMask;
-    q.hitTriggers = HitTriggers(triggers);
-    q.anyHit = true;
-    q.centre = ToBt(centre);
-    q.radius = std::max(radius, kMinimumExtent);
-    const btVector3 reach(q.radius, q.radius, q.radius);
-    q.min = q.centre - reach;
-    q.max = q.centre + reach;
-    _found.clear();
-    Walk(q);
-    return q.done;
+    return Sphere(centre, radius, layerMask, triggers, true);
 }

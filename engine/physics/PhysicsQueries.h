@@ -41,6 +41,8 @@ public:
 private:
     struct Query;
     bool HitTriggers(QueryTriggerInteraction triggers) const;
+    // Fills _found; true when it found any.
+    bool Sphere(Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers, bool anyHit);
     void Walk(Query& q);
     void Object(Query& q, const btCollisionObject& object);
     void Overlay(Query& q);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct SceneRecords;
 // of changed transforms, and a tuning change, a join or a leave is marked at once. TakeChanges
 // turns the list into pending records without touching Bullet, so queries can take it in as
 // often as they like; Apply, before each step, pushes every pending record to Bullet in creation
-// order and is the only place that changes Bullet's world for a change made by code.
+// order. Only what leaves (taken out at once) and the world's settings (gravity, the layer
+// matrix) reach Bullet anywhere else, and never from a query.
 class PhysicsSync {
 public:
     PhysicsSync(Host& host, BulletWorld& bullet, SceneRecords& records);
@@ -42,7 +44,13 @@ public:
 
     // What queries test from the records rather than from Bullet's bounds.
     const std::vector<ColliderState*>& pendingColliders() const { return _pendingColliders; }
-    const std::vector<BodyState*>& steppedBodies() const { return _stepped; }
+    // A body the last step moved, with its bounds where the step left it.
+    struct Stepped {
+        btVector3 min, max;
+        uint32_t solidLayers;
+        BodyState* body;
+    };
+    const std::vector<Stepped>& steppedBodies() const { return _stepped; }
 
     // A fault in a collider's shape, once for as long as it lasts.
     void ReportShapeError(ColliderState& c, const std::string& error);
@@ -82,6 +90,6 @@ private:
     bool _applying = false;
     std::vector<ColliderState*> _pendingColliders;
     std::vector<BodyState*> _pendingBodies;
-    std::vector<BodyState*> _stepped;
+    std::vector<Stepped> _stepped;
     std::vector<Transform*> _walk;  // kept between calls to save allocations
 };

@@ -23,6 +23,8 @@ public:
 // T is std::monostate for requests that answer nothing but success or failure.
 template <typename T>
 class CloudTask {
+    struct State;  // declared ahead for Completer: clang wants it before use
+
 public:
     // The worker's end: makes the task, and completes it exactly once.
     class Completer {

@@ -1,6 +1,7 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <cfloat>
@@ -172,8 +173,11 @@ Inspection Inspect(const fs::path& file) {
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Past the header a fixed query that fails with a plain error (a file format this SQLite
+    // can't read) means the file can't be read, as corruption does; busy, I/O and permission
+    // codes leave it alone.
     const auto fail = [&](int code, std::string corruptionText) {
-        (IsCorruption(code) ? result.corruption : result.failure) =
+        (IsCorruption(code) || (code & 0xff) == SQLITE_ERROR ? result.corruption : result.failure) =
             corruptionText.empty() ? Message(db, code) : std::move(corruptionText);
         sqlite3_close(db);
         return result;
@@ -191,6 +195,9 @@ Inspection Inspect(const fs::path& file) {
     });
     if (rc != SQLITE_OK) return fail(rc, {});
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "the integrity check failed: " + verdict);
+    // A file SQLite opens read-only though we may write it is of a format newer than it writes.
+    if (sqlite3_db_readonly(db, "main") == 1 && ::access(file.c_str(), W_OK) == 0)
+        return fail(SQLITE_CORRUPT, "its file format can't be written by this SQLite");
 
     std::string otherKind;
     rc = Query(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE AND type <> 'table'",

@@ -90,3 +90,27 @@ TEST_F(WindowInput, TypedTextGoesIntoTheFocusedNameField) {
     Frame();
     EXPECT_EQ(PlayerPrefs::GetString("PlayerName", ""), "Ada");
 }
+
+TEST_F(WindowInput, EscapeIsTheBackKeyAndTheCloseButtonQuits) {
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    // Back twice in the lobby quits, as the back key does on the phone.
+    for (int press = 0; press < 2; ++press) {
+        PushKey(SDL_SCANCODE_ESCAPE, true);
+        Frame();
+        PushKey(SDL_SCANCODE_ESCAPE, false);
+        Frame();
+    }
+    EXPECT_TRUE(host->quitRequested());
+
+    // The window's close button asks the host to quit too.
+    Host other;
+    WindowView::Settings settings;
+    view.reset();
+    auto opened = WindowView::Open(other, settings);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    opened.Value()->PumpEvents();
+    EXPECT_TRUE(other.quitRequested());
+}

@@ -348,6 +348,12 @@ TEST_F(KeyValueStoreFileTest, UnreadableStoresAreMovedAside) {
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
              "INSERT INTO prefs SELECT 'key' || i, 'string', hex(randomblob(40)) FROM n;",
          RandomBytes(200, 5), 3 * 4096 + 10, ""},
+        // Bytes 44-47 are the schema format (1 to 4) and byte 18 the file format needed to write
+        // (1 or 2): numbers from a newer or a damaged file.
+        {"unknown schema format", goodTable + "INSERT INTO prefs VALUES('coins', 'int', 7);", std::string("\0\0\0\5", 4),
+         44, "unsupported file format"},
+        {"newer format to write", goodTable + "INSERT INTO prefs VALUES('coins', 'int', 7);", "\3", 18,
+         "can't be written by this SQLite"},
     };
     for (const Case& fixture : cases) {
         SCOPED_TRACE(fixture.name);
