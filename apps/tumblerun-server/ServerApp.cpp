@@ -4,11 +4,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <fmt/core.h>
 
+#include "MetricsEndpoint.h"
 #include "engine/core/Log.h"
 #include "engine/net/EnetServerTransport.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/NetworkSettings.h"
+#include "engine/net/RedisRoomDirectory.h"
 #include "engine/net/RoomServer.h"
 
 namespace {
@@ -35,6 +40,53 @@ std::string StatsLine(const RoomServer& server, const RoomServer::Stats& now, co
     }
     if (!any) line += " none";
     return line;
+}
+
+// The last second's service ticks.
+struct TickTimes {
+    double total = 0, longest = 0;
+    uint64_t count = 0;
+    void Add(double seconds) {
+        total += seconds;
+        longest = std::max(longest, seconds);
+        ++count;
+    }
+};
+
+void Metric(std::string& page, const char* name, const char* type, const char* help, double value) {
+    page += fmt::format("# HELP {0} {1}\n# TYPE {0} {2}\n{0} {3}\n", name, help, type, value);
+}
+
+// The Prometheus text page: gauges for the last second's rates and ticks, counters since start.
+std::string MetricsPage(const RoomServer& server, const RoomServer::Stats& now, const RoomServer::Stats& before,
+                        double seconds, const TickTimes& ticks, int directoryUp) {
+    auto rate = [&](uint64_t a, uint64_t b) { return seconds > 0 ? static_cast<double>(a - b) / seconds : 0.0; };
+    std::string page;
+    Metric(page, "tumblerun_peers", "gauge", "Connected peers.", static_cast<double>(server.peerCount()));
+    Metric(page, "tumblerun_rooms", "gauge", "Rooms held by this server.", static_cast<double>(server.roomCount()));
+    Metric(page, "tumblerun_messages_in_per_second", "gauge", "Messages received per second.", rate(now.messagesIn, before.messagesIn));
+    Metric(page, "tumblerun_messages_out_per_second", "gauge", "Messages sent per second, counted per receiver.",
+           rate(now.messagesOut, before.messagesOut));
+    Metric(page, "tumblerun_bytes_in_per_second", "gauge", "Bytes received per second.", rate(now.bytesIn, before.bytesIn));
+    Metric(page, "tumblerun_bytes_out_per_second", "gauge", "Bytes sent per second, counted per receiver.",
+           rate(now.bytesOut, before.bytesOut));
+    Metric(page, "tumblerun_messages_in_total", "counter", "Messages received.", static_cast<double>(now.messagesIn));
+    Metric(page, "tumblerun_messages_out_total", "counter", "Messages sent, counted per receiver.", static_cast<double>(now.messagesOut));
+    page += "# HELP tumblerun_dropped_total Peers dropped, by reason.\n# TYPE tumblerun_dropped_total counter\n";
+    for (uint32_t i = 1; i < kDropReasonCount; ++i) {
+        // Ends the server does not decide are not drops.
+        const auto reason = static_cast<DropReason>(i);
+        if (reason == DropReason::ClientLeft || reason == DropReason::ServerShutdown || reason == DropReason::ConnectFailed ||
+            reason == DropReason::ServerMisbehaved)
+            continue;
+        page += fmt::format("tumblerun_dropped_total{{reason=\"{}\"}} {}\n", DropReasonName(reason), now.dropped[i]);
+    }
+    Metric(page, "tumblerun_tick_seconds_mean", "gauge", "Mean time of one service tick over the last second.",
+           ticks.count ? ticks.total / static_cast<double>(ticks.count) : 0.0);
+    Metric(page, "tumblerun_tick_seconds_max", "gauge", "Longest service tick over the last second.", ticks.longest);
+    Metric(page, "tumblerun_busy_ratio", "gauge", "Share of the last second spent servicing.", seconds > 0 ? ticks.total / seconds : 0.0);
+    if (directoryUp >= 0) Metric(page, "tumblerun_directory_up", "gauge", "Whether the room directory answers.", directoryUp);
+    return page;
 }
 
 }  // namespace
@@ -67,7 +119,53 @@ int ServerApp::Run() {
     EnetServerTransport& transport = **opened;
     RoomServer::Settings roomSettings;
     roomSettings.maxPeers = _options.maxPeers;
+    roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
     RoomServer server(transport, log, roomSettings);
+
+    std::unique_ptr<RedisRoomDirectory> directory;
+    if (!_options.redis.empty()) {
+        NetworkSettings redis, self;
+        if (!redis.SetServer(_options.redis)) {
+            std::fprintf(stderr, "tumblerun-server: --redis \"%s\": expected HOST:PORT, the port from 1 to 65535\n",
+                         _options.redis.c_str());
+            return 2;
+        }
+        if (_options.publicAddress.empty() && (_options.bind == "0.0.0.0" || _options.bind == "::")) {
+            std::fprintf(stderr, "tumblerun-server: --public-address is needed with --bind %s: other servers send clients there\n",
+                         _options.bind.c_str());
+            return 2;
+        }
+        const std::string publicAddress =
+            _options.publicAddress.empty() ? fmt::format("{}:{}", _options.bind, transport.port()) : _options.publicAddress;
+        if (!self.SetServer(publicAddress)) {
+            std::fprintf(stderr, "tumblerun-server: --public-address \"%s\": expected HOST:PORT, the port from 1 to 65535\n",
+                         publicAddress.c_str());
+            return 2;
+        }
+        RedisRoomDirectory::Settings ds;
+        ds.host = redis.serverAddress;
+        ds.port = redis.port;
+        ds.self = fmt::format("{}:{}", self.serverAddress, self.port);
+        ds.protocol = NetLimits::kProtocolVersion;
+        ds.expiryMs = static_cast<uint32_t>(_options.directoryExpirySeconds * 1000);
+        auto made = RedisRoomDirectory::Open(ds);
+        if (!made) {
+            std::fprintf(stderr, "tumblerun-server: --redis %s: %s\n", _options.redis.c_str(), made.ErrorMessage().c_str());
+            return 2;
+        }
+        directory = std::move(*made);
+        server.SetDirectory(directory.get());
+    }
+
+    std::unique_ptr<MetricsEndpoint> metrics;
+    if (_options.metricsPort >= 0) {
+        auto started = MetricsEndpoint::Start(_options.bind, static_cast<uint16_t>(_options.metricsPort));
+        if (!started) {
+            std::fprintf(stderr, "tumblerun-server: %s\n", started.ErrorMessage().c_str());
+            return 2;
+        }
+        metrics = std::move(*started);
+    }
 
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -76,13 +174,27 @@ int ServerApp::Run() {
     sigaction(SIGINT, &action, nullptr);
 
     log.Write(LogLevel::Info, fmt::format("listening on {}:{}", _options.bind, transport.port()), seconds());
+    if (directory)
+        log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, directory->self()), seconds());
+    if (metrics)
+        log.Write(LogLevel::Info, fmt::format("metrics on http://{}:{}/metrics", _options.bind, metrics->port()), seconds());
 
-    RoomServer::Stats before = server.stats();
-    double lastStats = seconds();
+    RoomServer::Stats before = server.stats(), beforeMetrics = server.stats();
+    double lastStats = seconds(), lastMetrics = seconds();
+    TickTimes ticks;
     while (!g_stop) {
         transport.Wait(5);
-        server.Service(seconds());
+        const double began = seconds();
+        server.Service(began);
         double now = seconds();
+        ticks.Add(now - began);
+        if (metrics && now - lastMetrics >= 1) {
+            metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, now - lastMetrics, ticks,
+                                        directory ? (directory->reachable() ? 1 : 0) : -1));
+            beforeMetrics = server.stats();
+            lastMetrics = now;
+            ticks = {};
+        }
         if (now - lastStats >= _options.statsIntervalSeconds) {
             log.Write(LogLevel::Info, StatsLine(server, server.stats(), before, now - lastStats), now);
             before = server.stats();

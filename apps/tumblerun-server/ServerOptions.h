@@ -11,4 +11,8 @@ struct ServerOptions {
     size_t maxPeers = 1024;
     std::string logFile;
     double statsIntervalSeconds = 10;
+    std::string redis;          // HOST:PORT of the shared room directory; empty: this server alone
+    std::string publicAddress;  // HOST:PORT clients are sent on to; defaults to the bind address and port
+    double directoryExpirySeconds = 5;  // a server not heard from for this long leaves the directory
+    int metricsPort = -1;       // -1: no metrics endpoint; 0: any free port
 };

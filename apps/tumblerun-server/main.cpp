@@ -18,6 +18,15 @@ int main(int argc, char** argv) {
     cli.add_option("--stats-interval", options.statsIntervalSeconds, "Seconds between stats lines")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    cli.add_option("--redis", options.redis, "HOST:PORT of the Redis that holds the room directory shared with other servers");
+    cli.add_option("--public-address", options.publicAddress,
+                   "HOST:PORT other servers send clients on to (default: the bind address and port)");
+    cli.add_option("--redis-expiry", options.directoryExpirySeconds,
+                   "Seconds after which a server that stopped answering leaves the directory")
+        ->check(CLI::Range(0.5, 600.0))
+        ->capture_default_str();
+    cli.add_option("--metrics-port", options.metricsPort, "TCP port of the /metrics endpoint (0: any free port)")
+        ->check(CLI::Range(0, 65535));
     CLI11_PARSE(cli, argc, argv);
     return ServerApp(options).Run();
 }

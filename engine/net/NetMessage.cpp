@@ -188,12 +188,15 @@ private:
     std::string _error;
 };
 
-uint8_t Flags(bool open, bool visible) { return static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0)); }
+uint8_t Flags(bool open, bool visible, bool placed = false) {
+    return static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0));
+}
 
 }  // namespace
 
 bool NetMessage::IsRelayed(MessageType type) {
-    return static_cast<uint8_t>(type) >= static_cast<uint8_t>(MessageType::RoomFlags);
+    return static_cast<uint8_t>(type) >= static_cast<uint8_t>(MessageType::RoomFlags) &&
+           static_cast<uint8_t>(type) <= static_cast<uint8_t>(MessageType::State);
 }
 
 std::vector<uint8_t> NetMessage::Encode() const {
@@ -214,9 +217,21 @@ void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
             w.Str(text);
             break;
         case MessageType::CreateRoom:
+            w.U8(maxPlayers);
+            w.U8(Flags(open, visible, placed));
+            break;
         case MessageType::RoomFlags:
             w.U8(maxPlayers);
             w.U8(Flags(open, visible));
+            break;
+        case MessageType::Redirect:
+            w.Str(text);
+            w.Str(text2);
+            w.U32(sequence);
+            break;
+        case MessageType::JoinNamed:
+            w.Str(text);
+            w.U32(sequence);
             break;
         case MessageType::JoinRandom:
         case MessageType::LeaveRoom:
@@ -294,11 +309,12 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
     NetMessage m;
     m.type = static_cast<MessageType>(typeByte);
     if (NetMessage::IsRelayed(m.type)) m.actor = r.I32("sender");
-    auto flags = [&] {
+    auto flags = [&](uint8_t known) {
         uint8_t f = r.U8("flags");
-        if (f > 3) r.Fail(fmt::format("room flags {} has unknown bits", f));
+        if ((f & ~known) != 0) r.Fail(fmt::format("room flags {} has unknown bits", f));
         m.open = (f & 1) != 0;
         m.visible = (f & 2) != 0;
+        m.placed = (f & 4) != 0;
     };
     switch (m.type) {
         case MessageType::Hello:
@@ -307,9 +323,21 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
             m.text = r.Str("nickname");
             break;
         case MessageType::CreateRoom:
+            m.maxPlayers = r.U8("maximum");
+            flags(7);
+            break;
         case MessageType::RoomFlags:
             m.maxPlayers = r.U8("maximum");
-            flags();
+            flags(3);
+            break;
+        case MessageType::Redirect:
+            m.text = r.Str("server address");
+            m.text2 = r.Str("room name");
+            m.sequence = r.U32("ticket");
+            break;
+        case MessageType::JoinNamed:
+            m.text = r.Str("room name");
+            m.sequence = r.U32("ticket");
             break;
         case MessageType::JoinRandom:
         case MessageType::LeaveRoom:
@@ -319,7 +347,7 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
         case MessageType::Joined: {
             m.text = r.Str("room name");
             m.maxPlayers = r.U8("maximum");
-            flags();
+            flags(3);
             m.actor = r.I32("actor");
             m.master = r.I32("master");
             m.text2 = r.Str("level");

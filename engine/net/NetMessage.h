@@ -20,7 +20,7 @@ enum class MessageType : uint8_t {
     // client -> server
     Hello = 1,    // protocol, game version, nickname
     JoinRandom,   //
-    CreateRoom,   // maxPlayers, open, visible
+    CreateRoom,   // maxPlayers, open, visible, placed
     LeaveRoom,    //
     // server -> client
     Welcome,         // connected to the master server
@@ -38,10 +38,13 @@ enum class MessageType : uint8_t {
     Destroy,      // viewId
     Rpc,          // viewId, target, text: procedure, values
     State,        // sequence, time, then each view's id and values
+    // between servers sharing a room directory
+    Redirect,   // server -> client, text: "HOST:PORT", text2: the room there (empty: create it there), sequence: ticket
+    JoinNamed,  // client -> server, text: room name, sequence: the ticket its redirect gave
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::State);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::JoinNamed);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -65,12 +68,13 @@ struct NetMessage {
     MessageType type = MessageType::Hello;
     int32_t actor = 0;  // the sender of a relayed message, or the person a notice is about
     int32_t viewId = 0;
-    uint32_t sequence = 0;  // State: counts the sender's updates, so an older one is never applied
+    uint32_t sequence = 0;  // State: counts the sender's updates, so an older one is never applied; Redirect, JoinNamed: the ticket
     float time = 0;  // a state update's send time on the sender's clock
     uint16_t protocol = 0;
     uint8_t maxPlayers = 0;
     bool open = true;
     bool visible = true;
+    bool placed = false;  // CreateRoom: the directory sent the client here to create it, so no further redirect
     RpcTarget target = RpcTarget::All;
     DropReason reason = DropReason::None;
     std::string text;    // nickname, room name, scene, template, procedure, failure text

@@ -47,14 +47,52 @@ void NetworkClient::Notify(Fn&& fn) {
 
 bool NetworkClient::ConnectUsingSettings() {
     if (!_factory || _state != State::Disconnected) return false;
-    _transport = _factory(settings);
+    if (!Open(settings)) return false;
+    _state = State::Connecting;
+    _cause = DropReason::None;
+    return true;
+}
+
+bool NetworkClient::Open(const NetworkSettings& server) {
+    _transport = _factory(server);
+    ++_connection;
+    _onArrival.reset();
     if (!_transport || !_transport->Connect()) {
         _transport.reset();
         return false;
     }
-    _state = State::Connecting;
-    _cause = DropReason::None;
+    _serverAddress = fmt::format("{}:{}", server.serverAddress, server.port);
     return true;
+}
+
+void NetworkClient::FollowRedirect(const NetMessage& m) {
+    NetworkSettings there = settings;
+    if (_sentOn || !there.SetServer(m.text)) {
+        // A join goes on once at most; a second redirect, or one to no address, is the server's fault.
+        _host.log().Write(LogLevel::Error, fmt::format("the server sent this client on to \"{}\": not followed", m.text),
+                          _host.clock().realtimeSinceStartup);
+        _transport->Disconnect(DropReason::ServerMisbehaved);
+        EndConnection(DropReason::ServerMisbehaved);
+        return;
+    }
+    NetMessage next;
+    if (m.text2.empty()) {
+        next = _request;
+        next.placed = true;
+    } else {
+        next.type = MessageType::JoinNamed;
+        next.text = m.text2;
+        next.sequence = m.sequence;
+    }
+    _transport->Disconnect(DropReason::ClientLeft);
+    _transport->Flush();
+    if (!Open(there)) {
+        EndConnection(DropReason::ConnectFailed);
+        return;
+    }
+    _sentOn = true;
+    _onArrival = std::move(next);
+    _state = State::Connecting;
 }
 
 void NetworkClient::Disconnect() {
@@ -69,6 +107,7 @@ void NetworkClient::Disconnect() {
 void NetworkClient::EndConnection(DropReason cause) {
     const bool wasInRoom = _state == State::InRoom || _state == State::Leaving;
     _transport.reset();
+    _onArrival.reset();
     _state = State::Disconnected;
     _cause = cause;
     _held.clear();
@@ -103,6 +142,8 @@ bool NetworkClient::JoinRandomRoom() {
     NetMessage m;
     m.type = MessageType::JoinRandom;
     Send(NetLimits::kReliableChannel, m);
+    _request = m;
+    _sentOn = false;
     _state = State::Joining;
     return true;
 }
@@ -115,6 +156,8 @@ bool NetworkClient::CreateRoom(int maxPlayers, bool isOpen, bool isVisible) {
     m.open = isOpen;
     m.visible = isVisible;
     Send(NetLimits::kReliableChannel, m);
+    _request = m;
+    _sentOn = false;
     _state = State::Joining;
     return true;
 }
@@ -340,8 +383,10 @@ void NetworkClient::SampleInput() {
     if (!_transport) return;
     _events.clear();
     _transport->Poll(_events);
+    const uint64_t polled = _connection;
     for (TransportEvent& e : _events) {
-        if (!_transport) break;  // the connection ended while handling an earlier event
+        // The connection ended, or was replaced by a redirect, while handling an earlier event.
+        if (!_transport || _connection != polled) break;
         switch (e.kind) {
             case TransportEvent::Kind::Connected: {
                 NetMessage hello;
@@ -379,6 +424,13 @@ void NetworkClient::Process(NetMessage& m) {
     switch (m.type) {
         case T::Welcome:
             if (_state != State::Connecting) return;
+            if (_onArrival) {
+                // Sent on here: the join carries on, unseen by the caller.
+                Send(NetLimits::kReliableChannel, *_onArrival);
+                _onArrival.reset();
+                _state = State::Joining;
+                return;
+            }
             _state = State::ConnectedToMaster;
             connectedToMaster.Invoke();
             Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
@@ -408,6 +460,10 @@ void NetworkClient::Process(NetMessage& m) {
             _actor = 0;
             leftRoom.Invoke();
             Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
+            return;
+        case T::Redirect:
+            if (_state != State::Joining) return;
+            FollowRedirect(m);
             return;
         case T::Goodbye:
             // The disconnect follows; this says why.

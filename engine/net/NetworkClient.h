@@ -31,6 +31,10 @@ class NetworkView;
 // Online, it receives at the start of each frame (step 1) and sends state streams at the send
 // rate at its end. While a scene it loaded for the room is loading, incoming room messages are
 // held and delivered, in order, at the end of the new scene's first frame (after its Starts).
+//
+// Servers that share a room directory may send a joining client on to the server holding its
+// room (or the one that should create it): the client connects there and carries on with the
+// join, and the caller hears only how the join ended.
 class NetworkClient : public HostSystem {
 public:
     enum class State { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
@@ -67,6 +71,8 @@ public:
     int LocalActorNumber() const { return InRoom() ? _actor : 0; }
     // Why the last connection ended.
     DropReason disconnectCause() const { return _cause; }
+    // The server this client is connected (or connecting) to, "HOST:PORT".
+    const std::string& serverAddress() const { return _serverAddress; }
 
     // --- rooms
     bool JoinRandomRoom();
@@ -114,6 +120,10 @@ private:
     GameObject* Build(std::string_view templateName, int viewId, Vec3 position, Quaternion rotation);
     int AllocateViewId(int owner);
     void Process(NetMessage& m);
+    // Connects to the server a Redirect names, to carry on with the join there.
+    void FollowRedirect(const NetMessage& m);
+    // Opens a transport to the server; false when it cannot start.
+    bool Open(const NetworkSettings& server);
     void Send(uint8_t channel, const NetMessage& m);
     void SendRoomFlags();
     void SendStates();
@@ -128,6 +138,11 @@ private:
     Host& _host;
     TransportFactory _factory;
     std::unique_ptr<ClientTransport> _transport;
+    uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
+    std::string _serverAddress;
+    NetMessage _request;       // the join random or create being answered
+    bool _sentOn = false;      // the request has followed a redirect already
+    std::optional<NetMessage> _onArrival;  // what to send once the server a redirect named welcomes us
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;
     NetRoom _room;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/NetLimits.h"
+#include "engine/net/RoomDirectory.h"
 #include "engine/net/ServerTransport.h"
 
 namespace {
@@ -30,12 +31,63 @@ std::string NickNameProblem(std::string_view nick) {
 
 bool ValidMaximum(uint8_t maxPlayers) { return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom; }
 
+// The room as the directory lists it, counting `extra` people more.
+RoomDirectory::ListedRoom ListingOf(const ServerRoom& room, int extra) {
+    return {room.name, room.gameVersion, static_cast<int>(room.members.size()) + extra, room.maxPlayers, room.open, room.visible};
+}
+
 }  // namespace
 
 RoomServer::RoomServer(ServerTransport& transport, Log& log, Settings settings)
     : _transport(transport), _log(log), _settings(settings) {}
 
 RoomServer::~RoomServer() = default;
+
+void RoomServer::SetDirectory(RoomDirectory* directory) {
+    _directory = directory;
+    _directoryUp = true;
+    _nextHeartbeat = 0;
+    _changed.clear();
+    if (_directory)
+        for (const auto& r : _rooms) _changed.push_back(r->name);
+}
+
+bool RoomServer::DirectoryUp(bool up) {
+    if (up != _directoryUp)
+        Write(up ? LogLevel::Info : LogLevel::Error,
+              up ? std::string("room directory reachable again")
+                 : "room directory unreachable: matching on this server alone until it is back");
+    _directoryUp = up;
+    return up;
+}
+
+void RoomServer::Changed(const ServerRoom& room) {
+    if (_directory && std::find(_changed.begin(), _changed.end(), room.name) == _changed.end()) _changed.push_back(room.name);
+}
+
+ServerRoom* RoomServer::FindRoom(std::string_view name) {
+    for (auto& r : _rooms)
+        if (r->name == name) return r.get();
+    return nullptr;
+}
+
+void RoomServer::ServiceDirectory() {
+    if (!_directory) return;
+    if (_now >= _nextHeartbeat) {
+        _nextHeartbeat = _now + _settings.heartbeatSeconds;
+        const bool wasUp = _directoryUp;
+        if (DirectoryUp(_directory->Heartbeat(static_cast<int>(_peers.size()))) && !wasUp)
+            // What changed while it was away is listed again whole.
+            for (const auto& r : _rooms) Changed(*r);
+    }
+    if (_changed.empty() || !_directoryUp) return;
+    for (const std::string& name : _changed) {
+        if (const ServerRoom* room = FindRoom(name)) _directory->Publish(ListingOf(*room, 0));
+        else _directory->Unpublish(name);
+    }
+    _changed.clear();
+    _directory->Flush();
+}
 
 void RoomServer::Write(LogLevel level, std::string_view text) { _log.Write(level, text, _now); }
 
@@ -58,6 +110,7 @@ void RoomServer::Service(double now) {
             }
         }
     }
+    ServiceDirectory();
     _transport.Flush();
 }
 
@@ -129,6 +182,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
         case T::PersonLeft:
         case T::MasterSwitched:
         case T::Goodbye:
+        case T::Redirect:
             Drop(peer, DropReason::Unexpected, fmt::format("message type {} is the server's", static_cast<int>(m.type)));
             return;
         case T::Hello: HandleHello(peer, m); return;
@@ -139,42 +193,16 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
         return;
     }
 
-    if (m.type == T::JoinRandom || m.type == T::CreateRoom) {
+    if (m.type == T::JoinRandom || m.type == T::CreateRoom || m.type == T::JoinNamed) {
         if (peer.state != PeerState::Lobby) {
             Drop(peer, DropReason::Unexpected, "joining a room while in one");
             return;
         }
-        if (m.type == T::CreateRoom) {
-            if (!ValidMaximum(m.maxPlayers)) {
-                Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
-                return;
-            }
-            auto room = std::make_unique<ServerRoom>();
-            room->name = fmt::format("room-{}", _nextRoomNumber++);
-            room->gameVersion = peer.gameVersion;
-            room->maxPlayers = m.maxPlayers;
-            room->open = m.open;
-            room->visible = m.visible;
-            ServerRoom& r = *room;
-            _rooms.push_back(std::move(room));
-            Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
-                                 peer.nickName, r.maxPlayers, r.gameVersion));
-            JoinRoom(peer, r);
-            return;
-        }
-        for (auto& room : _rooms) {
-            if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->Full()) {
-                JoinRoom(peer, *room);
-                return;
-            }
-        }
-        NetMessage failed;
-        failed.type = T::JoinFailed;
-        failed.text = "no open room";
-        Send(peer.id, failed);
+        if (m.type == T::CreateRoom) HandleCreate(peer, m);
+        else if (m.type == T::JoinNamed) HandleJoinNamed(peer, m);
+        else HandleJoinRandom(peer);
         return;
     }
-
     if (peer.state != PeerState::InRoom) {
         // State sent just before leaving can arrive after the leave: it is dropped, not the peer.
         if (m.type != T::State)
@@ -204,6 +232,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
             room.maxPlayers = m.maxPlayers;
             room.open = m.open;
             room.visible = m.visible;
+            Changed(room);
             SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
             return;
         case T::LoadLevel:
@@ -253,6 +282,76 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
     }
 }
 
+void RoomServer::HandleCreate(Peer& peer, const NetMessage& m) {
+    if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
+    // The least-loaded server holds a new room, unless the directory already sent the client here.
+    if (_directory && _directoryUp && !m.placed) {
+        std::optional<RoomDirectory::Placement> there = _directory->LeastLoaded();
+        if (DirectoryUp(_directory->reachable()) && there && there->server != _directory->self())
+            return Redirect(peer, there->server, {}, 0);
+    }
+    auto room = std::make_unique<ServerRoom>();
+    room->name = fmt::format("room-{}", _nextRoomNumber++);
+    room->gameVersion = peer.gameVersion;
+    room->maxPlayers = m.maxPlayers;
+    room->open = m.open;
+    room->visible = m.visible;
+    ServerRoom& r = *room;
+    _rooms.push_back(std::move(room));
+    Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
+                                      peer.nickName, r.maxPlayers, r.gameVersion));
+    JoinRoom(peer, r);
+}
+
+void RoomServer::HandleJoinRandom(Peer& peer) {
+    if (_directory && _directoryUp) {
+        std::optional<RoomDirectory::Placement> found = _directory->ReserveRandom(peer.gameVersion);
+        if (found && found->server != _directory->self()) return Redirect(peer, found->server, found->room, found->ticket);
+        if (found) {
+            ServerRoom* room = FindRoom(found->room);
+            if (room && room->gameVersion == peer.gameVersion && room->open && !room->Full() &&
+                _directory->Claim(ListingOf(*room, 1), found->ticket))
+                return JoinRoom(peer, *room);
+            return JoinFailed(peer, "no open room");
+        }
+        // No room anywhere, or the directory did not answer: then this server's own rooms.
+        if (DirectoryUp(_directory->reachable())) return JoinFailed(peer, "no open room");
+    }
+    for (auto& room : _rooms)
+        if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->Full()) return JoinRoom(peer, *room);
+    JoinFailed(peer, "no open room");
+}
+
+void RoomServer::HandleJoinNamed(Peer& peer, const NetMessage& m) {
+    ServerRoom* room = FindRoom(m.text);
+    if (!room || room->gameVersion != peer.gameVersion) return JoinFailed(peer, fmt::format("there is no room \"{}\"", m.text));
+    if (!room->open || room->Full()) return JoinFailed(peer, fmt::format("room \"{}\" is full or closed", m.text));
+    // The places held for clients on their way count: a ticket's own place, or one still free.
+    if (_directory && _directoryUp && !_directory->Claim(ListingOf(*room, 1), m.sequence)) {
+        if (DirectoryUp(_directory->reachable()))
+            return JoinFailed(peer, fmt::format("room \"{}\" is full", m.text));
+    }
+    JoinRoom(peer, *room);
+}
+
+void RoomServer::JoinFailed(Peer& peer, std::string_view why) {
+    NetMessage failed;
+    failed.type = MessageType::JoinFailed;
+    failed.text = std::string(why);
+    Send(peer.id, failed);
+}
+
+void RoomServer::Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket) {
+    Write(LogLevel::Info, fmt::format("peer {} ({}) sent on to {}{}", peer.id, peer.nickName, server,
+                                      room.empty() ? std::string(" to create a room") : " for " + room));
+    NetMessage m;
+    m.type = MessageType::Redirect;
+    m.text = server;
+    m.text2 = room;
+    m.sequence = ticket;
+    Send(peer.id, m);
+}
+
 void RoomServer::HandleHello(Peer& peer, const NetMessage& m) {
     if (peer.state != PeerState::AwaitingHello) return Drop(peer, DropReason::Unexpected, "a second greeting");
     if (m.protocol != NetLimits::kProtocolVersion)
@@ -276,6 +375,7 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
     peer.actor = room.nextActor++;
     if (room.members.empty()) room.masterActor = peer.actor;
     room.members.push_back(peer.id);
+    Changed(room);
 
     NetMessage joined;
     joined.type = MessageType::Joined;
@@ -314,6 +414,7 @@ void RoomServer::LeaveRoom(Peer& peer) {
     peer.state = PeerState::Lobby;
     peer.room = nullptr;
     peer.actor = 0;
+    Changed(room);
 
     if (room.members.empty()) {
         Write(LogLevel::Info, fmt::format("{} closed: its last person left", room.name));

@@ -16,18 +16,24 @@
 #include "engine/net/TokenBucket.h"
 #include "engine/net/TransportEvent.h"
 
+class RoomDirectory;
 class ServerTransport;
 
 // The room service's referee: it holds many rooms, relays what their people send each other and
 // checks everything a well-behaved client never sends. A peer that sends such a thing is told
 // why, dropped and logged; its room carries on. It knows its transport only by interface, so it
 // runs the same over ENet and in tests over the in-memory network. Single-threaded.
+//
+// Given a room directory shared with other servers, it lists its rooms there as they change,
+// finds a join random's room on any server and places a create on the least-loaded one; a
+// client whose room is elsewhere is sent on with a Redirect. Without one it works alone.
 class RoomServer {
 public:
     struct Settings {
         size_t maxPeers = 4000;
         double messagesPerSecond = 120;  // each peer's token bucket: refill
         double messageBurst = 240;       // and size
+        double heartbeatSeconds = 1;     // how often this server refreshes its directory entry
     };
 
     // Totals since start; a stats line takes differences.
@@ -52,6 +58,9 @@ public:
     RoomServer(ServerTransport& transport, Log& log, Settings settings);
     RoomServer(ServerTransport& transport, Log& log) : RoomServer(transport, log, Settings{}) {}
     ~RoomServer();
+
+    // Shares matchmaking with the other servers of the directory; it must outlive the server.
+    void SetDirectory(RoomDirectory* directory);
 
     // Takes in what arrived, answers and relays it, and pushes the replies out. `now` is the
     // server's clock in seconds (for rate limits and log lines).
@@ -80,6 +89,16 @@ private:
     void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
     void Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes);
     void HandleHello(Peer& peer, const NetMessage& m);
+    void HandleJoinRandom(Peer& peer);
+    void HandleCreate(Peer& peer, const NetMessage& m);
+    void HandleJoinNamed(Peer& peer, const NetMessage& m);
+    void JoinFailed(Peer& peer, std::string_view why);
+    void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
+    ServerRoom* FindRoom(std::string_view name);
+    void Changed(const ServerRoom& room);
+    void ServiceDirectory();
+    // Whether the directory answered the last call; reports a change in the log.
+    bool DirectoryUp(bool up);
     void JoinRoom(Peer& peer, ServerRoom& room);
     // Takes the peer out of its room: the others hear it left (and of a new master), its
     // creations leave the cache, and an empty room goes.
@@ -99,6 +118,10 @@ private:
     uint64_t _nextRoomNumber = 1;
     std::unordered_map<PeerId, Peer> _peers;
     std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
+    RoomDirectory* _directory = nullptr;
+    bool _directoryUp = true;
+    double _nextHeartbeat = 0;
+    std::vector<std::string> _changed;  // rooms to list again (or take off the list) in the directory
     std::vector<TransportEvent> _events;
     std::vector<PeerId> _scratch;
     std::vector<uint8_t> _encoded;

@@ -33,9 +33,6 @@ struct BodyState {
     bool moved = false;    // code moved its transform (or one above it) since the last step
     bool stepped = false;  // the last step moved it: Bullet's bounds lag behind its pose
     bool writtenBack = false;  // the step being finished wrote it back
-    // Its bounds as queries see them while it is overlaid.
-    bool queryFresh = false;
-    btVector3 queryMin{0, 0, 0}, queryMax{0, 0, 0};
 
     // What Bullet was last given.
     float mass = 0;

@@ -177,17 +177,13 @@ void PhysicsQueries::Overlay(Query& q) {
         const ColliderState::QueryView& v = c->query;
         if (v.included && q.Accepts(v.layer, v.trigger) && q.Crosses(v.min, v.max)) Test(q, *c, *v.shape, v.pose);
     }
-    for (BodyState* b : _sync.steppedBodies()) {
+    for (const PhysicsSync::Stepped& s : _sync.steppedBodies()) {
         if (q.done) return;
-        if (b->pending || !(static_cast<uint32_t>(q.mask) & b->info.solidLayers) || b->solids.empty()) continue;
-        const btTransform& pose = b->bt->getWorldTransform();
-        if (!b->queryFresh) {
-            b->bt->getCollisionShape()->getAabb(pose, b->queryMin, b->queryMax);
-            b->queryFresh = true;
-        }
-        if (!q.Crosses(b->queryMin, b->queryMax)) continue;
-        EachSolid(*b, pose, [&](ColliderState& c, const btCollisionShape& shape, const btTransform& childPose) {
-            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, childPose);
+        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
+        const BodyState& b = *s.body;
+        if (b.pending || b.solids.empty()) continue;
+        EachSolid(b, b.bt->getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
         });
     }
 }

@@ -94,7 +94,7 @@ void PhysicsSync::Leaving(BodyState& b) {
     b.inWorld = false;
     b.transform->Unwatch();
     std::erase(_pendingBodies, &b);
-    std::erase(_stepped, &b);
+    std::erase_if(_stepped, [&](const Stepped& s) { return s.body == &b; });
 }
 
 void PhysicsSync::Joined(ColliderState& c) {
@@ -190,15 +190,17 @@ void PhysicsSync::TakeWriteBack(const std::vector<BodyState*>& written) {
         // Bullet updates bounds before it moves bodies: until the next step they lag behind.
         b->stepped = true;
         b->info.overlaid = true;
-        b->queryFresh = false;
-        _stepped.push_back(b);
+        Stepped& s = _stepped.emplace_back();
+        s.body = b;
+        s.solidLayers = b->info.solidLayers;
+        b->bt->getCollisionShape()->getAabb(b->bt->getWorldTransform(), s.min, s.max);
     }
 }
 
 void PhysicsSync::ForgetStepped() {
-    for (BodyState* b : _stepped) {
-        b->stepped = false;
-        if (!b->pending) b->info.overlaid = false;
+    for (const Stepped& s : _stepped) {
+        s.body->stepped = false;
+        if (!s.body->pending) s.body->info.overlaid = false;
     }
     _stepped.clear();
 }

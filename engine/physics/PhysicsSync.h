@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,13 @@ public:
 
     // What queries test from the records rather than from Bullet's bounds.
     const std::vector<ColliderState*>& pendingColliders() const { return _pendingColliders; }
-    const std::vector<BodyState*>& steppedBodies() const { return _stepped; }
+    // A body the last step moved, with its bounds where the step left it.
+    struct Stepped {
+        btVector3 min, max;
+        uint32_t solidLayers;
+        BodyState* body;
+    };
+    const std::vector<Stepped>& steppedBodies() const { return _stepped; }
 
     // A fault in a collider's shape, once for as long as it lasts.
     void ReportShapeError(ColliderState& c, const std::string& error);
@@ -82,6 +89,6 @@ private:
     bool _applying = false;
     std::vector<ColliderState*> _pendingColliders;
     std::vector<BodyState*> _pendingBodies;
-    std::vector<BodyState*> _stepped;
+    std::vector<Stepped> _stepped;
     std::vector<Transform*> _walk;  // kept between calls to save allocations
 };

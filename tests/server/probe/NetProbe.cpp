@@ -1,5 +1,6 @@
 // A small client of the room server for end-to-end tests: connects over ENet, joins a random
-// room (or creates one), greets the others once the room holds --people people, and reports
+// room (or creates one of --max-players; with --no-create it reports "join failed" and waits),
+// greets the others once the room holds --people people, and reports
 // on standard output what it hears. Exits 0 when the server ends the connection because it is
 // stopping, 1 on any other end, 3 when nothing ends it within --max-seconds.
 #include <chrono>
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     const std::string nick = Arg(argc, argv, "--nick", "probe");
     const int people = std::stoi(Arg(argc, argv, "--people", "2"));
     const double maxSeconds = std::stod(Arg(argc, argv, "--max-seconds", "20"));
+    const int maxPlayers = std::stoi(Arg(argc, argv, "--max-players", "20"));
+    bool create = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--no-create") create = false;
 
     Host host;
     host.scenes().Register("Lobby", [](Host& h) -> Result<void> {
@@ -59,8 +64,14 @@ int main(int argc, char** argv) {
         std::printf("connected\n");
         client.JoinRandomRoom();
     });
-    client.joinRandomFailed.Add([&](const std::string&) { client.CreateRoom(20); });
-    client.joinedRoom.Add([&] { std::printf("joined %s as actor %d\n", client.CurrentRoom()->name.c_str(), client.LocalActorNumber()); });
+    client.joinRandomFailed.Add([&](const std::string& why) {
+        if (create) client.CreateRoom(maxPlayers);
+        else std::printf("join failed: %s\n", why.c_str());
+    });
+    client.joinedRoom.Add([&] {
+        std::printf("joined %s as actor %d on %s\n", client.CurrentRoom()->name.c_str(), client.LocalActorNumber(),
+                    client.serverAddress().c_str());
+    });
     client.disconnected.Add([&](DropReason cause) {
         std::printf("disconnected: %s\n", std::string(DropReasonName(cause)).c_str());
         exitCode = cause == DropReason::ServerShutdown ? 0 : 1;

@@ -1,0 +1,207 @@
+#include "LoadRun.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "LatencyHistogram.h"
+#include "LoadClient.h"
+#include "engine/net/EnetLibrary.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Resident memory of a process in bytes; 0 when it cannot be read.
+uint64_t ResidentBytes(int pid) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    std::string key;
+    uint64_t kb = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// CPU seconds a process has used, user and system.
+double CpuSeconds(int pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One thread's clients and what they measured since the main thread last collected it.
+struct Worker {
+    std::vector<std::unique_ptr<LoadClient>> clients;
+    std::mutex mutex;
+    LatencyHistogram window;
+    LoadClient::Counters counters;
+    std::map<std::string, int> rooms;  // room -> people, as its members last saw it
+    int inRoom = 0;
+    std::thread thread;
+};
+
+}  // namespace
+
+int LoadRun::Run() {
+    if (!EnetLibrary::Use()) return 2;
+    // A socket per client: raise the open-file limit as far as the machine allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (static_cast<rlim_t>(_options.clients) + 64 > files.rlim_cur) {
+        std::fprintf(stderr, "tumblerun-load: %d clients need more open files than the limit of %llu\n", _options.clients,
+                     static_cast<unsigned long long>(files.rlim_cur));
+        return 2;
+    }
+
+    std::vector<uint64_t> rssBefore;
+    for (int pid : _options.serverPids) rssBefore.push_back(ResidentBytes(pid));
+
+    const auto start = SteadyClock::now();
+    auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int t = 0; t < _options.threads; ++t) workers.push_back(std::make_unique<Worker>());
+    for (int i = 0; i < _options.clients; ++i) {
+        const std::string& server = _options.servers[static_cast<size_t>(i) % _options.servers.size()];
+        const double startAt = _options.rampSeconds * i / std::max(1, _options.clients);
+        workers[static_cast<size_t>(i % _options.threads)]->clients.push_back(
+            std::make_unique<LoadClient>(_options, server, static_cast<uint32_t>(i + 1), startAt));
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> measuring{false};
+    for (auto& w : workers) {
+        Worker* worker = w.get();
+        worker->thread = std::thread([&, worker] {
+            LatencyHistogram local;
+            LoadClient::Counters counters;
+            while (!stop) {
+                const bool measure = measuring;
+                for (auto& c : worker->clients) c->Step(now(), measure ? &local : nullptr, counters);
+                std::map<std::string, int> rooms;
+                int inRoom = 0;
+                for (auto& c : worker->clients)
+                    if (c->InRoom()) ++inRoom, rooms[c->RoomKey()] = c->people();
+                {
+                    std::lock_guard lock(worker->mutex);
+                    worker->window.Merge(local);
+                    worker->counters.Add(counters);
+                    worker->rooms.swap(rooms);
+                    worker->inRoom = inRoom;
+                }
+                local = LatencyHistogram();
+                counters = {};
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            for (auto& c : worker->clients) c->Stop();
+        });
+    }
+
+    auto total = std::make_unique<LatencyHistogram>();
+    auto second = std::make_unique<LatencyHistogram>();
+    LoadClient::Counters all, measured;
+    double measuredSeconds = 0;
+    double last = now();
+    double cpuAtMeasure = 0, measureStart = 0;
+    int lastInRoom = 0;
+    size_t lastRooms = 0, lastFull = 0;
+    while (now() < _options.seconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const double t = now();
+        if (!measuring && t >= _options.rampSeconds) {
+            measuring = true;
+            measureStart = t;
+            for (int pid : _options.serverPids) cpuAtMeasure += CpuSeconds(pid);
+        }
+        *second = LatencyHistogram();
+        LoadClient::Counters counters;
+        std::map<std::string, int> rooms;
+        int inRoom = 0;
+        for (auto& w : workers) {
+            std::lock_guard lock(w->mutex);
+            second->Merge(w->window);
+            w->window = LatencyHistogram();
+            counters.Add(w->counters);
+            w->counters = {};
+            for (auto& [k, v] : w->rooms) rooms[k] = std::max(rooms[k], v);
+            inRoom += w->inRoom;
+        }
+        size_t full = 0;
+        for (auto& [k, v] : rooms)
+            if (v >= _options.roomSize) ++full;
+        const double span = t - last;
+        last = t;
+        all.Add(counters);
+        if (second->count() > 0) {
+            total->Merge(*second);
+            measured.Add(counters);
+            measuredSeconds += span;
+        }
+        lastInRoom = inRoom, lastRooms = rooms.size(), lastFull = full;
+        std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
+                    "placement p50 %.2f ms p99 %.2f ms\n",
+                    t, inRoom, _options.clients, rooms.size(), full, counters.sent / span, counters.received / span,
+                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3);
+        std::fflush(stdout);
+    }
+    // Memory is read while everyone is still connected.
+    uint64_t rssLoaded = 0;
+    double cpuAtEnd = 0;
+    const double measureEnd = now();
+    for (int pid : _options.serverPids) rssLoaded += ResidentBytes(pid), cpuAtEnd += CpuSeconds(pid);
+    stop = true;
+    for (auto& w : workers) w->thread.join();
+
+    std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", _options.clients, lastInRoom, lastRooms,
+                lastFull, _options.roomSize);
+    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries\n",
+                total->Quantile(0.5) * 1e3, total->Quantile(0.99) * 1e3, static_cast<unsigned long long>(total->count()));
+    if (measuredSeconds > 0)
+        std::printf("throughput after the ramp: sent %.0f msg/s %.0f B/s, received %.0f msg/s %.0f B/s\n",
+                    measured.sent / measuredSeconds, measured.bytesSent / measuredSeconds,
+                    measured.received / measuredSeconds, measured.bytesReceived / measuredSeconds);
+    std::printf("joins %llu, redirects %llu, rejoins %llu, refused %llu, disconnects %llu\n",
+                static_cast<unsigned long long>(all.joins), static_cast<unsigned long long>(all.redirects),
+                static_cast<unsigned long long>(all.rejoins), static_cast<unsigned long long>(all.refusals),
+                static_cast<unsigned long long>(all.disconnects));
+    if (!_options.serverPids.empty()) {
+        uint64_t before = 0;
+        for (uint64_t b : rssBefore) before += b;
+        std::printf("server memory: %.1f MB before, %.1f MB with %d players, %.0f bytes per player\n", before / 1e6,
+                    rssLoaded / 1e6, lastInRoom,
+                    lastInRoom > 0 ? (static_cast<double>(rssLoaded) - static_cast<double>(before)) / lastInRoom : 0.0);
+        if (measureEnd > measureStart && measureStart > 0)
+            std::printf("server CPU after the ramp: %.0f%% of one core (the servers given, together)\n",
+                        100 * (cpuAtEnd - cpuAtMeasure) / (measureEnd - measureStart));
+    }
+    return lastInRoom > 0 ? 0 : 1;
+}
