@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kExitCodes = R"(Exit codes:
-  0  the goal was met (--until-scene, --runs), or the game was quit
+  0  the goal was met (--until-scene, --runs, --rounds), or the game was quit
   1  a file or folder could not be read or written (data folder, saved data, log, report)
   2  a bad flag, or bad content (the message names the file and the place in it)
   3  --max-game-seconds of game time passed before the goal
@@ -43,7 +43,7 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
-    std::string runs, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
+    std::string runs, rounds, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
 };
 
 // A finite number at least `least`, the whole text.
@@ -62,6 +62,9 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
+                                   std::numeric_limits<int>::max()));
+    if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
+        return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
                                    std::numeric_limits<int>::max()));
     if (cli.count("--max-game-seconds") &&
         (!ParseNumber(texts.maxGameSeconds, 0, options.maxGameSeconds) || options.maxGameSeconds <= 0))
@@ -112,7 +115,7 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.footer(kExitCodes);
     cli.set_version_flag("--version", std::string("tumblerun ") + TUMBLERUN_VERSION);
     FlagTexts texts;
-    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can");
+    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can (with --server, at the wall clock's pace)");
     cli.add_flag("--autoplay", options.autoplay, "An autopilot answers the menus and popups and plays the runs");
     cli.add_option("--mode", options.mode, "The mode the autopilot picks in the lobby: offline, online or tournament")
         ->type_name("MODE")
@@ -122,6 +125,9 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
                    "End (exit 0) after this many runs, each from leaving the lobby to arriving back; 0: no limit")
         ->type_name("N")
         ->default_str(std::to_string(options.runs));
+    cli.add_option("--rounds", texts.rounds, "End (exit 0) once this many rounds have ended; 0: no limit")
+        ->type_name("N")
+        ->default_str(std::to_string(options.rounds));
     cli.add_option("--max-game-seconds", texts.maxGameSeconds,
                    "Game time allowed before the goal; reaching it exits 3")
         ->type_name("S")

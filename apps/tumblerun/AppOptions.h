@@ -11,6 +11,7 @@ struct AppOptions {
     std::string mode = "offline";   // offline, online or tournament: what the autopilot picks
     std::string untilScene;         // end with success once this scene has loaded
     int runs = 0;                   // end after this many runs (lobby → courses → lobby); 0: no limit
+    int rounds = 0;                 // end once this many rounds have ended; 0: no limit
     double maxGameSeconds = 3600;   // reaching it is an error
     uint64_t seed = 1;
     std::string dataDir;            // default $XDG_DATA_HOME/tumblerun

@@ -1,9 +1,11 @@
 #include "GameApp.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/core.h>
 
@@ -226,6 +228,7 @@ void GameApp::Subscribe() {
                       {{"course", e.course}, {"round", round}, {"quota", e.quota}, {"qualified", e.qualified},
                        {"race_time", static_cast<double>(e.raceTime)}, {"player_qualified", e.playerQualified},
                        {"place", Place(e.place)}});
+        if (_options.rounds > 0 && ++_roundsEnded >= _options.rounds) _goalReached = true;
     });
     events.runEnded.Add([this](const RunEnded& e) {
         ++_runsEnded;
@@ -288,7 +291,15 @@ int GameApp::Run() {
         std::fprintf(stderr, "tumblerun: %s\n", started.ErrorMessage().c_str());
         return BadContent;
     }
+    // Headless with a room server named, frames keep to the wall clock: the server and the other
+    // players live in real time, and a client running ahead would flood the server.
+    const bool paced = !_view && !_options.server.empty();
+    const auto pacingStart = std::chrono::steady_clock::now();
+    long frames = 0;
     while (!_goalReached && !host.quitRequested()) {
+        if (paced)
+            std::this_thread::sleep_until(pacingStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(frames++ * double{kFrameSeconds})));
         // Headless, game time is the frame clock: it runs on while a menu holds the time scale at 0.
         if (host.clock().realtimeSinceStartup >= _options.maxGameSeconds) {
             std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);

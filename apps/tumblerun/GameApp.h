@@ -46,6 +46,7 @@ private:
 
     bool _goalReached = false;
     int _runsEnded = 0;
+    int _roundsEnded = 0;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
     Ref<LoadingManager> _boot;    // the boot controller while it lives
 };
