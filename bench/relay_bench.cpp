@@ -7,8 +7,9 @@
 //   BM_Latency/room, BM_Latency/raw  the same 20 clients at a real 20 Hz for 3 s: delivery time
 //                                  from send to receipt, p50 and p99 (the relay's added latency
 //                                  is room minus raw)
-//   BM_MemoryPerIdlePeer            the tumblerun-server process's resident memory per connected
-//                                  idle peer (greeted, in no room)
+//   BM_MemoryPerIdlePeer            what a connected idle peer (greeted, in no room) costs the
+//                                  tumblerun-server process in resident memory, ENet's peer slot
+//                                  included
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -206,7 +207,6 @@ void BM_Relay(benchmark::State& state) {
     const bool room = state.range(0) == 1;
     ServerThread server(room);
     std::vector<BenchClient> clients = Connect(server.port(), room);
-    std::vector<std::vector<uint8_t>> wire(kClients);
     const int window = 4;  // ticks in flight at once
     int64_t delivered = 0, sent = 0;
     const double cpuBefore = server.cpuSeconds();
@@ -229,6 +229,7 @@ void BM_Relay(benchmark::State& state) {
     const double cpu = server.cpuSeconds() - cpuBefore;
     state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
     state.counters["server_cpu_us_per_msg"] = delivered ? cpu * 1e6 / static_cast<double>(delivered) : 0;
+    state.counters["server_core_busy"] = cpu / seconds;  // 1: the server thread never waited
     state.counters["lost_pct"] = 100.0 * (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
 }
 BENCHMARK(BM_Relay)->ArgName("room")->Arg(1)->Arg(0)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -275,106 +276,129 @@ void BM_Latency(benchmark::State& state) {
 }
 BENCHMARK(BM_Latency)->ArgName("room")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-long ResidentKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long value = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> value;
-            return value;
+// A tumblerun-server process on a free port.
+class ServerProcess {
+public:
+    explicit ServerProcess(size_t maxPeers) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<std::string> argv = {TUMBLERUN_SERVER, "--port", "0", "--max-peers", std::to_string(maxPeers)};
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawn(&_pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        _out = out[0];
+        std::string text;
+        char buffer[512];
+        pollfd p{_out, POLLIN, 0};
+        while (text.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+            ssize_t n = read(_out, buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
         }
-        std::getline(in, key);
+        const size_t at = text.find("127.0.0.1:");
+        if (at != std::string::npos) port = static_cast<uint16_t>(std::stoi(text.substr(at + 10)));
     }
-    return 0;
+    ~ServerProcess() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0) close(_out);
+    }
+    long ResidentKb() const {
+        std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
+        std::string key;
+        long value = 0;
+        while (in >> key) {
+            if (key == "VmRSS:") {
+                in >> value;
+                return value;
+            }
+            std::getline(in, key);
+        }
+        return 0;
+    }
+    uint16_t port = 0;
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+};
+
+// Connects `count` more clients that greet the server and then sit idle in no room.
+void ConnectIdle(uint16_t port, int count, std::vector<std::unique_ptr<EnetClientTransport>>& clients) {
+    NetworkSettings s;
+    s.port = port;
+    const size_t first = clients.size();
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<EnetClientTransport>(s));
+        clients.back()->Connect();
+    }
+    std::vector<bool> greeted(clients.size(), false);
+    size_t done = 0;
+    std::vector<TransportEvent> events;
+    auto end = SteadyClock::now() + std::chrono::seconds(20);
+    while (done < clients.size() - first && SteadyClock::now() < end) {
+        for (size_t i = first; i < clients.size(); ++i) {
+            events.clear();
+            clients[i]->Poll(events);
+            for (auto& e : events) {
+                if (e.kind != TransportEvent::Kind::Connected || greeted[i]) continue;
+                NetMessage hello;
+                hello.type = MessageType::Hello;
+                hello.protocol = NetLimits::kProtocolVersion;
+                hello.text2 = "1";
+                hello.text = "idle" + std::to_string(i);
+                clients[i]->Send(NetLimits::kReliableChannel, hello.Encode());
+                clients[i]->Flush();
+                greeted[i] = true;
+                ++done;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Let the greetings land and settle.
+    for (auto t = SteadyClock::now() + std::chrono::milliseconds(500); SteadyClock::now() < t;) {
+        for (auto& c : clients) {
+            events.clear();
+            c->Poll(events);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
+// Two servers: one sized for 10 peers holding 10, one sized for 10 + N holding 10 + N. The
+// difference over N is what a peer costs, ENet's peer slot (allocated up front) included.
 void BM_MemoryPerIdlePeer(benchmark::State& state) {
     const int peers = static_cast<int>(state.range(0));
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> argv = {TUMBLERUN_SERVER, "--port", "0", "--max-peers", std::to_string(peers + 10)};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[512];
-    pollfd p{out[0], POLLIN, 0};
-    while (text.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
-        ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    const size_t colon = text.find("127.0.0.1:");
-    if (colon == std::string::npos) {
-        state.SkipWithError("the server did not start");
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return;
-    }
-    NetworkSettings s;
-    s.port = static_cast<uint16_t>(std::stoi(text.substr(colon + 10)));
-
-    std::vector<std::unique_ptr<EnetClientTransport>> clients;
-    std::vector<bool> greeted;
-    auto connectAll = [&](int count) {
-        size_t first = clients.size();
-        for (int i = 0; i < count; ++i) {
-            clients.push_back(std::make_unique<EnetClientTransport>(s));
-            clients.back()->Connect();
-            greeted.push_back(false);
-        }
-        auto end = SteadyClock::now() + std::chrono::seconds(20);
-        size_t done = 0;
-        std::vector<TransportEvent> events;
-        while (done < clients.size() - first && SteadyClock::now() < end) {
-            for (size_t i = first; i < clients.size(); ++i) {
-                events.clear();
-                clients[i]->Poll(events);
-                for (auto& e : events) {
-                    if (e.kind != TransportEvent::Kind::Connected || greeted[i]) continue;
-                    NetMessage hello;
-                    hello.type = MessageType::Hello;
-                    hello.protocol = NetLimits::kProtocolVersion;
-                    hello.text2 = "1";
-                    hello.text = "idle" + std::to_string(i);
-                    clients[i]->Send(NetLimits::kReliableChannel, hello.Encode());
-                    clients[i]->Flush();
-                    greeted[i] = true;
-                    ++done;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // Let the greetings land and settle.
-        for (auto t = SteadyClock::now() + std::chrono::milliseconds(500); SteadyClock::now() < t;) {
-            for (auto& c : clients) {
-                events.clear();
-                c->Poll(events);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    };
-    double perPeer = 0;
+    double perPeer = 0, perPeerAfterStart = 0;
     for (auto _ : state) {
-        connectAll(10);  // warm: the first peers pay for the server's start-up allocations
-        const long before = ResidentKb(pid);
-        connectAll(peers);
-        const long after = ResidentKb(pid);
-        perPeer = static_cast<double>(after - before) * 1024.0 / peers;
+        long small = 0;
+        {
+            ServerProcess server(10);
+            if (server.port == 0) return state.SkipWithError("the server did not start");
+            std::vector<std::unique_ptr<EnetClientTransport>> clients;
+            ConnectIdle(server.port, 10, clients);
+            small = server.ResidentKb();
+        }
+        ServerProcess server(static_cast<size_t>(peers) + 10);
+        if (server.port == 0) return state.SkipWithError("the server did not start");
+        std::vector<std::unique_ptr<EnetClientTransport>> clients;
+        ConnectIdle(server.port, 10, clients);
+        const long warm = server.ResidentKb();
+        ConnectIdle(server.port, peers, clients);
+        const long full = server.ResidentKb();
+        perPeer = static_cast<double>(full - small) * 1024.0 / peers;
+        perPeerAfterStart = static_cast<double>(full - warm) * 1024.0 / peers;
     }
     state.counters["bytes_per_idle_peer"] = perPeer;
-    clients.clear();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    close(out[0]);
+    state.counters["bytes_per_idle_peer_after_start"] = perPeerAfterStart;
 }
 BENCHMARK(BM_MemoryPerIdlePeer)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,9 @@
 // race, at 1280×720 in a real window (run it under a display; without one, under
 // xvfb-run -a -s "-screen 0 1280x720x24", which gives Mesa's software renderer). Each part waits for
 // the GPU before it is timed, so the parts add up to the frame.
-//   BM_RenderFrame   one whole frame: shadows, world, interface. Counters: milliseconds per part
-//                    and the calls into the driver (draw_calls, and split by part).
+//   BM_RenderFrame   one whole frame: shadows, world, interface, with a shadow map of 1024² (the
+//                    Medium quality level, the default) and 2048² (High). Counters: milliseconds per
+//                    part and the calls into the driver (draw_calls, and split by part).
 //   BM_RenderWorld   the world alone (sky, batches, instanced meshes) without shadows.
 //   render_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -88,7 +89,7 @@ void BM_RenderFrame(benchmark::State& state) {
         state.SkipWithError(race.error.c_str());
         return;
     }
-    race.view->world().SetShadows(true, 2048);
+    race.view->world().SetShadows(true, static_cast<int>(state.range(0)));
     double shadow = 0, world = 0, ui = 0;
     for (auto _ : state) {
         race.view->Draw(1.0f / 60);
@@ -109,7 +110,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["static_renderers"] = s.staticRenderers;
     state.counters["instances"] = s.dynamicInstances;
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RenderFrame)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_RenderWorld(benchmark::State& state) {
     Race& race = TheRace();
@@ -122,6 +123,6 @@ void BM_RenderWorld(benchmark::State& state) {
     state.counters["world_ms"] = race.view->stats().worldMs;
     race.view->world().SetShadows(true, 2048);
 }
-BENCHMARK(BM_RenderWorld)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RenderWorld)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace

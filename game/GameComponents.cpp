@@ -42,9 +42,27 @@
 #include "game/flow/LoadScene.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/TutorialManager.h"
+#include "game/level/BallFeature.h"
+#include "game/level/Barrels.h"
+#include "game/level/Bounce.h"
 #include "game/level/Checkpoint.h"
+#include "game/level/Cheeze.h"
 #include "game/level/CommonObstacleActions.h"
+#include "game/level/DOT_Movement.h"
+#include "game/level/DOT_Rotate.h"
+#include "game/level/ElevatorHandler.h"
+#include "game/level/Fan.h"
 #include "game/level/Finish.h"
+#include "game/level/HexCookie.h"
+#include "game/level/HexHalf.h"
+#include "game/level/MovingObstacle.h"
+#include "game/level/ObjectSpawning.h"
+#include "game/level/Ramp.h"
+#include "game/level/ScrollingUVs_Layers.h"
+#include "game/level/Slider.h"
+#include "game/level/Stumblings.h"
+#include "game/level/Swing.h"
+#include "game/level/TextureMovement.h"
 #include "game/online/DisconnectButton.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
@@ -57,10 +75,14 @@
 #include "game/ui/TutorialRewardPopup.h"
 
 // Full types of what the game's components reference, for their field tables.
+#include "engine/animation/Animator.h"
 #include "engine/camerarig/VirtualCamera.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/AudioSource.h"
 #include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -116,6 +138,24 @@ void RegisterGameComponents() {
     types.Register<Checkpoint>("Checkpoint");
     types.Register<Finish>("Finish");
     types.Register<CommonObstacleActions>("CommonObstacleActions");
+    types.Register<BallFeature>("BallFeature");
+    types.Register<Barrels>("Barrels");
+    types.Register<Bounce>("Bounce");
+    types.Register<Cheeze>("Cheeze");
+    types.Register<DOT_Movement>("DOT_Movement");
+    types.Register<DOT_Rotate>("DOT_Rotate");
+    types.Register<ElevatorHandler>("ElevatorHandler");
+    types.Register<Fan>("Fan");
+    types.Register<HexCookie>("HexCookie");
+    types.Register<HexHalf>("HexHalf");
+    types.Register<MovingObstacle>("MovingObstacle");
+    types.Register<ObjectSpawning>("ObjectSpawning");
+    types.Register<Ramp>("Ramp");
+    types.Register<ScrollingUVs_Layers>("ScrollingUVs_Layers");
+    types.Register<SlidersNotUI::Slider>("SlidersNotUI.Slider");
+    types.Register<Stumblings>("Stumblings");
+    types.Register<Swing>("Swing");
+    types.Register<TextureMovement>("TextureMovement");
 
     types.Register<CameraController>("CameraController");
     types.Register<CamerasManager>("CamerasManager");

@@ -205,6 +205,7 @@ void LoadClient::Handle(NetMessage& m, double now, LatencyHistogram* latencies, 
         case T::MasterSwitched: _master = m.actor; return;
         case T::Goodbye: ++counters.refusals; return;
         case T::State:
+            ++counters.placements;
             if (latencies) latencies->Add(now - static_cast<double>(m.time));
             return;
         default: return;

@@ -18,10 +18,11 @@
 class LoadClient {
 public:
     struct Counters {
-        uint64_t sent = 0, received = 0, bytesSent = 0, bytesReceived = 0;
+        uint64_t sent = 0, received = 0, bytesSent = 0, bytesReceived = 0, placements = 0;
         uint64_t joins = 0, redirects = 0, rejoins = 0, refusals = 0, disconnects = 0;
         void Add(const Counters& o) {
-            sent += o.sent, received += o.received, bytesSent += o.bytesSent, bytesReceived += o.bytesReceived;
+            sent += o.sent, received += o.received, bytesSent += o.bytesSent, bytesReceived += o.bytesReceived,
+                placements += o.placements;
             joins += o.joins, redirects += o.redirects, rejoins += o.rejoins, refusals += o.refusals,
                 disconnects += o.disconnects;
         }

@@ -64,6 +64,7 @@ struct Worker {
     LoadClient::Counters counters;
     std::map<std::string, int> rooms;  // room -> people, as its members last saw it
     int inRoom = 0;
+    double loopSeconds = 0;  // the longest pass over its clients since last collected
     std::thread thread;
 };
 
@@ -106,7 +107,9 @@ int LoadRun::Run() {
             LoadClient::Counters counters;
             while (!stop) {
                 const bool measure = measuring;
+                const double began = now();
                 for (auto& c : worker->clients) c->Step(now(), measure ? &local : nullptr, counters);
+                const double pass = now() - began;
                 std::map<std::string, int> rooms;
                 int inRoom = 0;
                 for (auto& c : worker->clients)
@@ -117,6 +120,7 @@ int LoadRun::Run() {
                     worker->counters.Add(counters);
                     worker->rooms.swap(rooms);
                     worker->inRoom = inRoom;
+                    worker->loopSeconds = std::max(worker->loopSeconds, pass);
                 }
                 local = LatencyHistogram();
                 counters = {};
@@ -131,7 +135,7 @@ int LoadRun::Run() {
     LoadClient::Counters all, measured;
     double measuredSeconds = 0;
     double last = now();
-    double cpuAtMeasure = 0, measureStart = 0;
+    double cpuAtMeasure = 0, measureStart = 0, measuredDue = 0;
     int lastInRoom = 0;
     size_t lastRooms = 0, lastFull = 0;
     while (now() < _options.seconds) {
@@ -146,8 +150,11 @@ int LoadRun::Run() {
         LoadClient::Counters counters;
         std::map<std::string, int> rooms;
         int inRoom = 0;
+        double loop = 0;
         for (auto& w : workers) {
             std::lock_guard lock(w->mutex);
+            loop = std::max(loop, w->loopSeconds);
+            w->loopSeconds = 0;
             second->Merge(w->window);
             w->window = LatencyHistogram();
             counters.Add(w->counters);
@@ -156,21 +163,26 @@ int LoadRun::Run() {
             inRoom += w->inRoom;
         }
         size_t full = 0;
-        for (auto& [k, v] : rooms)
+        double due = 0;  // placement deliveries the rooms' people owe each other per second
+        for (auto& [k, v] : rooms) {
             if (v >= _options.roomSize) ++full;
+            due += static_cast<double>(v) * (v - 1) * _options.sendRate;
+        }
         const double span = t - last;
+        const double delivered = due > 0 ? 100 * counters.placements / span / due : 0;
         last = t;
         all.Add(counters);
         if (second->count() > 0) {
             total->Merge(*second);
             measured.Add(counters);
+            measuredDue += due * span;
             measuredSeconds += span;
         }
         lastInRoom = inRoom, lastRooms = rooms.size(), lastFull = full;
         std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
-                    "placement p50 %.2f ms p99 %.2f ms\n",
+                    "placement p50 %.2f ms p99 %.2f ms, delivered %.0f%%, longest pass of a load thread %.1f ms\n",
                     t, inRoom, _options.clients, rooms.size(), full, counters.sent / span, counters.received / span,
-                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3);
+                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3, delivered, loop * 1e3);
         std::fflush(stdout);
     }
     // Memory is read while everyone is still connected.
@@ -183,8 +195,9 @@ int LoadRun::Run() {
 
     std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", _options.clients, lastInRoom, lastRooms,
                 lastFull, _options.roomSize);
-    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries\n",
-                total->Quantile(0.5) * 1e3, total->Quantile(0.99) * 1e3, static_cast<unsigned long long>(total->count()));
+    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries, %.0f%% of those due\n",
+                total->Quantile(0.5) * 1e3, total->Quantile(0.99) * 1e3, static_cast<unsigned long long>(total->count()),
+                measuredDue > 0 ? 100 * static_cast<double>(measured.placements) / measuredDue : 0.0);
     if (measuredSeconds > 0)
         std::printf("throughput after the ramp: sent %.0f msg/s %.0f B/s, received %.0f msg/s %.0f B/s\n",
                     measured.sent / measuredSeconds, measured.bytesSent / measuredSeconds,

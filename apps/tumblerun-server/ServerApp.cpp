@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <fmt/core.h>
 
@@ -182,9 +183,14 @@ int ServerApp::Run() {
     RoomServer::Stats before = server.stats(), beforeMetrics = server.stats();
     double lastStats = seconds(), lastMetrics = seconds();
     TickTimes ticks;
+    double lastTick = 0;
     while (!g_stop) {
         transport.Wait(5);
+        // A tick's traffic to one peer leaves in one datagram: a minimum tick gathers more into each.
+        if (const double wait = lastTick + _options.minTickMs / 1000.0 - seconds(); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         const double began = seconds();
+        lastTick = began;
         server.Service(began);
         double now = seconds();
         ticks.Add(now - began);

@@ -14,5 +14,6 @@ struct ServerOptions {
     std::string redis;          // HOST:PORT of the shared room directory; empty: this server alone
     std::string publicAddress;  // HOST:PORT clients are sent on to; defaults to the bind address and port
     double directoryExpirySeconds = 5;  // a server not heard from for this long leaves the directory
+    double minTickMs = 0;       // the least time between service ticks; 0: service whatever arrives at once
     int metricsPort = -1;       // -1: no metrics endpoint; 0: any free port
 };

@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
                    "Seconds after which a server that stopped answering leaves the directory")
         ->check(CLI::Range(0.5, 600.0))
         ->capture_default_str();
+    cli.add_option("--min-tick-ms", options.minTickMs,
+                   "Least milliseconds between service ticks: more messages per datagram, at up to that much latency")
+        ->check(CLI::Range(0.0, 50.0))
+        ->capture_default_str();
     cli.add_option("--metrics-port", options.metricsPort, "TCP port of the /metrics endpoint (0: any free port)")
         ->check(CLI::Range(0, 65535));
     CLI11_PARSE(cli, argc, argv);

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include "engine/net/NetLimits.h"
 #include "engine/net/NetworkSettings.h"
 
 namespace {
@@ -43,7 +44,8 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
-    std::string runs, rounds, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
+    std::string rounds;
+    std::string runs, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
 };
 
 // A finite number at least `least`, the whole text.
@@ -54,6 +56,22 @@ bool ParseNumber(const std::string& text, double least, double& value) {
     return error == std::errc() && stop == end && std::isfinite(value) && value >= least;
 }
 
+// A name the room service carries: UTF-8, 1 to kMaxNickNameChars characters, none of them control
+// characters (a name is shown as it is, in a line of its own).
+bool NameIsFit(const std::string& name) {
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++characters) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return false;
+        if (length == 1 && (c < 0x20 || c == 0x7F)) return false;
+        i += length;
+    }
+    return characters >= 1 && characters <= NetLimits::kMaxNickNameChars;
+}
+
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (options.mode != "offline" && options.mode != "online" && options.mode != "tournament")
         return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
@@ -62,9 +80,6 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
-                                   std::numeric_limits<int>::max()));
-    if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
-        return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
                                    std::numeric_limits<int>::max()));
     if (cli.count("--max-game-seconds") &&
         (!ParseNumber(texts.maxGameSeconds, 0, options.maxGameSeconds) || options.maxGameSeconds <= 0))
@@ -98,6 +113,12 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     }
     if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+    if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
+        return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
+                                   std::numeric_limits<int>::max()));
+    if (cli.count("--name") && !NameIsFit(options.name))
+        return BadFlag(fmt::format("--name: {} is not a name: 1 to {} characters of UTF-8 text, no control characters",
+                                   Shown(options.name), NetLimits::kMaxNickNameChars));
     if (cli.count("--server")) {
         NetworkSettings server;
         if (auto set = server.SetServer(options.server); !set) return BadFlag(set.ErrorMessage());
@@ -115,7 +136,7 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.footer(kExitCodes);
     cli.set_version_flag("--version", std::string("tumblerun ") + TUMBLERUN_VERSION);
     FlagTexts texts;
-    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can (with --server, at the wall clock's pace)");
+    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can");
     cli.add_flag("--autoplay", options.autoplay, "An autopilot answers the menus and popups and plays the runs");
     cli.add_option("--mode", options.mode, "The mode the autopilot picks in the lobby: offline, online or tournament")
         ->type_name("MODE")
@@ -125,9 +146,6 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
                    "End (exit 0) after this many runs, each from leaving the lobby to arriving back; 0: no limit")
         ->type_name("N")
         ->default_str(std::to_string(options.runs));
-    cli.add_option("--rounds", texts.rounds, "End (exit 0) once this many rounds have ended; 0: no limit")
-        ->type_name("N")
-        ->default_str(std::to_string(options.rounds));
     cli.add_option("--max-game-seconds", texts.maxGameSeconds,
                    "Game time allowed before the goal; reaching it exits 3")
         ->type_name("S")
@@ -145,6 +163,13 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("FILE");
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
+    cli.add_option("--name", options.name, "The player's name, saved as the lobby's name field saves it; the nickname online")
+        ->type_name("NAME");
+    cli.add_option("--rounds", texts.rounds,
+                   "End (exit 0) after this many rounds of runs (the training course is none), once the scene after "
+                   "the last (the next course or the lobby) has loaded; 0: no limit")
+        ->type_name("N")
+        ->default_str(std::to_string(options.rounds));
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
     cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
         ->type_name("P")

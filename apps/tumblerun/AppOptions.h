@@ -11,7 +11,6 @@ struct AppOptions {
     std::string mode = "offline";   // offline, online or tournament: what the autopilot picks
     std::string untilScene;         // end with success once this scene has loaded
     int runs = 0;                   // end after this many runs (lobby → courses → lobby); 0: no limit
-    int rounds = 0;                 // end once this many rounds have ended; 0: no limit
     double maxGameSeconds = 3600;   // reaching it is an error
     uint64_t seed = 1;
     std::string dataDir;            // default $XDG_DATA_HOME/tumblerun
@@ -19,6 +18,8 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
+    std::string name;               // the player's name (the nickname online), saved as the name field saves it
+    int rounds = 0;                 // end after this many rounds, once the scene after the last has loaded; 0: no limit
     bool quiet = false;
     // The simulated advert service: the share of advert loads that are filled, and how long an
     // advert stays on screen.

@@ -23,6 +23,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSurface.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -55,4 +57,6 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<AudioSource>("AudioSource");
     types.Register<IAPListener>("IAPListener");
+    types.Register<NavMeshSurface>("NavMeshSurface");
+    types.Register<NavMeshAgent>("NavMeshAgent");
 }

@@ -379,7 +379,14 @@ void PhysicsSync::BuildShape(ColliderState& c, const ColliderShape& described, V
 }
 
 btTransform PhysicsSync::CurrentPose(const Transform& t, Vec3 center) {
-    return ToBt(t.TransformPoint(center), t.rotation());
+    // One walk up the parents for the point and the turn together.
+    Vec3 p = center;
+    Quaternion q = Quaternion::Identity();
+    for (const Transform* at = &t; at; at = at->parent()) {
+        p = at->localRotation() * Vec3::Scale(at->localScale(), p) + at->localPosition();
+        q = at->localRotation() * q;
+    }
+    return ToBt(p, q);
 }
 
 btTransform PhysicsSync::ColliderWorldPose(const ColliderState& c) const {

@@ -18,7 +18,8 @@ struct SceneRecords;
 // of changed transforms, and a tuning change, a join or a leave is marked at once. TakeChanges
 // turns the list into pending records without touching Bullet, so queries can take it in as
 // often as they like; Apply, before each step, pushes every pending record to Bullet in creation
-// order and is the only place that changes Bullet's world for a change made by code.
+// order. Only what leaves (taken out at once) and the world's settings (gravity, the layer
+// matrix) reach Bullet anywhere else, and never from a query.
 class PhysicsSync {
 public:
     PhysicsSync(Host& host, BulletWorld& bullet, SceneRecords& records);

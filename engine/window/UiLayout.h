@@ -14,6 +14,7 @@ struct CanvasMap {
     Vec2 origin;
     Vec2 scale{1, 1};
     float textScale = 1;  // font pixels per canvas unit: uniform, so glyphs never stretch
+    bool fitText = false;  // text no taller than its rectangle (labels over characters, near the camera)
 
     Vec2 ToPixels(Vec2 canvas) const { return {origin.x + canvas.x * scale.x, origin.y - canvas.y * scale.y}; }
     Vec2 ToCanvas(Vec2 pixels) const { return {(pixels.x - origin.x) / scale.x, (origin.y - pixels.y) / scale.y}; }

@@ -275,10 +275,12 @@ void UiRenderer::DrawImage(Image& image, const Rect& rect, const CanvasMap& map,
 
 glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint) {
     const Rect box = map.ToPixels(rect);
-    const float base = static_cast<float>(text.fontSize) * map.textScale;
+    float scale = map.textScale;
+    if (map.fitText && text.fontSize > 0) scale = std::min(scale, box.height * 0.8f / static_cast<float>(text.fontSize));
+    const float base = static_cast<float>(text.fontSize) * scale;
     std::vector<StyledChar> chars =
         RichText::Parse(text.text, text.richText, Multiply(text.color, tint), static_cast<float>(text.fontSize));
-    for (StyledChar& c : chars) c.size *= map.textScale;
+    for (StyledChar& c : chars) c.size *= scale;
 
     auto advance = [&](const StyledChar& c) {
         const FontAtlas::Face& face = _font.FaceFor(c.bold, c.size);
@@ -432,6 +434,7 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
         map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
         // Font sizes on a world canvas are screen points at 10 m, so labels shrink with distance.
         map.textScale = std::min(map.scale.x, map.scale.y) * 0.02f;
+        map.fitText = true;
         Visit(canvas->transform(), map, {});
     }
 

@@ -33,8 +33,11 @@ Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
         return Error{fmt::format("can't get an OpenGL 3.3 core context: {}", SDL_GetError())};
     SDL_GL_MakeCurrent(window->_window, window->_context);
     glewExperimental = GL_TRUE;
-    if (GLenum status = glewInit(); status != GLEW_OK)
-        return Error{fmt::format("can't load OpenGL: {}", reinterpret_cast<const char*>(glewGetErrorString(status)))};
+    // GLEW loads the core functions before it looks for GLX; a context SDL made through EGL has no
+    // GLX display, which GLEW reports although OpenGL itself is ready.
+    const GLenum status = glewInit();
+    if ((status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) || !glCreateShader || !glDrawElementsInstanced)
+        return Error{fmt::format("can't load OpenGL 3.3: {}", reinterpret_cast<const char*>(glewGetErrorString(status)))};
     // GLEW's probe under a core profile leaves a harmless GL_INVALID_ENUM behind.
     while (glGetError() != GL_NO_ERROR) {
     }

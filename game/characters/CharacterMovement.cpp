@@ -15,8 +15,10 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterModel.h"
+#include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/Checkpoint.h"
+#include "game/level/ElevatorHandler.h"
 #include "game/round/GameManager.h"
 
 namespace {
@@ -118,8 +120,18 @@ void CharacterMovement::FixedUpdate() {
     }
 
     if (_isStumbling) {
-        if (Stopped()) GetUp();
-        else _rigidbody->constraints = RigidbodyConstraints::None;
+        if (Stopped()) {
+            GetUp();
+        } else {
+            _rigidbody->constraints = RigidbodyConstraints::None;
+            // A character lying on the ground scrapes to a halt: its capsule has no friction,
+            // so without this brake a knock-down would slide it off the course.
+            if (_grounded) {
+                const Vec3 v = _rigidbody->velocity();
+                const float keep = 1 / (1 + kDownedBrake * Time::fixedDeltaTime());
+                _rigidbody->AddForce({v.x * (keep - 1), 0, v.z * (keep - 1)}, ForceMode::VelocityChange);
+            }
+        }
         return;
     }
 
@@ -141,9 +153,17 @@ void CharacterMovement::CheckGround() {
         return;
     }
     // A trigger volume is nothing to stand on.
-    _grounded = Physics::CheckSphere(GroundCheck->position(), GroundDistance, GroundMask, QueryTriggerInteraction::Ignore);
-    // Whatever it stands on now, the character no longer rides the floor it was carried by.
-    if (_grounded && transform().parent()) transform().SetParent(nullptr, true);
+    static thread_local std::vector<Collider*> underFeet;
+    Physics::OverlapSphereNonAlloc(GroundCheck->position(), GroundDistance, underFeet, GroundMask,
+                                   QueryTriggerInteraction::Ignore);
+    _grounded = !underFeet.empty();
+    // Whatever it stands on now, the character no longer rides the floor it was carried by,
+    // unless that floor is an elevator: then it rides this one.
+    if (!_grounded) return;
+    Transform* carrier = nullptr;
+    for (Collider* floor : underFeet)
+        if (floor->GetComponent<ElevatorHandler>()) carrier = &floor->transform();
+    if (transform().parent() != carrier) transform().SetParent(carrier, true);
 }
 
 void CharacterMovement::MeasureHeightAboveGround() {
@@ -261,6 +281,7 @@ void CharacterMovement::Stumble() {
         _rigidbody->constraints = RigidbodyConstraints::None;
         if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
     }
+    if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
     _isStumbling = true;
 }
 
@@ -311,10 +332,14 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
         }
     }
 
-    if (other.CompareTag("DeadLine")) RespawnOnLastCheckPoint();
+    // A copy of a character another client drives respawns there; its placement follows.
+    if (other.CompareTag("DeadLine") && IsLocallyControlled()) RespawnOnLastCheckPoint();
 }
 
+bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player*>(this) && IsLocallyControlled(); }
+
 void CharacterMovement::RespawnOnLastCheckPoint() {
+    if (gameManager) gameManager->CountRespawn(IsLocalPlayer());
     if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
     Vec3 place = _startPosition;
     if (lastCheckPoint) {

@@ -55,6 +55,7 @@ public:
     static constexpr float kStumbleImpulse = 30;
     static constexpr float kPunchImpulse = 2;
     static constexpr float kDirtSlowdown = 2;
+    static constexpr float kDownedBrake = 4;  // per second, on the ground while knocked down
     static constexpr float kFacingYaw = 180;  // down the course
 
     // --- live state that boosters, obstacles and controllers read and write
@@ -89,6 +90,8 @@ public:
     std::optional<float> DriveSpeed() const;
     // This client moves the body: its view is ours, or there is no connection, or the game is offline.
     bool IsLocallyControlled() const;
+    // This client's own player character (not a bot, not another person's).
+    bool IsLocalPlayer() const;
     bool RoundInProgress() const;
     // Velocity zeroed, placed on a free spawn point of the last checkpoint, facing down the course.
     void RespawnOnLastCheckPoint();

@@ -43,6 +43,7 @@ constexpr std::array<Vehicle, 4> kVehicles{{{"BoosterOne_Wheel_Bike", 0.4f},
 
 void Player::Start() {
     CharacterMovement::Start();
+    if (GroundCheck) _groundCheckHeight = GroundCheck->localPosition().y;
     if (timeForSmoothCamera == 0) timeForSmoothCamera = 1;
 
     isOffline = GameValuesManager::Instance && GameValuesManager::Instance->isOffline;
@@ -60,7 +61,8 @@ void Player::Start() {
     controls = "Joystick";
     if (PlayerUi) PlayerUi->SetTarget(this);
     else Debug::LogWarning("<color=red>The player template's PlayerUi (name label) reference is missing</color>");
-    PasiveBooster = StartRoutine(PassiveBoosterGrowth());
+    // The bar fills for the client's own character; a copy's bar is switched off with its canvas.
+    if (isMinePlayer) PasiveBooster = StartRoutine(PassiveBoosterGrowth());
 
     if (SceneManager::GetActiveSceneName() == SceneNames::Training) {
         if (auto* tutorial = FindObjectOfType<TutorialManager>()) tutorial->StartTutorial();
@@ -235,6 +237,13 @@ Routine Player::Boost() {
 
 void Player::SetCapsuleCentreHeight(float height) {
     if (auto* capsule = GetComponent<CapsuleCollider>()) capsule->SetCenter({0, height, 0});
+    // A lower capsule lifts the root by as much: the ground probe goes down with the capsule so
+    // that a rider still finds the floor (and drives at BoostSpeed, and can jump).
+    if (GroundCheck) {
+        Vec3 probe = GroundCheck->localPosition();
+        probe.y = _groundCheckHeight - (kCapsuleCentreHeight - height);
+        GroundCheck->SetLocalPosition(probe);
+    }
 }
 
 // --- network

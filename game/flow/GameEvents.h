@@ -37,6 +37,12 @@ struct RoundEnded {
     float raceTime = 0;      // seconds of racing
     bool playerQualified = false;
     int place = 0;           // the local player's place; 0 when eliminated
+    int stumbles = 0;        // knock-downs of any character on this client
+    int respawns = 0;        // returns from a dead line
+    float firstFinish = -1;  // race time of the first qualifier; -1 with none
+    float lastQualifier = -1;  // race time of the last qualifier counted; -1 with none
+    int playerStumbles = 0;  // the local player's own knock-downs
+    int playerRespawns = 0;  // and dead-line returns
 };
 
 // This client joined a room of the multiplayer service (or created it).

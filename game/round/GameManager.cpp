@@ -368,7 +368,19 @@ Routine GameManager::HideBotLater(Ref<BotMovement> bot) {
 
 // --- round end
 
+void GameManager::CountStumble(bool byLocalPlayer) {
+    ++_figures.stumbles;
+    if (byLocalPlayer) ++_figures.playerStumbles;
+}
+
+void GameManager::CountRespawn(bool byLocalPlayer) {
+    ++_figures.respawns;
+    if (byLocalPlayer) ++_figures.playerRespawns;
+}
+
 void GameManager::AnnounceQualified(bool mine) {
+    if (_figures.firstFinish < 0) _figures.firstFinish = elapsedTime;
+    _figures.lastQualifier = elapsedTime;
     GameEvents::Current().characterQualified.Invoke(
         {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine});
 }
@@ -379,8 +391,15 @@ void GameManager::EndTheGame() {
     GameValuesManager* values = GameValuesManager::Instance.Get();
     if (values) values->AddCountFinishLevels(1);
     const bool through = localPlayerIsQualified();
-    GameEvents::Current().roundEnded.Invoke({SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
-                                             qualified, elapsedTime, through, through && values ? values->place : 0});
+    RoundEnded ended{SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
+                     qualified, elapsedTime, through, through && values ? values->place : 0};
+    ended.stumbles = _figures.stumbles;
+    ended.respawns = _figures.respawns;
+    ended.firstFinish = _figures.firstFinish;
+    ended.lastQualifier = _figures.lastQualifier;
+    ended.playerStumbles = _figures.playerStumbles;
+    ended.playerRespawns = _figures.playerRespawns;
+    GameEvents::Current().roundEnded.Invoke(ended);
     StartRoutine(EndingRoutine());
 }
 
@@ -441,8 +460,12 @@ void GameManager::WayOn() {
         else scenes->LoadLobby();
         return;
     }
-    // The master client takes the whole room on; the others follow its level load or leave.
-    if (NetworkClient::Current().IsMasterClient()) {
+    // The master client takes the whole room on; the others follow its level load or leave. A
+    // client that became master client after the old one had already sent the room on follows too.
+    NetworkClient& client = NetworkClient::Current();
+    const NetRoom* room = client.CurrentRoom();
+    const bool roomMovedOn = room && !room->level.empty() && room->level != SceneManager::GetActiveSceneName();
+    if (client.IsMasterClient() && !roomMovedOn) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
         if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();

@@ -104,6 +104,9 @@ public:
     // The qualifying places of the current round.
     int QualifyingPlaces() const;
     bool IsFinalRound() const;
+    // A character went down, or came back from a dead line, for the round's figures.
+    void CountStumble(bool byLocalPlayer);
+    void CountRespawn(bool byLocalPlayer);
     // "mm:ss.ff", as the race timer shows a time.
     static std::string FormatRaceTime(std::chrono::milliseconds time);
 
@@ -123,6 +126,11 @@ public:
     void Update() override;
 
 private:
+    struct RoundFigures {
+        int stumbles = 0, respawns = 0, playerStumbles = 0, playerRespawns = 0;
+        float firstFinish = -1, lastQualifier = -1;
+    };
+    RoundFigures _figures;
     // The round index of the game values, and that index held to the table's rows.
     int RoundIndex() const;
     size_t RoundRow() const;

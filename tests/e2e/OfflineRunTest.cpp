@@ -44,6 +44,13 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
             EXPECT_NE(run.output.find(line), std::string::npos) << line;
             EXPECT_NE(run.output.find(outcome), std::string::npos) << outcome;
             EXPECT_EQ(e.at("place").is_null(), !lastQualified);
+            // What the race looked like: the local player's figures are among everybody's, and
+            // the qualifiers finished in order within the race.
+            EXPECT_LE(e.at("player_stumbles").get<int>(), e.at("stumbles").get<int>()) << e;
+            EXPECT_LE(e.at("player_respawns").get<int>(), e.at("respawns").get<int>()) << e;
+            ASSERT_FALSE(e.at("first_finish").is_null()) << "somebody finishes every round: " << e;
+            EXPECT_LE(e.at("first_finish").get<double>(), e.at("last_qualifier").get<double>()) << e;
+            EXPECT_LE(e.at("last_qualifier").get<double>(), e.at("race_time").get<double>() + 1e-3) << e;
         }
     }
     // Training is one round; the run is one to four more, ending at an elimination or after the fourth.

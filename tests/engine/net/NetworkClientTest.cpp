@@ -1,3 +1,4 @@
+#include "engine/net/NetLimits.h"
 #include "engine/net/NetworkCallbacks.h"
 #include "tests/engine/net/RoomFixture.h"
 
@@ -146,6 +147,74 @@ TEST_F(OnlineClient, AHandlerThatDisconnectsWhileHeldMessagesAreDeliveredEndsCle
     EXPECT_EQ(Client(1).disconnectCause(), DropReason::ClientLeft);
     EXPECT_TRUE(HubOf(1).calls.empty());  // held behind the entry, dropped with the connection
     EXPECT_EQ(HubOf(2).calls, (std::vector<std::string>{"Say 1 6"}));
+}
+
+// A server that sends every join on elsewhere, as one sharing a room directory does when the
+// room is on another server: answers greetings, and each JoinRandom or CreateRoom with a Redirect.
+struct RedirectingServer {
+    std::unique_ptr<ServerTransport> transport;
+    std::string to, room;
+    std::vector<MessageType> asked;
+    bool lastPlaced = false;
+    void Poll() {
+        std::vector<TransportEvent> events;
+        transport->Poll(events);
+        for (TransportEvent& e : events) {
+            if (e.kind != TransportEvent::Kind::Received) continue;
+            NetMessage m = *DecodeMessage(e.data, NetLimits::kMaxClientMessageBytes).message;
+            asked.push_back(m.type);
+            lastPlaced = m.placed;
+            NetMessage reply;
+            if (m.type == MessageType::Hello) {
+                reply.type = MessageType::Welcome;
+            } else {
+                reply.type = MessageType::Redirect;
+                reply.text = to;
+                reply.text2 = m.type == MessageType::JoinRandom ? room : std::string();
+                reply.sequence = 42;
+            }
+            PeerId peer = e.peer;
+            transport->Send(std::span<const PeerId>(&peer, 1), NetLimits::kReliableChannel, reply.Encode());
+        }
+        transport->Flush();
+    }
+};
+
+TEST_F(OnlineClient, AJoinSentOnToAnotherServerCarriesOnThereUnseenByTheCaller) {
+    RedirectingServer front{network.Listen("front"), "server:5055", "", {}};
+    alsoEachStep.push_back([&] { front.Poll(); });
+    AddHost("Bob");
+    Connect(0);
+    JoinOrCreate(0);
+    front.room = Client(0).CurrentRoom()->name;
+
+    AddHost("Ann");
+    Host& ann = *hosts[1];
+    auto& listener = ann.CreateGameObject("Listener").AddComponent<Listener>();
+    ann.DontDestroyOnLoad(listener.gameObject());
+    Client(1).SetTransportFactory([this](const NetworkSettings& s) { return network.Dial(s.serverAddress); });
+    ASSERT_TRUE(Client(1).settings.SetServer("front:5055"));
+    Connect(1);
+    EXPECT_EQ(Client(1).serverAddress(), "front:5055");
+    ASSERT_TRUE(Client(1).JoinRandomRoom());
+    ASSERT_TRUE(RunUntil([&] { return Client(1).InRoom(); }));
+    EXPECT_EQ(Client(1).CurrentRoom()->name, front.room);
+    EXPECT_EQ(Client(1).CurrentRoom()->PlayerCount(), 2);
+    EXPECT_EQ(Client(1).serverAddress(), "server:5055");
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"connected", "joined"}));
+
+    // A create sent on is created there, marked so that server keeps it; a server that sends a
+    // join on a second time is at fault.
+    Client(1).LeaveRoom();
+    Client(1).Disconnect();
+    front.to = "front:5055";
+    Connect(1);
+    ASSERT_TRUE(Client(1).CreateRoom(4));
+    ASSERT_TRUE(RunUntil([&] { return Client(1).state() == NetworkClient::State::Disconnected; }));
+    EXPECT_EQ(Client(1).disconnectCause(), DropReason::ServerMisbehaved);
+    EXPECT_EQ(front.asked, (std::vector<MessageType>{MessageType::Hello, MessageType::JoinRandom, MessageType::Hello,
+                                                     MessageType::CreateRoom, MessageType::Hello, MessageType::CreateRoom}));
+    EXPECT_TRUE(front.lastPlaced);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "game/level/HexCookie.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "game/level/Touching.h"
+
+void HexCookie::OnCollisionEnter(const Collision& collision) {
+    if (collision.gameObject) Touched(*collision.gameObject);
+}
+
+void HexCookie::OnTriggerEnter(Collider& other) { Touched(Touching::Toucher(other)); }
+
+void HexCookie::Touched(GameObject& who) {
+    Debug::Log(who.tag);
+    Debug::Log(who.name);
+    if (!who.CompareTag("Player")) return;
+    Debug::Log("player");
+    if (Animator* left = leftPart.Get()) left->SetTrigger("left");
+    if (Animator* right = rightPart.Get()) right->SetTrigger("right");
+}
+
+void HexCookie::DisableColider() {
+    Transform* tile = transform().parent();
+    if (!tile) return;
+    if (auto* collider = tile->gameObject().GetComponent<Collider>()) collider->SetEnabled(false);
+}
+
+void HexCookie::Destroy() {
+    Transform* tile = transform().parent();
+    Component::Destroy(tile ? tile->gameObject() : gameObject());
+}

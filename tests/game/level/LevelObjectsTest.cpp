@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/physics/Collision.h"
+#include "game/level/Barrels.h"
+#include "game/level/Bounce.h"
+#include "game/level/Cheeze.h"
+#include "game/level/ElevatorHandler.h"
+#include "game/level/Fan.h"
+#include "game/level/HexCookie.h"
+#include "game/level/MovingObstacle.h"
+#include "game/level/ObjectSpawning.h"
+#include "game/level/Ramp.h"
+#include "tests/game/characters/CharacterWorld.h"
+
+using namespace character_test;
+
+namespace {
+
+class LevelObjectsTest : public CharacterWorld {
+protected:
+    // A loose body tagged as a character, floating where it is put.
+    Rigidbody& Runner(Vec3 position, const char* tag = "Player") {
+        BoxCollider& box = Box("Runner", position, {1, 1, 1}, 0, false, tag);
+        Rigidbody& body = box.gameObject().AddComponent<Rigidbody>();
+        body.useGravity = false;
+        body.constraints = RigidbodyConstraints::FreezeRotation;
+        return body;
+    }
+    BotMovement& Bot(Vec3 position) {
+        GameObject* made = host.Instantiate(Template{"BotCharacter"}, position, Quaternion::Euler(0, 180, 0));
+        EXPECT_TRUE(made);
+        host.Frame(kStep);
+        return *made->GetComponent<BotMovement>();
+    }
+    template <typename T>
+    T& Built(GameObject& on, void (*set)(T&)) {
+        host.BeginBuild();
+        T& c = on.AddComponent<T>();
+        set(c);
+        host.EndBuild();
+        return c;
+    }
+};
+
+TEST_F(LevelObjectsTest, ShuttleStrokes) {
+    struct Case {
+        const char* what;
+        bool backPowerBoost;
+        float leftShift, rightShift;
+        std::vector<float> strokeSpeeds;  // the speed of each stroke, starting towards the upper end
+    };
+    const Case cases[] = {
+        {"plain", false, 1, 1, {2, 2, 2, 2, 2}},
+        {"back power boost", true, 1, 1, {2, 2, 52, 2, 52, 2}},
+        {"boost placed at its upper end", true, 1, 0, {2, 2, 52, 2, 52}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& block = host.CreateGameObject("Shuttle");
+        block.transform().SetPosition({0, 30, 0});
+        MovingObstacle& shuttle = block.AddComponent<MovingObstacle>();
+        shuttle.SetEnabled(false);
+        shuttle.BackPowerBoost = c.backPowerBoost;
+        shuttle.leftShift = c.leftShift;
+        shuttle.rightShift = c.rightShift;
+        shuttle.SetEnabled(true);
+        std::vector<float> strokes;
+        bool dir = shuttle.dirRight;
+        strokes.push_back(shuttle.speed);
+        for (int i = 0; i < 3000 && strokes.size() < c.strokeSpeeds.size(); ++i) {
+            host.Frame(1.0f / 60);
+            const float x = block.transform().position().x;
+            EXPECT_GE(x, -c.leftShift - 1e-4f);
+            EXPECT_LE(x, c.rightShift + 1e-4f);
+            if (shuttle.dirRight != dir) {
+                dir = shuttle.dirRight;
+                strokes.push_back(shuttle.speed);
+            }
+        }
+        EXPECT_EQ(strokes, c.strokeSpeeds);
+        host.DestroyImmediate(block);
+    }
+}
+
+TEST_F(LevelObjectsTest, ShuttleWithBothShiftsZeroStaysInPlace) {
+    GameObject& block = host.CreateGameObject("Shuttle");
+    block.transform().SetPosition({3, 30, -2});
+    Built<MovingObstacle>(block, [](MovingObstacle& m) { m.isForward = true; });
+    for (int i = 0; i < 120; ++i) {
+        host.Frame(1.0f / 60);
+        ASSERT_TRUE(ApproximatelyEqual(block.transform().position(), {3, 30, -2})) << "frame " << i;
+    }
+}
+
+TEST_F(LevelObjectsTest, PadWithNoWindUpLaunchesFromItsRoutineNotFromTheEntry) {
+    BoxCollider& volume = Box("Pad", {0, 30, 0}, {4, 1, 4}, 0, true);
+    Bounce& pad = volume.gameObject().AddComponent<Bounce>();
+    pad.powerOfBounce = 10;
+    pad.recoilTime = 1;
+    host.Frame(kStep);
+    Rigidbody& runner = Runner({100, 30, 0});
+    Collider& collider = *runner.GetComponent<Collider>();
+    pad.OnTriggerEnter(collider);
+    EXPECT_TRUE(pad.wasUsed);
+    EXPECT_EQ(runner.velocity().y, 0) << "not within the entry";
+    host.Frames(2, kStep);  // launched after the wait, felt in the next physics step
+    EXPECT_NEAR(runner.velocity().y, 10, 0.5f);
+}
+
+TEST_F(LevelObjectsTest, PadLaunchesWhoeverIsOnItAtTheEndOfTheWindUp) {
+    BoxCollider& volume = Box("Pad", {0, 30, 0}, {4, 1, 4}, 0, true);
+    Bounce& pad = volume.gameObject().AddComponent<Bounce>();
+    pad.powerOfBounce = 12;
+    pad.preparingTime = 0.5f;
+    pad.recoilTime = 2;
+    host.Frame(kStep);
+    // Away from the volume: the test says when each one enters and leaves.
+    Rigidbody& first = Runner({100, 30, 0});
+    Rigidbody& second = Runner({104, 30, 0});
+    Rigidbody& leaver = Runner({108, 30, 0});
+    Rigidbody& untagged = Runner({112, 30, 0}, "Untagged");
+    pad.OnTriggerEnter(*first.GetComponent<Collider>());
+    host.Run(0.2f, kStep);
+    pad.OnTriggerEnter(*second.GetComponent<Collider>());
+    pad.OnTriggerEnter(*leaver.GetComponent<Collider>());
+    pad.OnTriggerEnter(*untagged.GetComponent<Collider>());
+    host.Run(0.1f, kStep);
+    pad.OnTriggerExit(*leaver.GetComponent<Collider>());
+    EXPECT_EQ(first.velocity().y, 0) << "still winding up";
+    host.Run(0.25f, kStep);
+    EXPECT_NEAR(first.velocity().y, 12, 0.5f);
+    EXPECT_NEAR(second.velocity().y, 12, 0.5f) << "launched together";
+    EXPECT_EQ(leaver.velocity().y, 0) << "stepped off during the wind-up";
+    EXPECT_EQ(untagged.velocity().y, 0);
+
+    // Recoiling: a new entry is listed but sets nothing off.
+    first.SetVelocity(Vec3::Zero());
+    pad.OnTriggerEnter(*leaver.GetComponent<Collider>());
+    host.Run(1, kStep);
+    EXPECT_EQ(leaver.velocity().y, 0);
+    EXPECT_EQ(pad.dudes.size(), 3u);
+}
+
+TEST_F(LevelObjectsTest, FanBlowsACharacterWhateverItsTag) {
+    BotMovement& bot = Bot({0, 0.1f, -20});
+    bot.gameObject().tag = "Untagged";
+    BoxCollider& box = Box("Fan", {0, 30, 0}, {2, 2, 2});
+    Fan& fan = box.gameObject().AddComponent<Fan>();
+    Collision touch;
+    touch.gameObject = &bot.gameObject();
+    touch.rigidbody = bot.GetComponent<Rigidbody>();
+    fan.OnCollisionEnter(touch);
+    EXPECT_TRUE(bot.isFlying());
+    Steps(1);
+    EXPECT_GT(bot.GetComponent<Rigidbody>()->velocity().y, 3);
+}
+
+TEST_F(LevelObjectsTest, RampPushesOnlyOnceItHasADirection) {
+    for (bool withDirection : {false, true}) {
+        SCOPED_TRACE(withDirection ? "Direction set" : "default Direction");
+        BoxCollider& floor = Box("Ramp", {withDirection ? 30.0f : -30.0f, 19.5f, 0}, {10, 1, 10});
+        floor.SetDynamicFriction(0);
+        Ramp& ramp = floor.gameObject().AddComponent<Ramp>();
+        if (withDirection) ramp.Direction = {0, 0, -1};
+        BoxCollider& box = Box("Crate", {floor.transform().position().x, 20.5f, 0}, {1, 1, 1});
+        box.SetDynamicFriction(0);
+        Rigidbody& crate = box.gameObject().AddComponent<Rigidbody>();
+        crate.constraints = RigidbodyConstraints::FreezeRotation;
+        Steps(50);
+        if (withDirection) EXPECT_LT(crate.velocity().z, -3);
+        else EXPECT_NEAR(crate.velocity().z, 0, 1e-3f);
+    }
+}
+
+TEST_F(LevelObjectsTest, ElevatorCarriesACharacterAndLetsGoWhenItStepsOff) {
+    BoxCollider& floor = Box("Elevator", {0, 0.25f, -30}, {6, 0.5f, 6});
+    floor.gameObject().AddComponent<ElevatorHandler>();
+    Player& player = Spawn({0, 0.6f, -30});
+    ASSERT_TRUE(StepUntil([&] { return player.transform().parent() == &floor.transform(); }, 100));
+    // Carried: the floor moves, the rider with it.
+    const float before = player.transform().position().x;
+    floor.transform().SetPosition({1.5f, 0.25f, -30});
+    EXPECT_NEAR(player.transform().position().x, before + 1.5f, 1e-4f);
+    // Off the floor, back on the ground: let go.
+    player.transform().SetParent(nullptr, true);
+    player.transform().SetPosition({0, 0.1f, -10});
+    ASSERT_TRUE(StepUntil([&] { return player.grounded(); }, 100));
+    Steps(5);
+    EXPECT_EQ(player.transform().parent(), nullptr);
+}
+
+TEST_F(LevelObjectsTest, CheeseWaitsFrozenAndTripsOnlyWhenFast) {
+    GameObject& cheese = host.CreateGameObject("Cheese");
+    cheese.transform().SetPosition({20, 1, -20});
+    cheese.AddComponent<BoxCollider>().SetSize({2, 2, 2});
+    Rigidbody& body = cheese.AddComponent<Rigidbody>();
+    Cheeze& cheeze = cheese.AddComponent<Cheeze>();
+    round->gameState = "GameCountdown";
+    Steps(30);
+    EXPECT_EQ(body.constraints, RigidbodyConstraints::FreezeAll);
+    EXPECT_TRUE(ApproximatelyEqual(cheese.transform().position(), {20, 1, -20}, 1e-3f));
+    round->gameState = round->GameInProgress;
+    Steps(1);
+    using C = RigidbodyConstraints;
+    EXPECT_EQ(body.constraints, C::FreezePositionX | C::FreezeRotationX | C::FreezeRotationZ);
+
+    const struct {
+        float vz;
+        bool trips;
+    } cases[] = {{-3, false}, {-5, false}, {-6, true}, {4, false}};
+    for (const auto& c : cases) {
+        BotMovement& bot = Bot({-20, 0.1f, -20 + c.vz * 3});
+        body.SetVelocity({0, 0, c.vz});
+        Collision touch;
+        touch.gameObject = &bot.gameObject();
+        cheeze.OnCollisionEnter(touch);
+        EXPECT_EQ(bot.isStumbling(), c.trips) << "cheese at " << c.vz;
+    }
+}
+
+TEST_F(LevelObjectsTest, BarrelTurnsAtItsTargetAndNeverWhenTheTargetIsOffTheSurface) {
+    // A 10 wide strip of its own, away from the ground.
+    BoxCollider& strip = Box("Strip", {0, 19.5f, 200}, {10, 1, 12});
+    GameObject& surfaceObject = host.CreateGameObject("Surface");
+    host.BeginBuild();
+    NavMeshSurface& surface = surfaceObject.AddComponent<NavMeshSurface>();
+    surface.geometryRoot = &strip.transform();
+    host.EndBuild();
+    ASSERT_TRUE(surface.navMesh());
+
+    const struct {
+        const char* what;
+        float wideness;
+        bool turns;
+    } cases[] = {{"on the strip", 3, true}, {"just off its edge", 5.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& barrel = host.CreateGameObject("Barrel");
+        barrel.transform().SetPosition({0, 20, 200});
+        NavMeshAgent& agent = barrel.AddComponent<NavMeshAgent>();
+        agent.speed = 6;
+        Barrels& barrels = barrel.AddComponent<Barrels>();
+        barrels.MapWideness = c.wideness;
+        host.Frame(kStep);
+        const bool first = barrels.isMovingLeft;
+        int turns = 0;
+        bool last = first;
+        for (int i = 0; i < 300; ++i) {
+            host.Frame(kStep);
+            if (barrels.isMovingLeft != last) ++turns;
+            last = barrels.isMovingLeft;
+            EXPECT_LE(std::fabs(barrel.transform().position().x), 5.0f);
+        }
+        if (c.turns) EXPECT_GE(turns, 2);
+        else EXPECT_EQ(turns, 0);
+        host.DestroyImmediate(barrel);
+    }
+}
+
+TEST_F(LevelObjectsTest, SpawnerRemovesItselfAndLeavesTheCopy) {
+    GameObject& spawner = host.CreateGameObject("Spawner");
+    spawner.transform().SetPosition({4, 2, -8});
+    Built<ObjectSpawning>(spawner, [](ObjectSpawning& s) {
+        s.objectToSpawn = Template{"HexTile"};
+        s.removeSpawnerAfterSpawn = true;
+    });
+    host.Frame(kStep);
+    EXPECT_EQ(host.FindByName("Spawner"), nullptr);
+    GameObject* copy = host.FindByName("HexTile");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(ApproximatelyEqual(copy->transform().position(), {4, 2, -8}));
+}
+
+TEST_F(LevelObjectsTest, HexTileBreaksOnceHoweverManyCharactersTouchIt) {
+    GameObject* tile = host.Instantiate(Template{"HexTile"}, {0, 20, 0});
+    ASSERT_TRUE(tile);
+    Ref<GameObject> tileRef = tile;
+    host.Frame(kStep);
+    HexCookie* cookie = tile->GetComponentInChildren<HexCookie>();
+    ASSERT_TRUE(cookie);
+    Rigidbody& a = Runner({100, 21, 0});
+    Rigidbody& b = Runner({104, 21, 0});
+    Rigidbody& stranger = Runner({108, 21, 0}, "Untagged");
+    cookie->OnTriggerEnter(*stranger.GetComponent<Collider>());
+    host.Run(0.5f, kStep);
+    EXPECT_TRUE(tile->GetComponent<Collider>()->enabled()) << "only a character breaks it";
+    cookie->OnTriggerEnter(*a.GetComponent<Collider>());
+    host.Run(0.2f, kStep);
+    cookie->OnTriggerEnter(*b.GetComponent<Collider>());
+    host.Run(0.3f, kStep);
+    ASSERT_TRUE(tileRef);
+    EXPECT_FALSE(tile->GetComponent<Collider>()->enabled()) << "the collider goes first";
+    Transform* left = tile->transform().Find("Left");
+    ASSERT_TRUE(left);
+    EXPECT_LT(left->position().y, 20) << "the halves drop";
+    host.Run(1.5f, kStep);
+    EXPECT_FALSE(tileRef) << "then the tile is removed";
+    int splits = 0;
+    for (const auto& line : host.log().lines()) splits += line.text == "player" ? 1 : 0;
+    EXPECT_EQ(splits, 2);
+}
+
+}  // namespace
