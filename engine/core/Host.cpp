@@ -598,7 +598,8 @@ void Host::RunTasks() {
     if (_delays.empty()) return;
     const double now = _clock.realtimeSinceStartup + 1e-7;
     const uint64_t before = _delaySequence;
-    std::vector<PendingDelay> due;
+    std::vector<PendingDelay>& due = _dueDelays;
+    due.clear();
     std::erase_if(_delays, [&](const PendingDelay& d) {
         if (d.wakeAt > now || d.sequence >= before) return false;
         due.push_back(d);
@@ -607,7 +608,8 @@ void Host::RunTasks() {
     std::sort(due.begin(), due.end(), [](const PendingDelay& a, const PendingDelay& b) {
         return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.sequence < b.sequence;
     });
-    for (auto& d : due) d.frame.resume();
+    // Resuming only ever adds to _delays, never to the buffer, so the loop reads a list that stays put.
+    for (size_t i = 0; i < due.size(); ++i) due[i].frame.resume();
 }
 
 // --- instance slots

@@ -209,6 +209,7 @@ private:
         std::coroutine_handle<> frame;
     };
     std::vector<PendingDelay> _delays;
+    std::vector<PendingDelay> _dueDelays;  // RunTasks' buffer, kept so a frame that wakes a task allocates nothing
     std::vector<std::coroutine_handle<>> _liveTasks;
     uint64_t _delaySequence = 0;
 

@@ -120,8 +120,18 @@ void CharacterMovement::FixedUpdate() {
     }
 
     if (_isStumbling) {
-        if (Stopped()) GetUp();
-        else _rigidbody->constraints = RigidbodyConstraints::None;
+        if (Stopped()) {
+            GetUp();
+        } else {
+            _rigidbody->constraints = RigidbodyConstraints::None;
+            // A character lying on the ground scrapes to a halt: its capsule has no friction,
+            // so without this brake a knock-down would slide it off the course.
+            if (_grounded) {
+                const Vec3 v = _rigidbody->velocity();
+                const float keep = 1 / (1 + kDownedBrake * Time::fixedDeltaTime());
+                _rigidbody->AddForce({v.x * (keep - 1), 0, v.z * (keep - 1)}, ForceMode::VelocityChange);
+            }
+        }
         return;
     }
 

@@ -55,6 +55,7 @@ public:
     static constexpr float kStumbleImpulse = 30;
     static constexpr float kPunchImpulse = 2;
     static constexpr float kDirtSlowdown = 2;
+    static constexpr float kDownedBrake = 4;  // per second, on the ground while knocked down
     static constexpr float kFacingYaw = 180;  // down the course
 
     // --- live state that boosters, obstacles and controllers read and write

@@ -43,6 +43,7 @@ constexpr std::array<Vehicle, 4> kVehicles{{{"BoosterOne_Wheel_Bike", 0.4f},
 
 void Player::Start() {
     CharacterMovement::Start();
+    if (GroundCheck) _groundCheckHeight = GroundCheck->localPosition().y;
     if (timeForSmoothCamera == 0) timeForSmoothCamera = 1;
 
     isOffline = GameValuesManager::Instance && GameValuesManager::Instance->isOffline;
@@ -235,6 +236,13 @@ Routine Player::Boost() {
 
 void Player::SetCapsuleCentreHeight(float height) {
     if (auto* capsule = GetComponent<CapsuleCollider>()) capsule->SetCenter({0, height, 0});
+    // A lower capsule lifts the root by as much: the ground probe goes down with the capsule so
+    // that a rider still finds the floor (and drives at BoostSpeed, and can jump).
+    if (GroundCheck) {
+        Vec3 probe = GroundCheck->localPosition();
+        probe.y = _groundCheckHeight - (kCapsuleCentreHeight - height);
+        GroundCheck->SetLocalPosition(probe);
+    }
 }
 
 // --- network

@@ -79,6 +79,7 @@ public:
     void OnTriggerEnter(Collider& other) override;
 
 private:
+    float _groundCheckHeight = 0;  // the probe's own height, without a vehicle
     float JoystickHorizontal() const;
     float JoystickVertical() const;
     void RequestJumpWithCameraTilt();

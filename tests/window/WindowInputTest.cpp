@@ -114,3 +114,22 @@ TEST_F(WindowInput, EscapeIsTheBackKeyAndTheCloseButtonQuits) {
     opened.Value()->PumpEvents();
     EXPECT_TRUE(other.quitRequested());
 }
+
+TEST_F(WindowInput, AfterAResizeTheInterfaceFillsTheNewWindowAndTakesClicksThere) {
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    SDL_SetWindowSize(view->window().sdl(), 800, 450);
+    ASSERT_TRUE(RunUntil([&] { return view->window().width() == 800 && view->window().height() == 450; }, 2));
+    GameObject* play = GameObject::Find("PlayOfflineButton");
+    ASSERT_TRUE(play);
+    Canvas* canvas = play->GetComponentInParent<Canvas>();
+    const Rect button = UiRenderer::ScreenMap(*canvas, 800, 450).ToPixels(play->GetComponent<RectTransform>()->CanvasRect());
+    // The button keeps its corner: bottom right, 60 reference pixels in, scaled to the window.
+    EXPECT_NEAR(button.x + button.width, 800 - 60 * 800.0f / 1920, 1);
+    PushMouseButton(Centre(button), true);
+    PushMouseButton(Centre(button), false);
+    const bool racing = RunUntil([&] {
+        const std::string& scene = host->scenes().activeSceneName();
+        return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
+    }, 30);
+    EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
+}

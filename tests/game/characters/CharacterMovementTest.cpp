@@ -179,7 +179,7 @@ TEST_F(CharacterMovementTest, SecondStumbleGivesNoSecondImpulseAndResetsNothing)
 }
 
 TEST_F(CharacterMovementTest, StumbleGetsUpWhenTheTimerRunsOut) {
-    Player& player = Spawn({0, 60, 0});  // falling all the while: never stopped
+    Player& player = Spawn({0, 200, 0});  // falling all the while: never stopped
     player.Stumble();
     host.Run(3.9f, kStep);
     EXPECT_TRUE(player.isStumbling());

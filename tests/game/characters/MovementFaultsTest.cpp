@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/flow/GameValuesManager.h"
+#include "tests/game/characters/CharacterWorld.h"
+
+using namespace character_test;
+
+namespace {
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+class MovementFaultsTest : public CharacterWorld {
+protected:
+    BotMovement& SpawnBot(Vec3 position) {
+        GameObject* made = host.Instantiate(Template{"BotCharacter"}, position, Quaternion::Euler(0, 180, 0));
+        EXPECT_TRUE(made);
+        host.Frame(kStep);
+        return *made->GetComponent<BotMovement>();
+    }
+};
+
+TEST_F(MovementFaultsTest, ABoostRidesOnTheGroundAtBoostSpeed) {
+    GameValuesManager& values = host.CreateGameObject("Values").AddComponent<GameValuesManager>();
+    for (int vehicle = 0; vehicle < 4; ++vehicle) {
+        SCOPED_TRACE(vehicle);
+        values.transportIndex = vehicle;
+        Player& player = Spawn({vehicle * 20.0f - 30, 0, 0});
+        player.AddBoosterPoints(1);
+        host.Run(1.0f, kStep);
+        input->HoldJoystick({0, 1});
+        player.TryApplyBoost();
+        ASSERT_TRUE(player.IsBoostActive);
+        int airborne = 0;
+        float fastest = 0;
+        for (int i = 0; i < 150; ++i) {
+            host.Frame(kStep);
+            if (i > 10 && !player.grounded()) ++airborne;
+            fastest = std::max(fastest, Flat(player.body()->velocity()).Magnitude());
+        }
+        input->ReleaseJoystick();
+        EXPECT_EQ(airborne, 0) << "the rider hovered";
+        EXPECT_GE(fastest, 11.0f);
+        Component::Destroy(player.gameObject());
+        host.Frame(kStep);
+    }
+}
+
+TEST_F(MovementFaultsTest, AKnockedDownCharacterStopsWithinAFewMetres) {
+    Player& player = Spawn({-10, 0, 0});
+    BotMovement& bot = SpawnBot({10, 0, 0});
+    input->HoldJoystick({0, 1});
+    host.Run(1.5f, kStep);
+    const Vec3 playerDown = player.transform().position(), botDown = bot.transform().position();
+    player.Stumble();
+    bot.Stumble();
+    input->ReleaseJoystick();
+    ASSERT_TRUE(player.isStumbling());
+    ASSERT_TRUE(bot.isStumbling());
+    ASSERT_TRUE(StepUntil([&] { return !player.isStumbling() && !bot.isStumbling(); }, 400));
+    EXPECT_LT(Vec3::Distance(Flat(playerDown), Flat(player.transform().position())), 5.0f);
+    EXPECT_LT(Vec3::Distance(Flat(botDown), Flat(bot.transform().position())), 5.0f);
+}
+
+TEST_F(MovementFaultsTest, BotsAndThePlayerRunAtTheSameGroundSpeed) {
+    Player& player = Spawn({-10, 0, 0});
+    BotMovement& bot = SpawnBot({10, 0, 0});
+    input->HoldJoystick({0, 1});
+    host.Run(2.0f, kStep);
+    const float playerSpeed = Flat(player.body()->velocity()).Magnitude();
+    const float botSpeed = Flat(bot.body()->velocity()).Magnitude();
+    input->ReleaseJoystick();
+    EXPECT_NEAR(playerSpeed, player.SpeedOnGround, 0.05f);
+    EXPECT_NEAR(botSpeed, bot.SpeedOnGround, 0.05f);
+}
+
+}  // namespace
