@@ -225,8 +225,8 @@ void GameApp::Subscribe() {
     GameEvents& events = _host->System<GameEvents>();
     events.roundStarted.Add([this](const RoundStarted& e) {
         const int round = RoundNumber(e.round);
-        Progress(fmt::format("round {} on {}: {} runners ({} people, {} bots), {} qualify", round, e.course, e.runners,
-                             e.people, e.bots, e.quota));
+        Progress(fmt::format("round {} on {}: {} runners, {} qualify ({} people, {} bots)", round, e.course, e.runners,
+                             e.quota, e.people, e.bots));
         _report.Write(_host->clock().realtimeSinceStartup, "round_started",
                       {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota},
                        {"people", e.people}, {"bots", e.bots}});
