@@ -162,7 +162,7 @@ TEST(OnlineRound, APlayerKilledMidRoundLeavesAndTheRoundGoesOn) {
     const std::string address = StartServer(server);
     ASSERT_FALSE(address.empty()) << server.output();
     auto games = PlayInOneRoom(players, address);
-    for (auto& g : games) ASSERT_TRUE(g->WaitForLine(" runners, ", kRoundMs)) << g->output();
+    for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
 
     for (auto& p : players) EXPECT_EQ(RoomOf(*p), RoomOf(*players[0]));
     games[2]->Signal(SIGKILL);
@@ -192,7 +192,7 @@ TEST(OnlineRound, TheServerKilledMidRoundSendsEveryoneToTheLobbyAndTheyReconnect
     ASSERT_FALSE(address.empty()) << server->output();
     const std::string port = address.substr(address.find(':') + 1);
     auto games = PlayInOneRoom(players, address);
-    for (auto& g : games) ASSERT_TRUE(g->WaitForLine(" runners, ", kRoundMs)) << g->output();
+    for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
 
     EXPECT_EQ(RoomOf(*players[0]), RoomOf(*players[1]));
     server->Signal(SIGKILL);
