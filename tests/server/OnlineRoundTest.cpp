@@ -49,11 +49,18 @@ public:
             std::to_string(rounds), "--seed", _seed, "--ad-fill", "0", "--data-dir", _folder.string(), "--report",
             (_folder / "report.jsonl").string()});
     }
+    // The events once the game was in a room: a player eliminated in the training course plays it
+    // again on the next start, before going online.
     std::vector<nlohmann::json> Report(const std::string& event) const {
         std::vector<nlohmann::json> found;
         std::ifstream lines(_folder / "report.jsonl");
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && nlohmann::json::parse(line).at("event") == event) found.push_back(nlohmann::json::parse(line));
+        bool online = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            nlohmann::json entry = nlohmann::json::parse(line);
+            online = online || entry.at("event") == "room_joined";
+            if (online && entry.at("event") == event) found.push_back(std::move(entry));
+        }
         return found;
     }
     // Polls the game's log until it holds the text; false after the time.
