@@ -115,14 +115,19 @@ int LoadRun::Run() {
         worker->thread = std::thread([&, worker] {
             LatencyHistogram local;
             LoadClient::Counters counters;
+            double nextReport = 0, longest = 0;
             while (!stop) {
                 const bool measure = measuring;
                 // Waits up to a millisecond for traffic, so an idle thread does not spin.
                 worker->host.Service(1);
+                // One clock reading a pass: every player steps at the time its traffic was taken in.
                 const double began = now();
-                for (auto& c : worker->clients) c->Step(now(), measure ? &local : nullptr, counters);
+                for (auto& c : worker->clients) c->Step(began, measure ? &local : nullptr, counters);
                 worker->host.Flush();
-                const double pass = now() - began;
+                longest = std::max(longest, now() - began);
+                // Handed to the main thread ten times a second: merging a histogram costs more than a pass.
+                if (began < nextReport) continue;
+                nextReport = began + 0.1;
                 std::map<std::string, int> rooms;
                 int inRoom = 0;
                 for (auto& c : worker->clients)
@@ -133,10 +138,11 @@ int LoadRun::Run() {
                     worker->counters.Add(counters);
                     worker->rooms.swap(rooms);
                     worker->inRoom = inRoom;
-                    worker->loopSeconds = std::max(worker->loopSeconds, pass);
+                    worker->loopSeconds = std::max(worker->loopSeconds, longest);
                 }
                 local = LatencyHistogram();
                 counters = {};
+                longest = 0;
             }
             for (auto& c : worker->clients) c->Stop();
             worker->host.Flush();

@@ -34,10 +34,7 @@ public:
     }
 
     void Send(uint8_t channel, std::span<const uint8_t> bytes) override {
-        if (!_peer || !_connected) return;
-        const bool reliable = channel != NetLimits::kStateChannel;
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-        if (packet && enet_peer_send(_peer, channel, packet) != 0) enet_packet_destroy(packet);
+        if (_peer && _connected) EnetLibrary::Send(_peer, channel, bytes);
     }
 
     void Disconnect(DropReason reason) override {
@@ -67,9 +64,7 @@ public:
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 out.kind = TransportEvent::Kind::Disconnected;
-                out.reason = e.data != 0 ? DropReasonFromCode(e.data).value_or(DropReason::ServerMisbehaved)
-                             : _connected ? DropReason::Timeout
-                                          : DropReason::ConnectFailed;
+                out.reason = EnetLibrary::ServerEndReason(e.data, _connected);
                 _connected = false;
                 _peer->data = nullptr;
                 _peer = nullptr;
