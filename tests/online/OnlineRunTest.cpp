@@ -86,7 +86,7 @@ protected:
         games.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
             TUMBLERUN_APP, "--headless", "--autoplay", "--mode", "online", "--server", address, "--seed",
             std::to_string(i), "--name", "Runner" + std::to_string(i), "--data-dir", Data(i).string(), "--report",
-            Report(i).string(), "--rounds", "1", "--ad-fill", "0", "--max-game-seconds", "400"}));
+            Report(i).string(), "--rounds", "1", "--max-game-seconds", "400"}));
     }
 
     // The first game makes the room; the others join it while its master client adds bots.
