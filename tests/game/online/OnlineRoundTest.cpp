@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/navigation/NavMeshAgent.h"
+#include "game/characters/PowerBooster.h"
 #include "game/level/Barrels.h"
 
 #include "tests/game/online/OnlineFixture.h"
@@ -161,6 +162,36 @@ TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
 }
 
 
+// A booster item is used up on every client when a person's character runs through it, but only
+// that person's own client fills its bar: the copies elsewhere start nothing on their switched-off
+// bars.
+TEST_F(OnlineRound, ABoosterTakenByAPersonFillsOnlyTheirOwnBarAndIsGoneEverywhere) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
+    Player* bobs = nullptr;
+    for (Player* p : H(1).FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) bobs = p;
+    ASSERT_TRUE(bobs);
+    auto boosters = [&](size_t i) { return H(i).FindObjectsOfType<PowerBooster>().size(); };
+    const size_t before = boosters(0);
+    ASSERT_GT(before, 0u);
+    ASSERT_EQ(boosters(1), before);
+    {
+        Host::Scope scope(H(1));
+        PowerBooster* item = H(1).FindObjectOfType<PowerBooster>();
+        bobs->transform().SetPosition(item->transform().position());
+        bobs->body()->SetVelocity(Vec3::Zero());
+    }
+    ASSERT_TRUE(RunUntil([&] { return boosters(0) < before && boosters(1) < before && boosters(2) < before; }, 3))
+        << "the item must go on every client as Bob's character and its copies pass through it";
+    EXPECT_TRUE(bobs->allowBoost()) << "Bob's own bar is full";
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(H(i).log().Contains("couldn't be started")) << "host " << i;
+        if (i == 1) continue;
+        for (Player* p : H(i).FindObjectsOfType<Player>())
+            EXPECT_FALSE(p->allowBoost()) << "host " << i << ": a copy's bar stays as it was";
+    }
+}
 }  // namespace
 }  // namespace online_test
 
