@@ -262,7 +262,9 @@ void Host::RequestStart(Component& c) {
     _startQueue.emplace_back(&c);
 }
 
-GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotation, Transform* parent) {
+// Builds the template and lets `place` put its root before the new objects wake.
+template <class Place>
+GameObject* Host::Build(const Template& t, Place&& place) {
     Scope scope(*this);
     const TemplateRegistry::Builder* builder = _templates.Find(t.name);
     if (!builder) {
@@ -272,24 +274,20 @@ GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotat
     }
     BeginBuild();
     GameObject& root = (*builder)(*this);
-    if (parent) root.transform().SetParent(parent, false);
-    root.transform().SetPositionAndRotation(position, rotation);
+    place(root);
     EndBuild();
     return &root;
 }
 
+GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotation, Transform* parent) {
+    return Build(t, [&](GameObject& root) {
+        if (parent) root.transform().SetParent(parent, false);
+        root.transform().SetPositionAndRotation(position, rotation);
+    });
+}
+
 GameObject* Host::InstantiateInPlace(const Template& t) {
-    Scope scope(*this);
-    const TemplateRegistry::Builder* builder = _templates.Find(t.name);
-    if (!builder) {
-        _log.Write(LogLevel::Error, fmt::format("Instantiate: there is no template named \"{}\"", t.name),
-                   _clock.realtimeSinceStartup);
-        return nullptr;
-    }
-    BeginBuild();
-    GameObject& root = (*builder)(*this);
-    EndBuild();
-    return &root;
+    return Build(t, [](GameObject&) {});
 }
 
 void Host::Destroy(Object& object) {
@@ -643,13 +641,13 @@ Task::promise_type::promise_type() : host(&Host::Current()) {
 Task::promise_type::~promise_type() { host->UntrackTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
 
 std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-    auto state = h.promise().state;
-    Host* host = h.promise().host;
-    state->done = true;
-    std::coroutine_handle<> continuation = state->continuation;
-    if (state->error && !continuation)
-        host->log().Write(LogLevel::Error, fmt::format("A task failed: {}", ExceptionText(state->error)),
-                          host->clock().realtimeSinceStartup);
+    auto shared = h.promise().state;
+    Host* owner = h.promise().host;
+    shared->done = true;
+    std::coroutine_handle<> continuation = shared->continuation;
+    if (shared->error && !continuation)
+        owner->log().Write(LogLevel::Error, fmt::format("A task failed: {}", ExceptionText(shared->error)),
+                           owner->clock().realtimeSinceStartup);
     h.destroy();
     return continuation ? continuation : std::noop_coroutine();
 }
