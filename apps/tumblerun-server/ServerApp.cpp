@@ -209,7 +209,9 @@ int ServerApp::Run() {
     }
     log.Write(LogLevel::Info, fmt::format("stopping: telling {} peers", server.peerCount()), seconds());
     server.Shutdown();
-    transport.Drain(500);
+    // On a lossy link a goodbye may need a resend or two (a round trip and more each) to arrive;
+    // the drain ends as soon as every peer has it.
+    transport.Drain(2000);
     log.Write(LogLevel::Info, "stopped", seconds());
     return 0;
 }
