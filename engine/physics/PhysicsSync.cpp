@@ -106,7 +106,7 @@ void PhysicsSync::Joined(ColliderState& c) {
 void PhysicsSync::Leaving(ColliderState& c) {
     SetPlacement(c, Placement::None);
     c.transform->Unwatch();
-    std::erase(_pendingColliders, &c);
+    if (std::erase(_pendingColliders, &c)) ++_pendingGeneration;
 }
 
 void PhysicsSync::Retuned(ColliderState& c) {
@@ -115,6 +115,7 @@ void PhysicsSync::Retuned(ColliderState& c) {
 }
 
 void PhysicsSync::MarkPending(ColliderState& c) {
+    if (c.query.fresh) _staleViews.push_back(&c);
     c.query.fresh = false;
     if (!c.pending) {
         c.pending = true;
@@ -243,6 +244,8 @@ void PhysicsSync::Apply() {
         c->query.ownMeshData.reset();
     }
     _pendingColliders.clear();
+    ++_pendingGeneration;
+    _staleViews.clear();
     for (BodyState* b : _pendingBodies) {
         b->pending = false;
         b->info.overlaid = b->stepped;
