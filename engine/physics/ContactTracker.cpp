@@ -87,7 +87,7 @@ void ContactTracker::Send(const Event& e, const std::vector<ContactPoint>* point
 void ContactTracker::Receivers(Collider& collider, Rigidbody* body, std::vector<Ref<Component>>& out) {
     out.clear();
     auto addObject = [&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy() || !o.hasContactHearers()) return;
         for (auto& c : o.components())
             if (c->hearsContacts()) out.emplace_back(c.get());
     };

@@ -224,11 +224,12 @@ void PhysicsQueries::Overlay(Query& q) {
         const ColliderState::QueryView& v = e.collider->query;
         Test(q, *e.collider, *v.shape, v.pose);
     }
+    _sync.BoundStepped();
     for (const PhysicsSync::Stepped& s : _sync.steppedBodies()) {
         if (q.done) return;
-        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
+        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers)) continue;
         const BodyState& b = *s.body;
-        if (b.pending || b.solids.empty()) continue;
+        if (b.pending || b.solids.empty() || !q.Crosses(s.min, s.max)) continue;
         EachSolid(b, b.bt->getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
             if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
         });

@@ -194,8 +194,15 @@ void PhysicsSync::TakeWriteBack(const std::vector<BodyState*>& written) {
         Stepped& s = _stepped.emplace_back();
         s.body = b;
         s.solidLayers = b->info.solidLayers;
-        b->bt->getCollisionShape()->getAabb(b->bt->getWorldTransform(), s.min, s.max);
     }
+    _steppedBounded = _stepped.empty();
+}
+
+void PhysicsSync::BoundStepped() {
+    if (_steppedBounded) return;
+    _steppedBounded = true;
+    for (Stepped& s : _stepped)
+        if (!s.body->pending) s.body->bt->getCollisionShape()->getAabb(s.body->bt->getWorldTransform(), s.min, s.max);
 }
 
 void PhysicsSync::ForgetStepped() {
@@ -204,6 +211,7 @@ void PhysicsSync::ForgetStepped() {
         if (!s.body->pending) s.body->info.overlaid = false;
     }
     _stepped.clear();
+    _steppedBounded = true;
 }
 
 // --- to Bullet

@@ -55,6 +55,9 @@ public:
         BodyState* body;
     };
     const std::vector<Stepped>& steppedBodies() const { return _stepped; }
+    // Takes the stepped bodies' bounds, once after a step and only if a query asks: a step
+    // without queries needs none. A pending body is left out (queries test it from the records).
+    void BoundStepped();
 
     // A fault in a collider's shape, once for as long as it lasts.
     void ReportShapeError(ColliderState& c, const std::string& error);
@@ -97,5 +100,6 @@ private:
     std::vector<ColliderState*> _staleViews;
     std::vector<BodyState*> _pendingBodies;
     std::vector<Stepped> _stepped;
+    bool _steppedBounded = true;
     std::vector<Transform*> _walk;  // kept between calls to save allocations
 };
