@@ -88,7 +88,7 @@ struct PhysicsQueries::Query {
 
 PhysicsQueries::PhysicsQueries(BulletWorld& bullet, PhysicsSync& sync, const SceneRecords& records)
     : _bullet(bullet), _sync(sync), _records(records) {
-    _stack.reserve(128);
+    _stack.resize(128);
     _found.reserve(16);
     _probe.setCollisionShape(&_probeShape);
 }
@@ -118,54 +118,31 @@ void PhysicsQueries::EachSolid(const BodyState& b, const btTransform& pose, Fn f
 
 void PhysicsQueries::Walk(Query& q) {
     _sync.TakeChanges();
-    btDbvtBroadphase& broadphase = _bullet.broadphase();
-    struct Leaves final : btDbvt::ICollide {
-        PhysicsQueries* self;
-        Query* query;
-        void Process(const btDbvtNode* leaf) override {
-            if (query->done) return;
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            self->Object(*query, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
-    } leaves;
-    leaves.self = this;
-    leaves.query = &q;
-    for (btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root || q.done) continue;
-        if (q.ray) {
-            // Bullet's own walk (children taken second first), but once something is hit, nothing
-            // that starts beyond it is opened: a ray down from a character stops at its floor.
-            _stack.resize(0);
-            _stack.push_back(tree.m_root);
-            while (_stack.size() > 0 && !q.done) {
-                const btDbvtNode* n = _stack[_stack.size() - 1];
-                _stack.pop_back();
+    const btDbvtVolume volume = btDbvtVolume::FromMM(q.min, q.max);
+    for (btDbvt& tree : _bullet.broadphase().m_sets) {
+        if (!tree.m_root) continue;
+        // Depth first, second child first as Bullet's own walks go, stopping once an any-hit query
+        // has its answer. A ray opens nothing that starts beyond its nearest hit so far: a ray down
+        // from a character stops at its floor.
+        size_t depth = 0;
+        _stack[depth++] = tree.m_root;
+        while (depth > 0 && !q.done) {
+            const btDbvtNode* n = _stack[--depth];
+            if (q.ray) {
                 const btVector3 bounds[2] = {n->volume.Mins(), n->volume.Maxs()};
                 btScalar enter = 1;
                 if (!btRayAabb2(q.from, q.inverse, q.signs, bounds, enter, 0, q.Reach())) continue;
-                if (n->isinternal()) {
-                    _stack.push_back(n->childs[0]);
-                    _stack.push_back(n->childs[1]);
-                } else {
-                    leaves.Process(n);
-                }
+            } else if (!Intersect(n->volume, volume)) {
+                continue;
             }
-            continue;
-        }
-        // The sphere's bounds against the tree, stopping once an any-hit query has its answer.
-        const btDbvtVolume volume = btDbvtVolume::FromMM(q.min, q.max);
-        _stack.resize(0);
-        _stack.push_back(tree.m_root);
-        while (_stack.size() > 0 && !q.done) {
-            const btDbvtNode* n = _stack[_stack.size() - 1];
-            _stack.pop_back();
-            if (!Intersect(n->volume, volume)) continue;
-            if (n->isinternal()) {
-                _stack.push_back(n->childs[0]);
-                _stack.push_back(n->childs[1]);
-            } else {
-                leaves.Process(n);
+            if (n->isleaf()) {
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+                Object(q, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                continue;
             }
+            if (depth + 2 > _stack.size()) _stack.resize(_stack.size() * 2);
+            _stack[depth++] = n->childs[0];
+            _stack[depth++] = n->childs[1];
         }
     }
     if (!q.done) Overlay(q);
@@ -227,9 +204,9 @@ void PhysicsQueries::Overlay(Query& q) {
     _sync.BoundStepped();
     for (const PhysicsSync::Stepped& s : _sync.steppedBodies()) {
         if (q.done) return;
-        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers)) continue;
+        if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
         const BodyState& b = *s.body;
-        if (b.pending || b.solids.empty() || !q.Crosses(s.min, s.max)) continue;
+        if (b.pending || b.solids.empty()) continue;
         EachSolid(b, b.bt->getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
             if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
         });

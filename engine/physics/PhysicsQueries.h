@@ -59,7 +59,7 @@ private:
     BulletWorld& _bullet;
     PhysicsSync& _sync;
     const SceneRecords& _records;
-    btAlignedObjectArray<const btDbvtNode*> _stack;
+    std::vector<const btDbvtNode*> _stack;  // the tree walk's, grown (rarely) by doubling
     std::vector<ColliderState*> _found;
     // The pending colliders' query views in the pending list's order, packed so that a query's
     // pass over them reads one array: a query between steps meets a dozen or more of them.

@@ -201,8 +201,16 @@ void PhysicsSync::TakeWriteBack(const std::vector<BodyState*>& written) {
 void PhysicsSync::BoundStepped() {
     if (_steppedBounded) return;
     _steppedBounded = true;
-    for (Stepped& s : _stepped)
-        if (!s.body->pending) s.body->bt->getCollisionShape()->getAabb(s.body->bt->getWorldTransform(), s.min, s.max);
+    const btVector3 far(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    for (Stepped& s : _stepped) {
+        if (s.body->pending) {
+            // Bounds that meet nothing: its shape may be gone already.
+            s.min = far;
+            s.max = -far;
+            continue;
+        }
+        s.body->bt->getCollisionShape()->getAabb(s.body->bt->getWorldTransform(), s.min, s.max);
+    }
 }
 
 void PhysicsSync::ForgetStepped() {
