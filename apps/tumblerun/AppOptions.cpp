@@ -11,12 +11,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include "engine/net/NetLimits.h"
 #include "engine/net/NetworkSettings.h"
 
 namespace {
 
 constexpr const char* kExitCodes = R"(Exit codes:
-  0  the goal was met (--until-scene, --runs), or the game was quit
+  0  the goal was met (--until-scene, --runs, --rounds), or the game was quit
   1  a file or folder could not be read or written (data folder, saved data, log, report)
   2  a bad flag, or bad content (the message names the file and the place in it)
   3  --max-game-seconds of game time passed before the goal
@@ -43,6 +44,7 @@ bool BadFlag(const std::string& message) {
 }
 
 struct FlagTexts {
+    std::string rounds;
     std::string runs, maxGameSeconds, seed, window, screenshotAt, adFill, adSeconds;
 };
 
@@ -52,6 +54,22 @@ bool ParseNumber(const std::string& text, double least, double& value) {
     const char* end = begin + text.size();
     auto [stop, error] = std::from_chars(begin, end, value);
     return error == std::errc() && stop == end && std::isfinite(value) && value >= least;
+}
+
+// A name the room service carries: UTF-8, 1 to kMaxNickNameChars characters, none of them control
+// characters (a name is shown as it is, in a line of its own).
+bool NameIsFit(const std::string& name) {
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++characters) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 0x2) return false;
+        if (length == 1 && (c < 0x20 || c == 0x7F)) return false;
+        i += length;
+    }
+    return characters >= 1 && characters <= NetLimits::kMaxNickNameChars;
 }
 
 bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
@@ -95,6 +113,12 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     }
     if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+    if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
+        return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
+                                   std::numeric_limits<int>::max()));
+    if (cli.count("--name") && !NameIsFit(options.name))
+        return BadFlag(fmt::format("--name: {} is not a name: 1 to {} characters of UTF-8 text, no control characters",
+                                   Shown(options.name), NetLimits::kMaxNickNameChars));
     if (cli.count("--server")) {
         NetworkSettings server;
         if (auto set = server.SetServer(options.server); !set) return BadFlag(set.ErrorMessage());
@@ -139,6 +163,13 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("FILE");
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
+    cli.add_option("--name", options.name, "The player's name, saved as the lobby's name field saves it; the nickname online")
+        ->type_name("NAME");
+    cli.add_option("--rounds", texts.rounds,
+                   "End (exit 0) after this many rounds of runs (the training course is none), once the scene after "
+                   "the last (the next course or the lobby) has loaded; 0: no limit")
+        ->type_name("N")
+        ->default_str(std::to_string(options.rounds));
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
     cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
         ->type_name("P")

@@ -18,6 +18,8 @@ struct AppOptions {
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
+    std::string name;               // the player's name (the nickname online), saved as the name field saves it
+    int rounds = 0;                 // end after this many rounds, once the scene after the last has loaded; 0: no limit
     bool quiet = false;
     // The simulated advert service: the share of advert loads that are filled, and how long an
     // advert stays on screen.

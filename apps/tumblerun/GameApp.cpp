@@ -1,9 +1,11 @@
 #include "GameApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/core.h>
 
@@ -18,6 +20,7 @@
 #include "engine/services/LocalPurchaseService.h"
 #include "engine/services/Services.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
@@ -26,12 +29,15 @@
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/characters/CharacterMovement.h"
+#include "game/online/PlayerNameInputField.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kLongestOnlineFrame = 0.1f;
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "tumblerun").string();
@@ -195,14 +201,20 @@ bool GameApp::Prepare(std::string& error) {
         }
         NetworkClient& client = _host->System<NetworkClient>();
         client.settings = network.Value();
-        client.SetTransportFactory([](const NetworkSettings& s) { return std::make_unique<EnetClientTransport>(s); });
+        client.SetTransportFactory([traffic = _traffic](const NetworkSettings& s) -> std::unique_ptr<ClientTransport> {
+            return std::make_unique<TrafficMeter>(std::make_unique<EnetClientTransport>(s), traffic);
+        });
     }
+    // The name the lobby's field would have saved: it becomes the nickname when the lobby starts.
+    if (!_options.name.empty()) PlayerPrefs::SetString(Com::Kelvaroth7::Wobbleon::PlayerNameInputField::PlayerNamePrefKey,
+                                                       _options.name);
     _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
     if (_options.autoplay)
         _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5, _options.buyPack);
     Subscribe();
+    if (!_options.server.empty()) SubscribeNetwork();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
     return true;
 }
@@ -213,9 +225,17 @@ void GameApp::Subscribe() {
     GameEvents& events = _host->System<GameEvents>();
     events.roundStarted.Add([this](const RoundStarted& e) {
         const int round = RoundNumber(e.round);
-        Progress(fmt::format("round {} on {}: {} runners, {} qualify", round, e.course, e.runners, e.quota));
+        Progress(fmt::format("round {} on {}: {} runners ({} people, {} bots), {} qualify", round, e.course, e.runners,
+                             e.people, e.bots, e.quota));
         _report.Write(_host->clock().realtimeSinceStartup, "round_started",
-                      {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota}});
+                      {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota},
+                       {"people", e.people}, {"bots", e.bots}});
+        _trainingRound = e.training;
+        _trafficAtRoundStart = *_traffic;
+        _roundStartedAt = _host->clock().realtimeSinceStartup;
+        _remoteLast.clear();
+        _largestRemoteStep = 0;
+        _remoteTeleports = 0;
     });
     events.characterQualified.Add([this](const CharacterQualified& e) {
         _report.Write(_host->clock().realtimeSinceStartup, "character_qualified",
@@ -233,6 +253,21 @@ void GameApp::Subscribe() {
                        {"place", Place(e.place)}, {"stumbles", e.stumbles}, {"respawns", e.respawns},
                        {"first_finish", RaceTime(e.firstFinish)}, {"last_qualifier", RaceTime(e.lastQualifier)},
                        {"player_stumbles", e.playerStumbles}, {"player_respawns", e.playerRespawns}});
+        if (!_options.server.empty()) {
+            // What the round cost the connection, from its countdown to its end, and how smoothly
+            // the others' characters moved here.
+            const double seconds = _host->clock().realtimeSinceStartup - _roundStartedAt;
+            _report.Write(_host->clock().realtimeSinceStartup, "round_network",
+                          {{"round", round},
+                           {"seconds", seconds},
+                           {"bytes_sent", static_cast<double>(_traffic->sent - _trafficAtRoundStart.sent)},
+                           {"bytes_received", static_cast<double>(_traffic->received - _trafficAtRoundStart.received)},
+                           {"largest_remote_step", static_cast<double>(_largestRemoteStep)},
+                           {"remote_teleports", _remoteTeleports}});
+        }
+        // The training course is no round of a run.
+        if (!_trainingRound) ++_roundsEnded;
+        _lastRoundQualified = e.playerQualified;
     });
     events.runEnded.Add([this](const RunEnded& e) {
         ++_runsEnded;
@@ -264,15 +299,78 @@ void GameApp::Subscribe() {
     });
 }
 
+void GameApp::SubscribeNetwork() {
+    NetworkClient& client = _host->System<NetworkClient>();
+    GameEvents& events = _host->System<GameEvents>();
+    events.roomJoined.Add([this](const RoomJoined& e) {
+        Progress(fmt::format("joined room {} as actor {}, master client {}", e.room, e.actor, e.master));
+        _report.Write(_host->clock().realtimeSinceStartup, "room_joined",
+                      {{"room", e.room}, {"actor", e.actor}, {"master", e.master}});
+    });
+    events.playersText.Add([this](const std::string& text) {
+        _report.Write(_host->clock().realtimeSinceStartup, "players_text", {{"text", text}});
+    });
+    client.playerEntered.Add([this](const NetPerson& person) {
+        _report.Write(_host->clock().realtimeSinceStartup, "person_entered", {{"actor", person.actor}});
+    });
+    client.playerLeft.Add([this](const NetPerson& person) {
+        _report.Write(_host->clock().realtimeSinceStartup, "person_left", {{"actor", person.actor}});
+    });
+    client.masterClientSwitched.Add([this, &client](const NetPerson& person) {
+        const bool self = person.actor == client.LocalActorNumber();
+        Progress(fmt::format("master client is now actor {}{}", person.actor, self ? " (this client)" : ""));
+        _report.Write(_host->clock().realtimeSinceStartup, "master_switched", {{"master", person.actor}, {"self", self}});
+    });
+    client.disconnected.Add([this](DropReason cause) {
+        Progress(fmt::format("disconnected: {}", DropReasonName(cause)));
+    });
+}
+
 void GameApp::OnSceneLoaded(const std::string& scene) {
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
+    // --rounds: the way on from the last round is taken once its scene is here; an eliminated
+    // master client passes through the next course on its way to the lobby.
+    if (_options.rounds > 0 && _roundsEnded >= _options.rounds &&
+        (scene == SceneNames::Lobby || (_lastRoundQualified && scene != SceneNames::LoadingScreen)))
+        _goalReached = true;
     _barQuarter = -1;
     _boot = Component::FindObjectOfType<LoadingManager>();
     if (!_options.untilScene.empty() && scene == _options.untilScene) _goalReached = true;
 }
 
+void GameApp::WatchRemoteCharacters() {
+    constexpr float kTeleport = 3;  // farther than anyone runs in a frame
+    std::unordered_map<const CharacterMovement*, Vec3> seen;
+    for (CharacterMovement* c : _host->FindObjectsOfType<CharacterMovement>()) {
+        if (c->IsLocallyControlled()) continue;
+        const Vec3 at = c->transform().position();
+        if (auto it = _remoteLast.find(c); it != _remoteLast.end()) {
+            const float step = (at - it->second).Magnitude();
+            if (step > kTeleport) ++_remoteTeleports;
+            else _largestRemoteStep = std::max(_largestRemoteStep, step);
+        }
+        seen.emplace(c, at);
+    }
+    _remoteLast = std::move(seen);
+}
+
+float GameApp::PaceFrame() {
+    using Wall = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<Wall::duration>(std::chrono::duration<double>(kFrameSeconds));
+    const auto now = Wall::now();
+    if (_lastFrameAt == Wall::time_point{}) _lastFrameAt = now - frame;
+    if (now < _lastFrameAt + frame) std::this_thread::sleep_until(_lastFrameAt + frame);
+    const auto at = Wall::now();
+    // Game time follows the wall clock, so every client's clock runs at one speed; a long stall
+    // counts as a few frames' time, as a window's frame does.
+    const float dt = std::min(std::chrono::duration<float>(at - _lastFrameAt).count(), kLongestOnlineFrame);
+    _lastFrameAt = at;
+    return dt;
+}
+
 void GameApp::AfterFrame() {
+    if (!_options.server.empty()) WatchRemoteCharacters();
     if (Slider* bar = VisibleLoadingBar(_boot.Get())) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;
@@ -302,7 +400,9 @@ int GameApp::Run() {
             return TimeLimit;
         }
         // In a window the frame lasts what the wall clock says.
-        const float dt = _view ? _view->BeginFrame() : kFrameSeconds;
+        const bool paced = !_view && host.System<NetworkClient>().InRoom();
+        if (!paced) _lastFrameAt = {};
+        const float dt = _view ? _view->BeginFrame() : paced ? PaceFrame() : kFrameSeconds;
         if (_autopilot) _autopilot->BeforeFrame();
         host.Frame(dt);
         AfterFrame();

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "AppOptions.h"
 #include "AppView.h"
 #include "engine/core/Ref.h"
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
+#include "TrafficMeter.h"
+#include "engine/core/Vec3.h"
 
+class CharacterMovement;
 class LoadingManager;
 class Host;
 class Autopilot;
@@ -31,6 +36,12 @@ private:
     void Subscribe();
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
+    void SubscribeNetwork();
+    // The largest frame-to-frame step of a character another client drives, for the round's report.
+    void WatchRemoteCharacters();
+    // Online headless frames keep to the wall clock: the other clients and the server live by it.
+    // Returns the frame's seconds.
+    float PaceFrame();
     // The first write that failed (report, log or progress output), or empty.
     std::string WriteError() const;
     void Progress(const std::string& line) const;
@@ -44,7 +55,18 @@ private:
     std::unique_ptr<AppView> _view;
     RunReport _report;
 
+    std::shared_ptr<TrafficCounts> _traffic = std::make_shared<TrafficCounts>();
+    TrafficCounts _trafficAtRoundStart;
+    double _roundStartedAt = 0;
+    std::unordered_map<const CharacterMovement*, Vec3> _remoteLast;
+    float _largestRemoteStep = 0;
+    int _remoteTeleports = 0;       // steps too long to be running: respawns and finish placements
+    std::chrono::steady_clock::time_point _lastFrameAt{};
+
     bool _goalReached = false;
+    int _roundsEnded = 0;
+    bool _lastRoundQualified = false;
+    bool _trainingRound = false;
     int _runsEnded = 0;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
     Ref<LoadingManager> _boot;    // the boot controller while it lives

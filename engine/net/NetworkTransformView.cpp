@@ -37,6 +37,7 @@ void NetworkTransformView::OnSerializeView(StateStream& stream) {
     const double offset = now - s.time;
     if (!_haveOffset || offset < _clockOffset) _clockOffset = offset, _haveOffset = true;
     if (!_buffer.empty() && s.time <= _buffer.back().time) return;
+    if (!_buffer.empty() && (s.position - _buffer.back().position).Magnitude() > teleportDistance) _buffer.clear();
     _buffer.push_back(s);
     while (_buffer.size() > kMaxSnapshots) _buffer.pop_front();
 }

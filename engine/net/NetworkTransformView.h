@@ -16,6 +16,9 @@ class NetworkTransformView final : public Component, public StreamObserver {
 public:
     float interpolationDelay = 0.1f;  // seconds; two updates at the default send rate
     float maxExtrapolation = 0.25f;   // seconds
+    // Updates farther apart than this are a jump (a respawn, a placement): the copy goes there at
+    // once instead of sliding through whatever lies between.
+    float teleportDistance = 4;
     bool syncVelocity = true;
 
     void OnSerializeView(StateStream& stream) override;
@@ -24,6 +27,7 @@ public:
         f.Field("interpolationDelay", &NetworkTransformView::interpolationDelay, {0, 2});
         f.Field("maxExtrapolation", &NetworkTransformView::maxExtrapolation, {0, 2});
         f.Field("syncVelocity", &NetworkTransformView::syncVelocity);
+        f.Field("teleportDistance", &NetworkTransformView::teleportDistance, {0, 1000});
     }
 
     void Update() override;

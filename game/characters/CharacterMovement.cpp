@@ -332,7 +332,8 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
         }
     }
 
-    if (other.CompareTag("DeadLine")) RespawnOnLastCheckPoint();
+    // A copy of a character another client drives respawns there; its placement follows.
+    if (other.CompareTag("DeadLine") && IsLocallyControlled()) RespawnOnLastCheckPoint();
 }
 
 bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player*>(this) && IsLocallyControlled(); }

@@ -61,7 +61,8 @@ void Player::Start() {
     controls = "Joystick";
     if (PlayerUi) PlayerUi->SetTarget(this);
     else Debug::LogWarning("<color=red>The player template's PlayerUi (name label) reference is missing</color>");
-    PasiveBooster = StartRoutine(PassiveBoosterGrowth());
+    // The bar fills for the client's own character; a copy's bar is switched off with its canvas.
+    if (isMinePlayer) PasiveBooster = StartRoutine(PassiveBoosterGrowth());
 
     if (SceneManager::GetActiveSceneName() == SceneNames::Training) {
         if (auto* tutorial = FindObjectOfType<TutorialManager>()) tutorial->StartTutorial();

@@ -460,8 +460,12 @@ void GameManager::WayOn() {
         else scenes->LoadLobby();
         return;
     }
-    // The master client takes the whole room on; the others follow its level load or leave.
-    if (NetworkClient::Current().IsMasterClient()) {
+    // The master client takes the whole room on; the others follow its level load or leave. A
+    // client that became master client after the old one had already sent the room on follows too.
+    NetworkClient& client = NetworkClient::Current();
+    const NetRoom* room = client.CurrentRoom();
+    const bool roomMovedOn = room && !room->level.empty() && room->level != SceneManager::GetActiveSceneName();
+    if (client.IsMasterClient() && !roomMovedOn) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
         if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();

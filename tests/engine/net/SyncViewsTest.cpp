@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/net/NetworkAnimatorView.h"
@@ -75,6 +77,22 @@ TEST_F(SyncViews, WhenUpdatesStopTheCopyRunsOnOnlyALittle) {
     EXPECT_GT(ranOn, 0.1f);                  // it extrapolates...
     EXPECT_LE(ranOn, 3 * 0.25f + 0.35f);     // ...for at most maxExtrapolation past the newest update
     EXPECT_LT(Copy().position().x, Mine().position().x - 2);
+}
+
+// A respawn is a jump: the copy goes to the new place at once, never sliding through what lies between.
+TEST_F(SyncViews, AJumpFartherThanTheTeleportDistanceIsTakenAtOnce) {
+    Step(60);
+    Mine().SetPosition(Mine().position() + Vec3{0, 0, -50});
+    float largest = 0;
+    Vec3 last = Copy().position();
+    for (int f = 0; f < 60; ++f) {
+        Step();
+        const float step = (Copy().position() - last).Magnitude();
+        if (step < 40) largest = std::max(largest, step);
+        last = Copy().position();
+    }
+    EXPECT_LT(largest, 0.5f) << "the copy slid part of the way";
+    EXPECT_LT((Copy().position() - Mine().position()).Magnitude(), 1.0f);
 }
 
 TEST_F(SyncViews, AnimatorParametersAndTriggersReachTheCopy) {
