@@ -13,6 +13,10 @@ namespace {
 // ENet throws away before it is put together.
 constexpr size_t kMaxPacketBytes = 4 * NetLimits::kMaxClientMessageBytes;
 constexpr size_t kMaxWaitingBytes = 64 * 1024;
+// Thousands of peers streaming at 20 Hz fill ENet's 256 KB socket buffers within a few
+// milliseconds (the kernel counts about a kilobyte per small datagram), so one slow tick would
+// lose updates. The kernel caps this at net.core.rmem_max / wmem_max.
+constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
 }  // namespace
@@ -32,6 +36,8 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Open(const Set
                                  settings.port)};
     host->maximumPacketSize = kMaxPacketBytes;
     host->maximumWaitingData = kMaxWaitingBytes;
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, settings));
 }
 

@@ -80,7 +80,11 @@ void RoomServer::ServiceDirectory() {
             // What changed while it was away is listed again whole.
             for (const auto& r : _rooms) Changed(*r);
     }
-    if (_changed.empty() || !_directoryUp) return;
+    PublishChanged();
+}
+
+void RoomServer::PublishChanged() {
+    if (!_directory || _changed.empty() || !_directoryUp) return;
     for (const std::string& name : _changed) {
         if (const ServerRoom* room = FindRoom(name)) _directory->Publish(ListingOf(*room, 0));
         else _directory->Unpublish(name);
@@ -301,6 +305,8 @@ void RoomServer::HandleCreate(Peer& peer, const NetMessage& m) {
     Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
                                       peer.nickName, r.maxPlayers, r.gameVersion));
     JoinRoom(peer, r);
+    // Listed at once: joins arriving in this tick on other servers find it rather than make more.
+    PublishChanged();
 }
 
 void RoomServer::HandleJoinRandom(Peer& peer) {

@@ -97,6 +97,8 @@ private:
     ServerRoom* FindRoom(std::string_view name);
     void Changed(const ServerRoom& room);
     void ServiceDirectory();
+    // Lists the rooms that changed since last time (and takes gone ones off the list).
+    void PublishChanged();
     // Whether the directory answered the last call; reports a change in the log.
     bool DirectoryUp(bool up);
     void JoinRoom(Peer& peer, ServerRoom& room);

@@ -217,6 +217,12 @@ void GameManagerPUN::OnDisconnected(DropReason cause) {
     OnLeftRoom();
 }
 
+void GameManagerPUN::OnPlayerLeftRoom(const NetPerson& person) {
+    // The client took the leaver's character and everything else it owned away already.
+    Debug::Log(fmt::format("GameManagerPUN: {} (actor {}) left the room; their character is gone", person.nickName,
+                           person.actor));
+}
+
 void GameManagerPUN::Disconnect() { NetworkClient::Current().Disconnect(); }
 
 void GameManagerPUN::LoadOfflineLevel() { SceneManager::LoadScene(offlineLevelScene); }

@@ -71,6 +71,7 @@ public:
     void OnLeftRoom() override;
     void OnDisconnected(DropReason cause) override;
     void OnMasterClientSwitched(const NetPerson& newMaster) override;
+    void OnPlayerLeftRoom(const NetPerson& person) override;
 
 private:
     // The procedures' receiving ends.

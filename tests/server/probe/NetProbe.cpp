@@ -1,6 +1,7 @@
 // A small client of the room server for end-to-end tests: connects over ENet, joins a random
 // room (or creates one of --max-players; with --no-create it reports "join failed" and waits),
-// greets the others once the room holds --people people, and reports
+// greets the others once the room holds --people people (--greetings N times, numbered, 20 a
+// second, when N > 1), and reports
 // on standard output what it hears. Exits 0 when the server ends the connection because it is
 // stopping, 1 on any other end, 3 when nothing ends it within --max-seconds.
 #include <chrono>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     const std::string nick = Arg(argc, argv, "--nick", "probe");
     const int people = std::stoi(Arg(argc, argv, "--people", "2"));
     const double maxSeconds = std::stod(Arg(argc, argv, "--max-seconds", "20"));
+    const int greetings = std::stoi(Arg(argc, argv, "--greetings", "1"));
     const int maxPlayers = std::stoi(Arg(argc, argv, "--max-players", "20"));
     bool create = true;
     for (int i = 1; i < argc; ++i)
@@ -78,18 +80,22 @@ int main(int argc, char** argv) {
     });
     if (!client.ConnectUsingSettings()) return 2;
 
-    bool greeted = false;
+    int greeted = 0;
     using SteadyClock = std::chrono::steady_clock;
     const auto start = SteadyClock::now();
     auto last = start;
+    auto lastGreeting = start;
     while (exitCode < 0) {
         auto now = SteadyClock::now();
         if (std::chrono::duration<double>(now - start).count() > maxSeconds) return 3;
         host.Frame(static_cast<float>(std::chrono::duration<double>(now - last).count()));
         last = now;
-        if (!greeted && client.InRoom() && client.CurrentRoom()->PlayerCount() >= people) {
-            host.FindObjectOfType<NetworkView>()->RPC("Greet", RpcTarget::Others, "hello from " + nick);
-            greeted = true;
+        if (greeted < greetings && client.InRoom() && client.CurrentRoom()->PlayerCount() >= people &&
+            (greeted == 0 || now - lastGreeting >= std::chrono::milliseconds(50))) {
+            ++greeted;
+            const std::string number = greetings > 1 ? " #" + std::to_string(greeted) : "";
+            host.FindObjectOfType<NetworkView>()->RPC("Greet", RpcTarget::Others, "hello from " + nick + number);
+            lastGreeting = now;
         }
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
