@@ -225,8 +225,8 @@ void GameApp::Subscribe() {
     GameEvents& events = _host->System<GameEvents>();
     events.roundStarted.Add([this](const RoundStarted& e) {
         const int round = RoundNumber(e.round);
-        Progress(fmt::format("round {} on {}: {} runners ({} people, {} bots), {} qualify", round, e.course, e.runners,
-                             e.people, e.bots, e.quota));
+        Progress(fmt::format("round {} on {}: {} runners, {} qualify ({} people, {} bots)", round, e.course, e.runners,
+                             e.quota, e.people, e.bots));
         _report.Write(_host->clock().realtimeSinceStartup, "round_started",
                       {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota},
                        {"people", e.people}, {"bots", e.bots}});
@@ -400,7 +400,13 @@ int GameApp::Run() {
             return TimeLimit;
         }
         // In a window the frame lasts what the wall clock says.
-        const bool paced = !_view && host.System<NetworkClient>().InRoom();
+        // Headless, frames keep to the wall clock while the game waits on the server or plays in a
+        // room: a lobby racing ahead of the network gave up on connections and joins before a slow
+        // or lossy link could answer. Connected but idle (a training replayed before going online),
+        // nothing waits on the network, so the frames run free.
+        const NetworkClient::State net = host.System<NetworkClient>().state();
+        const bool paced = !_view && net != NetworkClient::State::Disconnected &&
+                           net != NetworkClient::State::ConnectedToMaster;
         if (!paced) _lastFrameAt = {};
         const float dt = _view ? _view->BeginFrame() : paced ? PaceFrame() : kFrameSeconds;
         if (_autopilot) _autopilot->BeforeFrame();

@@ -70,6 +70,9 @@ void EnetClientTransport::Send(uint8_t channel, std::span<const uint8_t> bytes) 
 void EnetClientTransport::Disconnect(DropReason reason) {
     if (!_peer) return;
     if (_connected) {
+        // ENet drops whatever is still queued when a disconnect is asked for: send it first, so a
+        // level load or a last procedure of a game that quits reaches the room before the leave.
+        enet_host_flush(_host);
         enet_peer_disconnect(_peer, static_cast<uint32_t>(reason));
         enet_host_flush(_host);
     } else {

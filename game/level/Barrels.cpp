@@ -4,6 +4,7 @@
 
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/NetworkClient.h"
+#include "engine/net/NetworkTransformView.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/Collision.h"
 #include "game/characters/CharacterMovement.h"
@@ -23,6 +24,9 @@ bool Barrels::Controlled() const {
 }
 
 void Barrels::Start() {
+    // Content names only an object's first component: the placement sync joins the view's list here.
+    if (auto* view = GetComponent<NetworkView>(); view && view->observedComponents.empty())
+        if (auto* placement = GetComponent<NetworkTransformView>()) view->observedComponents.emplace_back(placement);
     thisAgent = GetComponent<NavMeshAgent>();
     if (!thisAgent) {
         Debug::LogWarning(fmt::format("{}: Barrels has no NavMeshAgent", gameObject().name));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,8 +49,10 @@ std::vector<nlohmann::json> Online(const std::vector<nlohmann::json>& report) {
 // training played once beforehand) with a fixed seed, playing one online round on the autopilot.
 class OnlineRun : public testing::Test {
 protected:
+    // Of this process: other checkouts on the machine run the same cases at the same time.
     fs::path folder = fs::temp_directory_path() /
-                      ("tumblerun-online-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                      ("tumblerun-online-" + std::to_string(getpid()) + "-" +
+                       std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::unique_ptr<ChildProcess> server;
     std::string address;
     std::vector<std::unique_ptr<ChildProcess>> games;
@@ -83,7 +86,7 @@ protected:
         games.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
             TUMBLERUN_APP, "--headless", "--autoplay", "--mode", "online", "--server", address, "--seed",
             std::to_string(i), "--name", "Runner" + std::to_string(i), "--data-dir", Data(i).string(), "--report",
-            Report(i).string(), "--rounds", "1", "--max-game-seconds", "400"}));
+            Report(i).string(), "--rounds", "1", "--ad-fill", "0", "--max-game-seconds", "400"}));
     }
 
     // The first game makes the room; the others join it while its master client adds bots.
@@ -114,7 +117,7 @@ protected:
             EXPECT_EQ(started.front()["people"], 3);
             EXPECT_EQ(started.front()["bots"], 17);
             const auto ended = Events(report, "round_ended");
-            ASSERT_EQ(ended.size(), 1u);
+            ASSERT_EQ(ended.size(), 1u) << games[static_cast<size_t>(i - 1)]->output();
             if (quota) {
                 EXPECT_EQ(ended[0]["quota"], *quota);
             }

@@ -55,8 +55,10 @@ TEST(LossyNetwork, TwoClientsExchangeProceduresThroughLossDelayDuplicatesAndReor
 
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(3000), 0) << server.output();
-    EXPECT_EQ(ann.WaitForExit(10000), 0) << ann.output();
-    EXPECT_EQ(bob.WaitForExit(10000), 0) << bob.output();
+    // The server's goodbye may be lost on the way: then the clients find it gone by the 10 s
+    // dead-peer timeout, so the wait must outlast that.
+    EXPECT_EQ(ann.WaitForExit(20000), 0) << ann.output();
+    EXPECT_EQ(bob.WaitForExit(20000), 0) << bob.output();
 
     // The network really was lossy: the proxy says what it did to the datagrams.
     proxy.Signal(SIGTERM);

@@ -49,11 +49,18 @@ public:
             std::to_string(rounds), "--seed", _seed, "--ad-fill", "0", "--data-dir", _folder.string(), "--report",
             (_folder / "report.jsonl").string()});
     }
+    // The events once the game was in a room: a player eliminated in the training course plays it
+    // again on the next start, before going online.
     std::vector<nlohmann::json> Report(const std::string& event) const {
         std::vector<nlohmann::json> found;
         std::ifstream lines(_folder / "report.jsonl");
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && nlohmann::json::parse(line).at("event") == event) found.push_back(nlohmann::json::parse(line));
+        bool online = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            nlohmann::json entry = nlohmann::json::parse(line);
+            online = online || entry.at("event") == "room_joined";
+            if (online && entry.at("event") == event) found.push_back(std::move(entry));
+        }
         return found;
     }
     // Polls the game's log until it holds the text; false after the time.
@@ -132,7 +139,8 @@ TEST(OnlineRound, ThreePlayersFinishARoundThroughALossyNetwork) {
     for (auto& p : players) {
         rooms.insert(RoomOf(*p));
         const auto ended = p->Report("round_ended");
-        ASSERT_EQ(ended.size(), 1u) << p->Log();
+        // The round played together is the first one in the room.
+        ASSERT_FALSE(ended.empty()) << p->Log();
         outcomes.insert({ended[0].at("quota").get<int>(), ended[0].at("qualified").get<int>()});
     }
     EXPECT_EQ(rooms.size(), 1u) << "all three must play in one room";
@@ -162,7 +170,7 @@ TEST(OnlineRound, APlayerKilledMidRoundLeavesAndTheRoundGoesOn) {
     const std::string address = StartServer(server);
     ASSERT_FALSE(address.empty()) << server.output();
     auto games = PlayInOneRoom(players, address);
-    for (auto& g : games) ASSERT_TRUE(g->WaitForLine(" runners, ", kRoundMs)) << g->output();
+    for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
 
     for (auto& p : players) EXPECT_EQ(RoomOf(*p), RoomOf(*players[0]));
     games[2]->Signal(SIGKILL);
@@ -192,7 +200,7 @@ TEST(OnlineRound, TheServerKilledMidRoundSendsEveryoneToTheLobbyAndTheyReconnect
     ASSERT_FALSE(address.empty()) << server->output();
     const std::string port = address.substr(address.find(':') + 1);
     auto games = PlayInOneRoom(players, address);
-    for (auto& g : games) ASSERT_TRUE(g->WaitForLine(" runners, ", kRoundMs)) << g->output();
+    for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
 
     EXPECT_EQ(RoomOf(*players[0]), RoomOf(*players[1]));
     server->Signal(SIGKILL);

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cmath>
 #include <set>
+
+#include "engine/navigation/NavMeshAgent.h"
+#include "game/level/Barrels.h"
 
 #include "tests/game/online/OnlineFixture.h"
 
@@ -154,6 +158,35 @@ TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
     int mine = 0;
     for (Player* p : H(1).FindObjectsOfType<Player>()) mine += p->IsMinePlayer();
     EXPECT_EQ(mine, 1);
+}
+
+}  // namespace
+}  // namespace online_test
+
+namespace online_test {
+namespace {
+
+// The barrels of a course are the room's: the master client steers them, the others show where
+// the master's are.
+TEST_F(OnlineRound, TheMasterClientSteersTheBarrelsAndTheOthersFollowTheirPlacement) {
+    ThreeOnTheCourse();
+    {
+        Host::Scope scope(H(0));
+        Client(0).LoadLevel("Level_5_hex");
+    }
+    ASSERT_TRUE(RunUntil([&] { return Scene(1) == "Level_5_hex" && Scene(2) == "Level_5_hex"; }, 10));
+    auto barrel = [&](size_t i) -> Transform& { return H(i).FindObjectOfType<Barrels>()->transform(); };
+    ASSERT_TRUE(H(0).FindObjectOfType<Barrels>());
+    Step(120);
+    const float startX = barrel(0).position().x;
+    Step(120);
+    EXPECT_GT(std::abs(barrel(0).position().x - startX), 1.0f) << "the master client's barrel runs";
+    for (size_t i : {size_t{1}, size_t{2}}) {
+        EXPECT_LT((barrel(i).position() - barrel(0).position()).Magnitude(), 1.5f) << "host " << i;
+        auto* agent = H(i).FindObjectOfType<Barrels>()->GetComponent<NavMeshAgent>();
+        ASSERT_TRUE(agent);
+        EXPECT_FALSE(agent->hasPath()) << "a copy is not steered here";
+    }
 }
 
 }  // namespace
