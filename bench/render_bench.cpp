@@ -15,11 +15,10 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/window/StaticBatcher.h"
 #include "engine/window/WindowView.h"
-#include "game/GameComponents.h"
+#include "GameContent.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/round/GameManager.h"
@@ -33,15 +32,14 @@ struct Race {
     std::string error;
 
     Race() {
-        RegisterGameComponents();
-        auto content = ContentLoader::Load({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content"});
+        const std::shared_ptr<const Content> content = GameContent();
         if (!content) {
-            error = content.ErrorMessage();
+            error = "the game's content did not load";
             return;
         }
         host = std::make_unique<Host>(Host::Settings{.seed = 11});
         Host::Scope scope(*host);
-        content.Value()->InstallInto(*host);
+        content->InstallInto(*host);
         PlayerPrefs::SetString("game", "played");
         PlayerPrefs::SetString("ratedApp", "true");
         WindowView::Settings settings;

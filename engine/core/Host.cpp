@@ -262,7 +262,9 @@ void Host::RequestStart(Component& c) {
     _startQueue.emplace_back(&c);
 }
 
-GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotation, Transform* parent) {
+// Builds the template and lets `place` put its root before the new objects wake.
+template <class Place>
+GameObject* Host::Build(const Template& t, Place&& place) {
     Scope scope(*this);
     const TemplateRegistry::Builder* builder = _templates.Find(t.name);
     if (!builder) {
@@ -272,24 +274,20 @@ GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotat
     }
     BeginBuild();
     GameObject& root = (*builder)(*this);
-    if (parent) root.transform().SetParent(parent, false);
-    root.transform().SetPositionAndRotation(position, rotation);
+    place(root);
     EndBuild();
     return &root;
 }
 
+GameObject* Host::Instantiate(const Template& t, Vec3 position, Quaternion rotation, Transform* parent) {
+    return Build(t, [&](GameObject& root) {
+        if (parent) root.transform().SetParent(parent, false);
+        root.transform().SetPositionAndRotation(position, rotation);
+    });
+}
+
 GameObject* Host::InstantiateInPlace(const Template& t) {
-    Scope scope(*this);
-    const TemplateRegistry::Builder* builder = _templates.Find(t.name);
-    if (!builder) {
-        _log.Write(LogLevel::Error, fmt::format("Instantiate: there is no template named \"{}\"", t.name),
-                   _clock.realtimeSinceStartup);
-        return nullptr;
-    }
-    BeginBuild();
-    GameObject& root = (*builder)(*this);
-    EndBuild();
-    return &root;
+    return Build(t, [](GameObject&) {});
 }
 
 void Host::Destroy(Object& object) {

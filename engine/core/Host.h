@@ -162,6 +162,8 @@ private:
     void OnComponentActivated(Component& c);
     void OnComponentDeactivated(Component& c);
     void RequestStart(Component& c);
+    template <class Place>
+    GameObject* Build(const Template& t, Place&& place);
 
     void RunFixedStep();
     void RunStarts();

@@ -12,13 +12,12 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/window/UiRenderer.h"
-#include "game/GameComponents.h"
+#include "tests/support/GameContent.h"
 
 namespace fs = std::filesystem;
 
@@ -38,13 +37,11 @@ std::pair<int, std::string> RunApp(const std::string& arguments) {
 
 // The lobby's CoinsText as the window shows it, from the lobby's own layout.
 Rect CoinsTextPixels(int width, int height) {
-    RegisterGameComponents();
-    auto content = ContentLoader::Load({fs::path(TUMBLERUN_SOURCE_DIR) / "content"});
-    EXPECT_TRUE(content) << content.ErrorMessage();
+    const std::shared_ptr<const Content> content = GameContent();
     if (!content) return {};
     Host host;
     Host::Scope scope(host);
-    content.Value()->InstallInto(host);
+    content->InstallInto(host);
     EXPECT_TRUE(host.LoadSceneNow("Lobby"));
     GameObject* root = host.FindByName("Canvas");
     Transform* coins = root ? root->transform().Find("CoinsText") : nullptr;

@@ -14,7 +14,6 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Canvas.h"
@@ -23,10 +22,10 @@
 #include "engine/window/WindowView.h"
 
 #include <SDL.h>
-#include "game/GameComponents.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/round/GameManager.h"
+#include "tests/support/GameContent.h"
 
 // The game's real content in a real window (run under Xvfb with Mesa's software OpenGL), driven
 // frame by frame with a fake clock: each frame the window's events are taken, the host runs 1/60 s
@@ -35,16 +34,6 @@ class WindowFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
-
-    static std::shared_ptr<const Content> GameContent() {
-        static std::shared_ptr<const Content> content = [] {
-            RegisterGameComponents();
-            auto loaded = ContentLoader::Load({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content"});
-            EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-            return loaded ? loaded.Value() : nullptr;
-        }();
-        return content;
-    }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -9,27 +9,16 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/PrefsSystem.h"
-#include "game/GameComponents.h"
+#include "tests/support/GameContent.h"
 
 // A host running the game's real content from the boot scene, with a fake clock. The store is a
 // file in a temporary folder so a test can restart the app on the same saved data.
 class FlowFixture : public ::testing::Test {
 protected:
-    static std::shared_ptr<const Content> GameContent() {
-        static std::shared_ptr<const Content> content = [] {
-            RegisterGameComponents();
-            auto loaded = ContentLoader::Load({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content"});
-            EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-            return loaded ? loaded.Value() : nullptr;
-        }();
-        return content;
-    }
-
     void SetUp() override {
         _folder = std::filesystem::temp_directory_path() /
                   ("tumblerun-flow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

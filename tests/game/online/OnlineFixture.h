@@ -9,7 +9,6 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/net/MemoryNetwork.h"
 #include "engine/net/NetworkClient.h"
 #include "engine/net/NetworkView.h"
@@ -17,7 +16,6 @@
 #include "engine/net/ServerTransport.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "game/GameComponents.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 #include "game/economy/CurrencyBank.h"
@@ -29,22 +27,12 @@
 #include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
 #include "game/round/GameManager.h"
+#include "tests/support/GameContent.h"
 
 namespace online_test {
 
 using Com::Kelvaroth7::Wobbleon::GameManagerPUN;
 using Com::Kelvaroth7::Wobbleon::Launcher;
-
-// The game's own content, read once per test program.
-inline std::shared_ptr<const Content> GameContent() {
-    static const std::shared_ptr<const Content> content = [] {
-        RegisterGameComponents();
-        auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content"});
-        if (!loaded.Ok()) ADD_FAILURE() << loaded.ErrorMessage();
-        return loaded.Ok() ? loaded.Value() : std::shared_ptr<const Content>();
-    }();
-    return content;
-}
 
 // One room server and game hosts on an in-memory network, each host in the lobby with the
 // long-lived managers the boot scene would have made, stepped in turn with a fake clock.

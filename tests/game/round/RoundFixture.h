@@ -10,10 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
 #include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/GameComponents.h"
 #include "game/camera/CameraController.h"
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/BotMovement.h"
@@ -36,18 +34,14 @@
 #include "game/online/GameManagerPUN.h"
 #include "game/round/GameManager.h"
 #include "game/ui/TutorialRewardPopup.h"
+#include "tests/support/GameContent.h"
 
 namespace round_test {
 
 // The game's content with the test course laid over it, read once per test program.
 inline std::shared_ptr<const Content> RoundContent() {
-    static const std::shared_ptr<const Content> content = [] {
-        RegisterGameComponents();
-        auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content",
-                                           TUMBLERUN_SOURCE_DIR "/tests/game/round/content"});
-        if (!loaded.Ok()) ADD_FAILURE() << loaded.ErrorMessage();
-        return loaded.Ok() ? loaded.Value() : std::shared_ptr<const Content>();
-    }();
+    static const std::shared_ptr<const Content> content =
+        LoadGameContent({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/game/round/content"});
     return content;
 }
 

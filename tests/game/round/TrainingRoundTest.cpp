@@ -9,13 +9,7 @@ namespace {
 using UI::Popups::TutorialRewardPopup;
 
 // The first run through the game's own scenes: boot, the training course, its reward.
-class TrainingRound : public FlowFixture {
-protected:
-    void SetUp() override {
-        RegisterGameComponents();
-        FlowFixture::SetUp();
-    }
-};
+class TrainingRound : public FlowFixture {};
 
 TEST_F(TrainingRound, QualifyingInTrainingGivesTheRewardPopupAndNoNextCourse) {
     ASSERT_TRUE(RunUntilScene("Level_training"));
