@@ -25,3 +25,7 @@ test:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
+	# The fuzz targets with clang and libFuzzer, each fuzzed a few seconds.
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)

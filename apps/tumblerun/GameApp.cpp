@@ -31,6 +31,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/online/PlayerNameInputField.h"
+#include "game/ui/NoInternetIcon.h"
 
 namespace fs = std::filesystem;
 
@@ -336,6 +337,7 @@ void GameApp::OnSceneLoaded(const std::string& scene) {
         _goalReached = true;
     _barQuarter = -1;
     _boot = Component::FindObjectOfType<LoadingManager>();
+    if (!_connectionIcon) _connectionIcon = Component::FindObjectOfType<NoInternetIcon>();
     if (!_options.untilScene.empty() && scene == _options.untilScene) _goalReached = true;
 }
 
@@ -369,8 +371,21 @@ float GameApp::PaceFrame() {
     return dt;
 }
 
+void GameApp::WatchConnectionIndicator() {
+    GameObject* indicator = _connectionIcon ? _connectionIcon->Indicator() : nullptr;
+    if (!indicator) return;
+    const bool shown = indicator->activeInHierarchy();
+    if (_indicatorShown == shown) return;
+    _indicatorShown = shown;
+    Progress(shown ? "no-connection indicator shown" : "no-connection indicator hidden");
+    _report.Write(_host->clock().realtimeSinceStartup, "no_connection_indicator", {{"shown", shown}});
+}
+
 void GameApp::AfterFrame() {
-    if (!_options.server.empty()) WatchRemoteCharacters();
+    if (!_options.server.empty()) {
+        WatchRemoteCharacters();
+        WatchConnectionIndicator();
+    }
     if (Slider* bar = VisibleLoadingBar(_boot.Get())) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;

@@ -16,6 +16,7 @@
 
 class CharacterMovement;
 class LoadingManager;
+class NoInternetIcon;
 class Host;
 class Autopilot;
 
@@ -39,6 +40,9 @@ private:
     void SubscribeNetwork();
     // The largest frame-to-frame step of a character another client drives, for the round's report.
     void WatchRemoteCharacters();
+    // Online: the no-connection indicator as the player sees it, on the progress output and in
+    // the report each time it comes or goes.
+    void WatchConnectionIndicator();
     // Online headless frames keep to the wall clock: the other clients and the server live by it.
     // Returns the frame's seconds.
     float PaceFrame();
@@ -70,4 +74,6 @@ private:
     int _runsEnded = 0;
     int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
     Ref<LoadingManager> _boot;    // the boot controller while it lives
+    Ref<NoInternetIcon> _connectionIcon;  // made by the boot scene, kept across scene loads
+    std::optional<bool> _indicatorShown;  // as last reported
 };

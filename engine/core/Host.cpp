@@ -641,13 +641,13 @@ Task::promise_type::promise_type() : host(&Host::Current()) {
 Task::promise_type::~promise_type() { host->UntrackTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
 
 std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-    auto state = h.promise().state;
-    Host* host = h.promise().host;
-    state->done = true;
-    std::coroutine_handle<> continuation = state->continuation;
-    if (state->error && !continuation)
-        host->log().Write(LogLevel::Error, fmt::format("A task failed: {}", ExceptionText(state->error)),
-                          host->clock().realtimeSinceStartup);
+    auto shared = h.promise().state;
+    Host* owner = h.promise().host;
+    shared->done = true;
+    std::coroutine_handle<> continuation = shared->continuation;
+    if (shared->error && !continuation)
+        owner->log().Write(LogLevel::Error, fmt::format("A task failed: {}", ExceptionText(shared->error)),
+                           owner->clock().realtimeSinceStartup);
     h.destroy();
     return continuation ? continuation : std::noop_coroutine();
 }

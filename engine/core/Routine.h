@@ -34,10 +34,10 @@ public:
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                auto parent = h.promise().parent;
-                if (parent) {
-                    parent.promise().child = nullptr;
-                    return parent;
+                auto caller = h.promise().parent;
+                if (caller) {
+                    caller.promise().child = nullptr;
+                    return caller;
                 }
                 return std::noop_coroutine();
             }

@@ -122,7 +122,10 @@ ContactTracker::Touch& ContactGatherer::AddTouch(ColliderState* s0, ColliderStat
     t.bodyB = ib.body ? ib.body->component : nullptr;
     t.trigger = trigger;
     bool anyDynamic = false;
-    const bool allAsleep = sleeping(ia, anyDynamic) & sleeping(ib, anyDynamic);
+    // Both are asked: each one may set anyDynamic.
+    const bool aAsleep = sleeping(ia, anyDynamic);
+    const bool bAsleep = sleeping(ib, anyDynamic);
+    const bool allAsleep = aAsleep && bAsleep;
     t.asleep = anyDynamic && allAsleep;
     t.relativeVelocity = FromBt(VelocityOf(ia) - VelocityOf(ib));
     t.firstPoint = static_cast<uint32_t>(_points.size());

@@ -11,9 +11,14 @@ void NoInternetIcon::Awake() {
     DontDestroyOnLoad(gameObject());
 }
 
+GameObject* NoInternetIcon::Indicator() const {
+    Transform* child = transform().GetChild(0);
+    return child ? &child->gameObject() : nullptr;
+}
+
 void NoInternetIcon::Update() {
-    Transform* indicator = transform().GetChild(0);
+    GameObject* indicator = Indicator();
     if (!indicator) return;
     bool show = !NetworkClient::Current().IsConnectedAndReady();
-    if (indicator->gameObject().activeSelf() != show) indicator->gameObject().SetActive(show);
+    if (indicator->activeSelf() != show) indicator->SetActive(show);
 }

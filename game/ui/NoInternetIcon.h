@@ -10,6 +10,9 @@ public:
     void Awake() override;
     void Update() override;
 
+    // The indicator object (the first child), or null when there is none.
+    GameObject* Indicator() const;
+
 private:
     static inline InstanceSlot<NoInternetIcon> _instance;
 };

@@ -203,28 +203,36 @@ TEST(OnlineRound, TheServerKilledMidRoundSendsEveryoneToTheLobbyAndTheyReconnect
     for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
 
     EXPECT_EQ(RoomOf(*players[0]), RoomOf(*players[1]));
+    std::vector<size_t> killedAt;
+    for (auto& g : games) killedAt.push_back(g->output().size());
     server->Signal(SIGKILL);
     server->WaitForExit(3000);
-    // The silence is noticed within the dead-peer time (10 s), then the lobby.
-    for (auto& g : games) EXPECT_TRUE(g->WaitForLine("scene Lobby", 30000)) << g->output();
-    for (size_t i = 0; i < players.size(); ++i) {
+    // The silence is noticed within the dead-peer time (10 s): the indicator comes up and the lobby
+    // loads, in either order within a frame.
+    for (size_t i = 0; i < games.size(); ++i) {
+        ChildProcess& g = *games[i];
+        EXPECT_TRUE(g.WaitForLine("no-connection indicator shown", 30000)) << g.output();
+        EXPECT_TRUE(g.output().find("scene Lobby", killedAt[i]) != std::string::npos || g.WaitForLine("scene Lobby", 30000))
+            << g.output();
         EXPECT_NE(players[i]->Log().find("disconnected in a course"), std::string::npos) << players[i]->Log();
         EXPECT_EQ(players[i]->Coins(), coins[i]);
+    }
+    // The lobby tries the dead server and fails (the connect time, 5 s); the indicator stays.
+    for (size_t i = 0; i < games.size(); ++i) {
+        ChildProcess& g = *games[i];
+        EXPECT_TRUE(g.WaitForLine("disconnected: connect-failed", 30000)) << g.output();
+        EXPECT_EQ(g.output().find("no-connection indicator hidden", killedAt[i]), std::string::npos) << g.output();
     }
 
     server = std::make_unique<ChildProcess>(
         std::vector<std::string>{TUMBLERUN_SERVER, "--port", port, "--bind", "127.0.0.1", "--max-peers", "16"});
     ASSERT_FALSE(StartServer(*server).empty()) << server->output();
-    for (auto& p : players) {
-        bool again = false;
-        for (int wait = 0; wait < 300 && !again; ++wait) {  // the lobby retries on its own schedule
-            const std::string log = p->Log();
-            const size_t first = log.find("Launcher: connected to the master server");
-            again = first != std::string::npos &&
-                    log.find("Launcher: connected to the master server", first + 1) != std::string::npos;
-            if (!again) server->WaitForLine("\n", 100);
-        }
-        EXPECT_TRUE(again) << p->Log();
+    // The lobby retries on its own schedule; connected again, the indicator goes.
+    for (size_t i = 0; i < games.size(); ++i) {
+        EXPECT_TRUE(games[i]->WaitForLine("no-connection indicator hidden", 30000)) << games[i]->output();
+        const std::string log = players[i]->Log();
+        const size_t first = log.find("Launcher: connected to the master server");
+        EXPECT_NE(log.find("Launcher: connected to the master server", first + 1), std::string::npos) << log;
     }
     for (auto& g : games) g->Signal(SIGKILL);
     for (auto& g : games) g->WaitForExit(3000);

@@ -52,7 +52,7 @@ protected:
     MemoryNetwork network{11};
     Log serverLog;
     std::unique_ptr<ServerTransport> serverTransport = network.Listen("server");
-    RoomServer server{*serverTransport, serverLog};
+    std::unique_ptr<RoomServer> server = std::make_unique<RoomServer>(*serverTransport, serverLog);
     std::vector<std::unique_ptr<Game>> games;
 
     Game& AddGame(const std::string& nick, uint64_t seed) {
@@ -95,9 +95,21 @@ protected:
                 if (round && round->gameState == round->GameCountdown && before != round->GameCountdown)
                     g->countdowns.push_back(g->host->clock().realtimeSinceStartup);
             }
-            server.Service(network.now());
+            if (server) server->Service(network.now());
             network.Advance(kFrame);
         }
+    }
+
+    // The server stops (saying goodbye: the in-memory network notices no silence) and nobody
+    // listens at its address until StartServer.
+    void StopServer() {
+        server->Shutdown();
+        server.reset();
+        serverTransport.reset();
+    }
+    void StartServer() {
+        serverTransport = network.Listen("server");
+        server = std::make_unique<RoomServer>(*serverTransport, serverLog);
     }
 
     bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
