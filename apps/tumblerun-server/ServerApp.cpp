@@ -196,7 +196,7 @@ int ServerApp::Run() {
         ticks.Add(now - began);
         if (metrics && now - lastMetrics >= 1) {
             metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, now - lastMetrics, ticks,
-                                        directory ? (directory->reachable() ? 1 : 0) : -1));
+                                        directory ? (server.directoryUp() ? 1 : 0) : -1));
             beforeMetrics = server.stats();
             lastMetrics = now;
             ticks = {};
@@ -209,7 +209,9 @@ int ServerApp::Run() {
     }
     log.Write(LogLevel::Info, fmt::format("stopping: telling {} peers", server.peerCount()), seconds());
     server.Shutdown();
-    transport.Drain(500);
+    // On a lossy link a goodbye may need a resend or two (a round trip and more each) to arrive;
+    // the drain ends as soon as every peer has it.
+    transport.Drain(2000);
     log.Write(LogLevel::Info, "stopped", seconds());
     return 0;
 }

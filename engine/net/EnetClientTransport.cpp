@@ -1,5 +1,7 @@
 #include "engine/net/EnetClientTransport.h"
 
+#include <chrono>
+
 #include <enet/enet.h>
 
 #include "engine/net/EnetLibrary.h"
@@ -48,9 +50,7 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 out.kind = TransportEvent::Kind::Disconnected;
-                out.reason = e.data != 0 ? DropReasonFromCode(e.data).value_or(DropReason::ServerMisbehaved)
-                             : _connected ? DropReason::Timeout
-                                          : DropReason::ConnectFailed;
+                out.reason = EnetLibrary::ServerEndReason(e.data, _connected);
                 _connected = false;
                 _peer = nullptr;
                 events.push_back(std::move(out));
@@ -61,20 +61,30 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
 }
 
 void EnetClientTransport::Send(uint8_t channel, std::span<const uint8_t> bytes) {
-    if (!_peer || !_connected) return;
-    const bool reliable = channel != NetLimits::kStateChannel;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet && enet_peer_send(_peer, channel, packet) != 0) enet_packet_destroy(packet);
+    if (_peer && _connected) EnetLibrary::Send(_peer, channel, bytes);
 }
 
 void EnetClientTransport::Disconnect(DropReason reason) {
     if (!_peer) return;
+    const auto code = static_cast<uint32_t>(reason);
     if (_connected) {
-        // ENet drops whatever is still queued when a disconnect is asked for: send it first, so a
-        // level load or a last procedure of a game that quits reaches the room before the leave.
-        enet_host_flush(_host);
-        enet_peer_disconnect(_peer, static_cast<uint32_t>(reason));
-        enet_host_flush(_host);
+        // A plain ENet disconnect forgets what the server has not acknowledged yet, and the server
+        // forgets what it has received but not handed on when the disconnect arrives with it: the
+        // last messages of a game that quits (its level load for the room) were lost that way.
+        // So the disconnect waits until the server holds everything sent before it, within a bound.
+        enet_peer_disconnect_later(_peer, code);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLeaveWaitMs);
+        bool gone = false;
+        ENetEvent e;
+        while (!gone && _peer->state == ENET_PEER_STATE_DISCONNECT_LATER && std::chrono::steady_clock::now() < end) {
+            if (enet_host_service(_host, &e, 5) <= 0) continue;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+            gone = e.type == ENET_EVENT_TYPE_DISCONNECT;  // the server ended it first
+        }
+        if (!gone) {
+            if (_peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(_peer, code);
+            enet_host_flush(_host);
+        }
     } else {
         enet_peer_reset(_peer);
     }

@@ -22,6 +22,9 @@ public:
     void Flush() override;
 
 private:
+    // How long a leave waits for the server to acknowledge what was sent before it.
+    static constexpr int kLeaveWaitMs = 1000;
+
     NetworkSettings _settings;
     _ENetHost* _host = nullptr;
     _ENetPeer* _peer = nullptr;

@@ -56,6 +56,7 @@ bool NetworkClient::ConnectUsingSettings() {
 bool NetworkClient::Open(const NetworkSettings& server) {
     _transport = _factory(server);
     ++_connection;
+    _pausedEvents.clear();
     _onArrival.reset();
     if (!_transport || !_transport->Connect()) {
         _transport.reset();
@@ -107,6 +108,7 @@ void NetworkClient::Disconnect() {
 void NetworkClient::EndConnection(DropReason cause) {
     const bool wasInRoom = _state == State::InRoom || _state == State::Leaving;
     _transport.reset();
+    _pausedEvents.clear();
     _onArrival.reset();
     _state = State::Disconnected;
     _cause = cause;
@@ -379,9 +381,17 @@ void NetworkClient::SendRpc(const NetworkView& view, std::string_view name, RpcT
 
 // --- the frame
 
+void NetworkClient::PausedFrame() {
+    if (!_transport) return;
+    _transport->Poll(_pausedEvents);
+    _transport->Flush();
+}
+
 void NetworkClient::SampleInput() {
     if (!_transport) return;
-    _events.clear();
+    // What came while the app was paused goes first, in the order it came.
+    _events.swap(_pausedEvents);
+    _pausedEvents.clear();
     _transport->Poll(_events);
     const uint64_t polled = _connection;
     for (TransportEvent& e : _events) {

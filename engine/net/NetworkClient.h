@@ -114,6 +114,10 @@ public:
 
     void SampleInput() override;
     void EndOfFrame() override;
+    // While the app is paused (an advert on screen) the connection is kept alive: the transport
+    // answers the server's keep-alives and takes in what arrives, which waits for the next frame
+    // that runs. A silent client would be called dead by the server after its timeout.
+    void PausedFrame() override;
 
 private:
     GameObject* InstantiateAs(int owner, std::string_view templateName, Vec3 position, Quaternion rotation);
@@ -161,6 +165,7 @@ private:
     int64_t _releaseAtFrame = -1;
     std::vector<NetMessage> _held;
     std::vector<TransportEvent> _events;
+    std::vector<TransportEvent> _pausedEvents;  // taken in while the app was paused
     std::vector<uint8_t> _encoded;
     uint64_t _sceneLoadedListener = 0;
 };

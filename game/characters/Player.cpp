@@ -167,8 +167,10 @@ void Player::OnTriggerEnter(Collider& other) {
 void Player::PickUpBooster(GameObject& item) {
     auto* booster = item.GetComponent<PowerBooster>();
     if (!booster || booster->WasPickedUp()) return;
-    // A full bar or a running boost takes nothing, but the item is used up all the same.
-    if (!IsBoostActive && !_allowBoost) {
+    // A full bar or a running boost takes nothing, but the item is used up all the same. The bar
+    // is the controlling client's: a copy of someone else's character only uses the item up here
+    // (its bar is switched off with its canvas, and its owner fills the real one).
+    if (IsLocallyControlled(isOffline) && !IsBoostActive && !_allowBoost) {
         const float value = booster->GetValueOfBooster();
         if (boosterBarController) boosterBarController->BoosterPickedUp(value);
         AddBoosterPoints(value);

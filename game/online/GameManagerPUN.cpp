@@ -154,6 +154,8 @@ GameObject* GameManagerPUN::SpawnAPUNObject(Vec3 position, const std::string& te
 
 void GameManagerPUN::Update() {
     if (!isCheckingForPlayers || _leaving) return;
+    // A finished round is never started again (a new master client would find the counts equal).
+    if (gameManager && gameManager->gameState == gameManager->GameEnd) return;
     NetworkClient& client = NetworkClient::Current();
     if (!client.IsMasterClient()) return;
     const int people = client.CurrentRoom()->PlayerCount();
@@ -189,6 +191,11 @@ void GameManagerPUN::QualifiedReceived(int qualified) {
 
 void GameManagerPUN::OnMasterClientSwitched(const NetPerson&) {
     if (_leaving || !gameManager || !NetworkClient::Current().IsMasterClient()) return;
+    // After the end the round is not started again: the room goes on to the next course.
+    if (gameManager->gameState == gameManager->GameEnd) {
+        gameManager->BecameMasterClient();
+        return;
+    }
     // Before the start a new master client makes what the old one had not: its own character
     // (nobody may be left to answer its request) and the missing bots. The check for every
     // person's character (Update) then runs here.

@@ -421,6 +421,7 @@ Routine GameManager::EndingRoutine() {
 }
 
 void GameManager::WayOn() {
+    _wentOn = true;
     GameValuesManager* values = GameValuesManager::Instance.Get();
     GameSceneManager* scenes = GameSceneManager::Instance.Get();
     const bool wentThrough = localPlayerIsQualified();
@@ -462,15 +463,25 @@ void GameManager::WayOn() {
     }
     // The master client takes the whole room on; the others follow its level load or leave. A
     // client that became master client after the old one had already sent the room on follows too.
-    NetworkClient& client = NetworkClient::Current();
-    const NetRoom* room = client.CurrentRoom();
-    const bool roomMovedOn = room && !room->level.empty() && room->level != SceneManager::GetActiveSceneName();
-    if (client.IsMasterClient() && !roomMovedOn) {
+    if (NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
         if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
         else Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
     }
+}
+
+bool GameManager::RoomMovedOn() const {
+    const NetRoom* room = NetworkClient::Current().CurrentRoom();
+    return room && !room->level.empty() && room->level != SceneManager::GetActiveSceneName();
+}
+
+void GameManager::BecameMasterClient() {
+    // Before the way on, WayOn itself asks who the master client is.
+    if (!_wentOn || IsOffline() || IsFinalRound() || !localPlayerIsQualified() || RoomMovedOn()) return;
+    Debug::Log("GameManager: master client after the way on; taking the room on");
+    if (GameSceneManager::Instance) GameSceneManager::Instance->LoadNextRound();
+    else Debug::LogError("GameManager: there is no GameSceneManager to go on with");
 }
 
 // --- restart

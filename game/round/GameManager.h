@@ -97,6 +97,10 @@ public:
     // to the next course.
     bool localPlayerIsQualified() const;
     const std::string& CheckGameStatus() const { return gameState; }
+    // This client became the room's master client. Once the way on was taken, a qualified client
+    // was only waiting for the old master client's level load: unless the room went on already,
+    // it takes the room on itself.
+    void BecameMasterClient();
     void Restart();
     int GetRandomNumber(int min, int max);
     // The first Player that is this client's own character, or null.
@@ -147,6 +151,8 @@ private:
     void CheckQualifiers();
     void EndTheGame();
     void WayOn();
+    // Online: the room has gone on from this course (the master client's level load came).
+    bool RoomMovedOn() const;
     static void Show(const Ref<GameObject>& object, bool shown);
 
     Routine Countdown();
@@ -162,5 +168,6 @@ private:
     RoutineHandle _countdown;
     bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
     bool _ending = false;   // EndTheGame has run: one ending per round
+    bool _wentOn = false;   // WayOn has run
     bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
 };

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "engine/core/Host.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/EnetServerTransport.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/NetworkClient.h"
+#include "engine/net/RoomServer.h"
 
 namespace {
 
@@ -60,6 +66,141 @@ TEST(EnetTransports, ASideThatFallsSilentTimesOutOnTheOther) {
         }));
         EXPECT_EQ(has(watching, TransportEvent::Kind::Disconnected)->reason, DropReason::Timeout);
     }
+}
+
+// A game that quits sends its last messages (a level load for the room) and leaves at once: the
+// server hears every one of them before the leave, however close behind they come.
+TEST(EnetTransports, WhatAClientSentJustBeforeItLeftReachesTheServerBeforeTheLeave) {
+    EnetServerTransport::Settings s;
+    s.port = 0;
+    auto opened = EnetServerTransport::Open(s);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    EnetServerTransport& server = **opened;
+    // The server runs beside the client, as the leave waits for it.
+    std::mutex lock;
+    std::vector<TransportEvent> heard;
+    std::atomic<bool> stop = false;
+    std::thread serving([&] {
+        std::vector<TransportEvent> events;
+        while (!stop) {
+            events.clear();
+            server.Poll(events);
+            {
+                std::lock_guard guard(lock);
+                heard.insert(heard.end(), events.begin(), events.end());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    constexpr int kLeaves = 10, kMessages = 30;
+    int complete = 0;
+    for (int leave = 0; leave < kLeaves; ++leave) {
+        {
+            std::lock_guard guard(lock);
+            heard.clear();
+        }
+        NetworkSettings c;
+        c.port = server.port();
+        EnetClientTransport client(c);
+        ASSERT_TRUE(client.Connect());
+        std::vector<TransportEvent> events;
+        ASSERT_TRUE(Within(5000, [&] {
+            client.Poll(events);
+            return !events.empty() && events.front().kind == TransportEvent::Kind::Connected;
+        }));
+        const std::vector<uint8_t> message(200, static_cast<uint8_t>(leave));
+        for (int m = 0; m < kMessages; ++m) client.Send(NetLimits::kReliableChannel, message);
+        client.Disconnect(DropReason::ClientLeft);
+        int received = -1;
+        ASSERT_TRUE(Within(5000, [&] {
+            std::lock_guard guard(lock);
+            int count = 0;
+            for (const TransportEvent& e : heard) {
+                if (e.kind == TransportEvent::Kind::Received) ++count;
+                if (e.kind == TransportEvent::Kind::Disconnected) received = count;
+            }
+            return received >= 0;
+        }));
+        complete += received == kMessages;
+    }
+    stop = true;
+    serving.join();
+    EXPECT_EQ(complete, kLeaves) << "leaves whose last messages all arrived";
+}
+
+// While the app is paused (a full-screen advert) the client still answers the server's
+// keep-alives: the server, whose dead-peer time is shorter than the pause, keeps it in its room,
+// and what the room said meanwhile (a newcomer) reaches it once the app runs again.
+TEST(EnetTransports, AClientPausedLongerThanTheDeadPeerTimeStaysInItsRoom) {
+    EnetServerTransport::Settings s;
+    s.port = 0;
+    s.timeoutMs = 600;
+    auto opened = EnetServerTransport::Open(s);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    Log serverLog;
+    RoomServer room(**opened, serverLog);
+    std::atomic<bool> stop = false;
+    std::thread serving([&] {
+        const auto start = SteadyClock::now();
+        while (!stop) {
+            room.Service(std::chrono::duration<double>(SteadyClock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const uint16_t port = (*opened)->port();
+    auto makeHost = [&](const char* nick) {
+        auto host = std::make_unique<Host>();
+        NetworkClient& client = host->System<NetworkClient>();
+        client.settings.port = port;
+        client.settings.timeoutMs = 600;
+        client.nickName = nick;
+        client.SetTransportFactory([](const NetworkSettings& settings) { return std::make_unique<EnetClientTransport>(settings); });
+        return host;
+    };
+    auto ann = makeHost("Ann");
+    auto bob = makeHost("Bob");
+    NetworkClient& annClient = ann->System<NetworkClient>();
+    NetworkClient& bobClient = bob->System<NetworkClient>();
+    auto frames = [&](int milliseconds, auto done) {
+        return Within(milliseconds, [&] {
+            ann->Frame(0.005f);
+            bob->Frame(0.005f);
+            return done();
+        });
+    };
+    {
+        Host::Scope scope(*ann);
+        ASSERT_TRUE(annClient.ConnectUsingSettings());
+    }
+    ASSERT_TRUE(frames(5000, [&] { return annClient.IsConnectedAndReady(); }));
+    {
+        Host::Scope scope(*ann);
+        ASSERT_TRUE(annClient.CreateRoom(20));
+    }
+    ASSERT_TRUE(frames(5000, [&] { return annClient.InRoom(); }));
+
+    ann->SetApplicationPaused(true);
+    {
+        Host::Scope scope(*bob);
+        ASSERT_TRUE(bobClient.ConnectUsingSettings());
+    }
+    ASSERT_TRUE(frames(5000, [&] { return bobClient.IsConnectedAndReady(); }));
+    {
+        Host::Scope scope(*bob);
+        ASSERT_TRUE(bobClient.JoinRandomRoom());
+    }
+    ASSERT_TRUE(frames(5000, [&] { return bobClient.state() != NetworkClient::State::Joining; }));
+    EXPECT_TRUE(bobClient.InRoom()) << "Ann's room must still be there";
+    frames(1500, [] { return false; });  // paused well past the dead-peer time
+    ann->SetApplicationPaused(false);
+
+    EXPECT_TRUE(frames(2000, [&] { return annClient.InRoom() && annClient.CurrentRoom()->PlayerCount() == 2; }));
+    // The server never took her for dead: Bob still shares the room with her, and she runs it.
+    ASSERT_TRUE(bobClient.InRoom());
+    EXPECT_EQ(bobClient.CurrentRoom()->PlayerCount(), 2);
+    EXPECT_TRUE(annClient.IsMasterClient());
+    stop = true;
+    serving.join();
 }
 
 TEST(EnetTransports, AServerThatIsNotThereIsAFailedConnection) {

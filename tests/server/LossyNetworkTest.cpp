@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/OnlineGames.h"
+
+using online_games::ListeningAddress;
 
 namespace {
 
@@ -27,16 +29,14 @@ std::vector<int> Heard(const std::string& output, const std::string& from) {
 // of delay each way, some duplicated and some reordered: each hears every one of the other's
 // hundred procedures once and in order, and both see the server stop.
 TEST(LossyNetwork, TwoClientsExchangeProceduresThroughLossDelayDuplicatesAndReordering) {
-    ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "8"});
-    auto listening = server.WaitForLine("listening on 127.0.0.1:", 5000);
-    ASSERT_TRUE(listening) << server.output();
-    const std::string address = listening->substr(listening->find("127.0.0.1:"));
+    auto server = online_games::StartServer({"--max-peers", "8"});
+    const std::string address = ListeningAddress(*server, "listening on 127.0.0.1:");
+    ASSERT_FALSE(address.empty()) << server->output();
     ChildProcess proxy({LOSSY_PROXY, "--to", address, "--port", "0", "--loss", "0.05", "--delay-ms", "100",
                         "--jitter-ms", "30", "--duplicate", "0.02", "--reorder", "0.02", "--seconds", "40", "--seed",
                         "7"});
-    auto proxyOn = proxy.WaitForLine("proxy on 127.0.0.1:", 5000);
-    ASSERT_TRUE(proxyOn) << proxy.output();
-    const std::string lossy = proxyOn->substr(proxyOn->find("127.0.0.1:"));
+    const std::string lossy = ListeningAddress(proxy, "proxy on 127.0.0.1:");
+    ASSERT_FALSE(lossy.empty()) << proxy.output();
 
     const std::string count = std::to_string(kGreetings);
     ChildProcess ann({NET_PROBE, "--server", lossy, "--nick", "Ann", "--people", "2", "--greetings", count,
@@ -53,8 +53,8 @@ TEST(LossyNetwork, TwoClientsExchangeProceduresThroughLossDelayDuplicatesAndReor
     EXPECT_EQ(Heard(ann.output(), "Bob"), all);
     EXPECT_EQ(Heard(bob.output(), "Ann"), all);
 
-    server.Signal(SIGTERM);
-    EXPECT_EQ(server.WaitForExit(3000), 0) << server.output();
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->WaitForExit(3000), 0) << server->output();
     // The server's goodbye may be lost on the way: then the clients find it gone by the 10 s
     // dead-peer timeout, so the wait must outlast that.
     EXPECT_EQ(ann.WaitForExit(20000), 0) << ann.output();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/navigation/NavMeshAgent.h"
+#include "game/characters/PowerBooster.h"
 #include "game/level/Barrels.h"
 
 #include "tests/game/online/OnlineFixture.h"
@@ -160,6 +161,37 @@ TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
     EXPECT_EQ(mine, 1);
 }
 
+
+// A booster item is used up on every client when a person's character runs through it, but only
+// that person's own client fills its bar: the copies elsewhere start nothing on their switched-off
+// bars.
+TEST_F(OnlineRound, ABoosterTakenByAPersonFillsOnlyTheirOwnBarAndIsGoneEverywhere) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
+    Player* bobs = nullptr;
+    for (Player* p : H(1).FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) bobs = p;
+    ASSERT_TRUE(bobs);
+    auto boosters = [&](size_t i) { return H(i).FindObjectsOfType<PowerBooster>().size(); };
+    const size_t before = boosters(0);
+    ASSERT_GT(before, 0u);
+    ASSERT_EQ(boosters(1), before);
+    {
+        Host::Scope scope(H(1));
+        PowerBooster* item = H(1).FindObjectOfType<PowerBooster>();
+        bobs->transform().SetPosition(item->transform().position());
+        bobs->body()->SetVelocity(Vec3::Zero());
+    }
+    ASSERT_TRUE(RunUntil([&] { return boosters(0) < before && boosters(1) < before && boosters(2) < before; }, 3))
+        << "the item must go on every client as Bob's character and its copies pass through it";
+    EXPECT_TRUE(bobs->allowBoost()) << "Bob's own bar is full";
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(H(i).log().Contains("couldn't be started")) << "host " << i;
+        if (i == 1) continue;
+        for (Player* p : H(i).FindObjectsOfType<Player>())
+            EXPECT_FALSE(p->allowBoost()) << "host " << i << ": a copy's bar stays as it was";
+    }
+}
 }  // namespace
 }  // namespace online_test
 
@@ -186,6 +218,80 @@ TEST_F(OnlineRound, TheMasterClientSteersTheBarrelsAndTheOthersFollowTheirPlacem
         auto* agent = H(i).FindObjectOfType<Barrels>()->GetComponent<NavMeshAgent>();
         ASSERT_TRUE(agent);
         EXPECT_FALSE(agent->hasPath()) << "a copy is not steered here";
+    }
+}
+
+}  // namespace
+}  // namespace online_test
+
+#include "game/economy/IronSourceManager.h"
+
+namespace online_test {
+namespace {
+
+// An interstitial pauses a client (the app stops while the advert is on screen) while its master
+// client quits, having taken the room on to the next course or before it could. Once the advert
+// is over the client follows the room there, as do the others, and the round there starts; the
+// finished round is never started again.
+TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQuitsMeanwhile) {
+    for (bool masterTookTheRoomOn : {true, false}) {
+        SCOPED_TRACE(masterTookTheRoomOn ? "the master client loaded the next course" : "it quit before");
+        games.clear();
+        ThreeOnTheCourse();
+        for (size_t i = 0; i < 3; ++i) {
+            Host::Scope scope(H(i));
+            H(i).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
+        }
+        ASSERT_TRUE(RunUntil([&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+            return true;
+        }, 10));
+        // Everyone qualifies: each person's own character, then twelve of the master client's bots.
+        for (size_t i = 0; i < 3; ++i)
+            for (Player* p : H(i).FindObjectsOfType<Player>())
+                if (p->IsMinePlayer()) IntoTheFinish(i, *p, static_cast<float>(i) - 1);
+        Step(10);
+        BotsFinish(0, 12);
+        ASSERT_TRUE(RunUntil([&] {
+            for (auto& g : games)
+                if (g->roundsEnded.empty()) return false;
+            return true;
+        }, 5));
+        for (auto& g : games) ASSERT_TRUE(g->roundsEnded[0].playerQualified);
+        // A master client that dies now never takes the room on.
+        if (!masterTookTheRoomOn) games[0]->running = false;
+
+        // Bob's advert goes up before the way on (3.5 s after the end) and lasts 5 s.
+        Step(60);
+        {
+            Host::Scope scope(H(1));
+            IronSourceManager::Instance->ShowInterstitial();
+        }
+        Step(1);
+        ASSERT_TRUE(H(1).paused());
+        if (masterTookTheRoomOn) {
+            // It loads the next course and quits as soon as it is there.
+            ASSERT_TRUE(RunUntil([&] { return Scene(0) != kCourse; }, 5));
+        } else {
+            Step(180);  // the others' way on is behind them: they wait for a level load
+            ASSERT_EQ(Scene(2), kCourse);
+        }
+        games[0]->running = false;
+        games[0]->host.reset();
+        ASSERT_TRUE(H(1).paused()) << "the advert must span the master client's leave";
+
+        ASSERT_TRUE(RunUntil([&] { return !H(1).paused(); }, 10));
+        ASSERT_TRUE(RunUntil([&] { return Scene(1) != kCourse && Scene(1) == Scene(2); }, 5))
+            << "Bob is on " << Scene(1) << ", Cy on " << Scene(2);
+        EXPECT_TRUE(RunUntil([&] { return Client(1).IsMasterClient() || Client(2).IsMasterClient(); }, 2));
+        // The round there starts for both, run by the new master client.
+        ASSERT_TRUE(RunUntil([&] {
+            return RoundOf(1) && RoundOf(2) && RoundOf(1)->gameState == RoundOf(1)->GameInProgress &&
+                   RoundOf(2)->gameState == RoundOf(2)->GameInProgress;
+        }, 20));
+        for (size_t i : {size_t{1}, size_t{2}})
+            EXPECT_EQ(games[i]->countdowns.size(), 2u) << "host " << i << ": one countdown on each course";
     }
 }
 
