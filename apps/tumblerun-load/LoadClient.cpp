@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "engine/net/EnetClientTransport.h"
 #include "engine/net/NetLimits.h"
 #include "engine/net/NetworkSettings.h"
 
-LoadClient::LoadClient(const LoadOptions& options, std::string server, uint32_t seed, double startAt)
-    : _options(options), _home(std::move(server)), _startAt(startAt), _random(seed) {}
+LoadClient::LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed, double startAt)
+    : _options(options), _host(host), _home(std::move(server)), _startAt(startAt), _random(seed) {}
 
 LoadClient::~LoadClient() { Stop(); }
 
@@ -25,7 +24,7 @@ void LoadClient::Open(const std::string& server, double now) {
     settings.SetServer(server);
     settings.sendRate = _options.sendRate;
     _server = server;
-    _transport = std::make_unique<EnetClientTransport>(settings);
+    _transport = _host.Dial(settings);
     if (!_transport->Connect()) {
         _transport.reset();
         _phase = Phase::Idle;

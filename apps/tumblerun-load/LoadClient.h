@@ -8,13 +8,14 @@
 
 #include "LatencyHistogram.h"
 #include "LoadOptions.h"
+#include "SharedEnetHost.h"
 #include "engine/net/ClientTransport.h"
 #include "engine/net/NetMessage.h"
 
 // One simulated player speaking the real protocol over ENet: greets, joins a random room (or
 // creates one when none is open), follows a redirect to the server holding its room, streams
 // its placement at the send rate, sends a round's procedures, and leaves and joins again at the
-// churn rate. No game host: only the codec and the client transport.
+// churn rate. No game host: only the codec and a connection on its thread's shared ENet host.
 class LoadClient {
 public:
     struct Counters {
@@ -28,7 +29,7 @@ public:
         }
     };
 
-    LoadClient(const LoadOptions& options, std::string server, uint32_t seed, double startAt);
+    LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed, double startAt);
     ~LoadClient();
 
     // Takes in what arrived, answers it and sends what is due. State deliveries' times from
@@ -50,6 +51,7 @@ private:
     void SendPlacement(double now, Counters& counters);
 
     const LoadOptions& _options;
+    SharedEnetHost& _host;
     std::string _home;    // the server it first connects to
     std::string _server;  // the one it is connected to
     std::unique_ptr<ClientTransport> _transport;

@@ -1,6 +1,5 @@
 #include "LoadRun.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,11 +19,15 @@
 
 #include "LatencyHistogram.h"
 #include "LoadClient.h"
+#include "SharedEnetHost.h"
 #include "engine/net/EnetLibrary.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// ENet numbers a host's peers in 12 bits.
+constexpr size_t kMaxConnectionsPerHost = 4095;
 
 // Resident memory of a process in bytes; 0 when it cannot be read.
 uint64_t ResidentBytes(int pid) {
@@ -56,8 +59,11 @@ double CpuSeconds(int pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// One thread's clients and what they measured since the main thread last collected it.
+// One thread's clients on their shared ENet host, and what they measured since the main thread
+// last collected it.
 struct Worker {
+    explicit Worker(size_t connections) : host(connections) {}
+    SharedEnetHost host;
     std::vector<std::unique_ptr<LoadClient>> clients;
     std::mutex mutex;
     LatencyHistogram window;
@@ -72,15 +78,13 @@ struct Worker {
 
 int LoadRun::Run() {
     if (!EnetLibrary::Use()) return 2;
-    // A socket per client: raise the open-file limit as far as the machine allows.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-    if (static_cast<rlim_t>(_options.clients) + 64 > files.rlim_cur) {
-        std::fprintf(stderr, "tumblerun-load: %d clients need more open files than the limit of %llu\n", _options.clients,
-                     static_cast<unsigned long long>(files.rlim_cur));
+    // A thread's host holds its players and, for a moment, the connections they leave on a
+    // redirect: half as many again, within ENet's limit of peers a host holds.
+    const size_t perThread = (static_cast<size_t>(_options.clients) + _options.threads - 1) / _options.threads;
+    const size_t connections = perThread + perThread / 2 + 16;
+    if (connections > kMaxConnectionsPerHost) {
+        std::fprintf(stderr, "tumblerun-load: %zu players a thread is more than one ENet host holds; use more --threads\n",
+                     perThread);
         return 2;
     }
 
@@ -90,12 +94,18 @@ int LoadRun::Run() {
     const auto start = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
     std::vector<std::unique_ptr<Worker>> workers;
-    for (int t = 0; t < _options.threads; ++t) workers.push_back(std::make_unique<Worker>());
+    for (int t = 0; t < _options.threads; ++t) {
+        workers.push_back(std::make_unique<Worker>(connections));
+        if (!workers.back()->host.Open()) {
+            std::fprintf(stderr, "tumblerun-load: cannot make an ENet host for %zu connections\n", connections);
+            return 2;
+        }
+    }
     for (int i = 0; i < _options.clients; ++i) {
         const std::string& server = _options.servers[static_cast<size_t>(i) % _options.servers.size()];
         const double startAt = _options.rampSeconds * i / std::max(1, _options.clients);
-        workers[static_cast<size_t>(i % _options.threads)]->clients.push_back(
-            std::make_unique<LoadClient>(_options, server, static_cast<uint32_t>(i + 1), startAt));
+        Worker& worker = *workers[static_cast<size_t>(i % _options.threads)];
+        worker.clients.push_back(std::make_unique<LoadClient>(_options, worker.host, server, static_cast<uint32_t>(i + 1), startAt));
     }
 
     std::atomic<bool> stop{false};
@@ -105,11 +115,19 @@ int LoadRun::Run() {
         worker->thread = std::thread([&, worker] {
             LatencyHistogram local;
             LoadClient::Counters counters;
+            double nextReport = 0, longest = 0;
             while (!stop) {
                 const bool measure = measuring;
+                // Waits up to a millisecond for traffic, so an idle thread does not spin.
+                worker->host.Service(1);
+                // One clock reading a pass: every player steps at the time its traffic was taken in.
                 const double began = now();
-                for (auto& c : worker->clients) c->Step(now(), measure ? &local : nullptr, counters);
-                const double pass = now() - began;
+                for (auto& c : worker->clients) c->Step(began, measure ? &local : nullptr, counters);
+                worker->host.Flush();
+                longest = std::max(longest, now() - began);
+                // Handed to the main thread ten times a second: merging a histogram costs more than a pass.
+                if (began < nextReport) continue;
+                nextReport = began + 0.1;
                 std::map<std::string, int> rooms;
                 int inRoom = 0;
                 for (auto& c : worker->clients)
@@ -120,13 +138,14 @@ int LoadRun::Run() {
                     worker->counters.Add(counters);
                     worker->rooms.swap(rooms);
                     worker->inRoom = inRoom;
-                    worker->loopSeconds = std::max(worker->loopSeconds, pass);
+                    worker->loopSeconds = std::max(worker->loopSeconds, longest);
                 }
                 local = LatencyHistogram();
                 counters = {};
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                longest = 0;
             }
             for (auto& c : worker->clients) c->Stop();
+            worker->host.Flush();
         });
     }
 

@@ -196,7 +196,7 @@ int ServerApp::Run() {
         ticks.Add(now - began);
         if (metrics && now - lastMetrics >= 1) {
             metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, now - lastMetrics, ticks,
-                                        directory ? (directory->reachable() ? 1 : 0) : -1));
+                                        directory ? (server.directoryUp() ? 1 : 0) : -1));
             beforeMetrics = server.stats();
             lastMetrics = now;
             ticks = {};

@@ -50,9 +50,7 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 out.kind = TransportEvent::Kind::Disconnected;
-                out.reason = e.data != 0 ? DropReasonFromCode(e.data).value_or(DropReason::ServerMisbehaved)
-                             : _connected ? DropReason::Timeout
-                                          : DropReason::ConnectFailed;
+                out.reason = EnetLibrary::ServerEndReason(e.data, _connected);
                 _connected = false;
                 _peer = nullptr;
                 events.push_back(std::move(out));
@@ -63,10 +61,7 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
 }
 
 void EnetClientTransport::Send(uint8_t channel, std::span<const uint8_t> bytes) {
-    if (!_peer || !_connected) return;
-    const bool reliable = channel != NetLimits::kStateChannel;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet && enet_peer_send(_peer, channel, packet) != 0) enet_packet_destroy(packet);
+    if (_peer && _connected) EnetLibrary::Send(_peer, channel, bytes);
 }
 
 void EnetClientTransport::Disconnect(DropReason reason) {

@@ -4,10 +4,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The matchmaking directory that several room servers share: each server registers itself
 // (address, load, protocol) and its rooms, and asks it where a client should go. A server
-// without one works alone. Calls are made from the server's single thread and are short.
+// without one works alone.
+//
+// Nothing here waits on the directory: a question returns its number at once and its answer
+// comes later from TakeAnswers, so a slow or lost directory never holds up relaying.
 class RoomDirectory {
 public:
     // A room as the directory lists it.
@@ -28,27 +32,36 @@ public:
         uint32_t ticket = 0;
     };
 
+    // What the directory said to one question (or, numbered 0, whether it took publications).
+    struct Answer {
+        uint64_t question = 0;
+        bool reached = false;                // false: it did not answer, so match alone for now
+        std::optional<Placement> placement;  // ReserveRandom and LeastLoaded; nullopt when none fits
+        bool claimed = false;                // Claim
+    };
+
     virtual ~RoomDirectory() = default;
 
     // This server's public address, which names it in the directory.
     virtual const std::string& self() const = 0;
-    // Whether the last call reached the directory.
-    virtual bool reachable() const = 0;
     // Refreshes this server's entry and load; an entry not refreshed within the expiry goes,
-    // and its rooms with it. False when the directory cannot be reached.
-    virtual bool Heartbeat(int load) = 0;
+    // and its rooms with it. The one question asked while the directory is unreachable.
+    virtual uint64_t Heartbeat(int load) = 0;
     // Lists a room as it is now, or takes it off the list; sent at the next Flush.
     virtual void Publish(const ListedRoom& room) = 0;
     virtual void Unpublish(std::string_view roomName) = 0;
     virtual void Flush() = 0;
 
     // Finds the fullest open, visible room of the game version with a free place on any live
-    // server of this protocol, and holds that place for the ticket. nullopt when none has one.
-    virtual std::optional<Placement> ReserveRandom(std::string_view gameVersion) = 0;
+    // server of this protocol, and holds that place for a new ticket.
+    virtual uint64_t ReserveRandom(std::string_view gameVersion) = 0;
     // The live server of this protocol with the fewest peers (this one when it ties).
-    virtual std::optional<Placement> LeastLoaded() = 0;
+    virtual uint64_t LeastLoaded() = 0;
     // Turns a ticket for one of this server's rooms into the place, listing the room as `room`
     // (its people counting the newcomer) in the same step. A ticket that has expired still gets
     // a place the room has free, counting the places still held for others.
-    virtual bool Claim(const ListedRoom& room, uint32_t ticket) = 0;
+    virtual uint64_t Claim(const ListedRoom& room, uint32_t ticket) = 0;
+
+    // The answers that came in since the last call, in the order the questions were asked.
+    virtual void TakeAnswers(std::vector<Answer>& out) = 0;
 };

@@ -31,10 +31,15 @@ std::string NickNameProblem(std::string_view nick) {
 
 bool ValidMaximum(uint8_t maxPlayers) { return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom; }
 
-// The room as the directory lists it, counting `extra` people more.
-RoomDirectory::ListedRoom ListingOf(const ServerRoom& room, int extra) {
-    return {room.name, room.gameVersion, static_cast<int>(room.members.size()) + extra, room.maxPlayers, room.open, room.visible};
+// The room as the directory lists it: its people and those on their way in.
+RoomDirectory::ListedRoom ListingOf(const ServerRoom& room) {
+    return {room.name, room.gameVersion, static_cast<int>(room.members.size()) + room.arriving, room.maxPlayers, room.open,
+            room.visible};
 }
+
+// Joins waiting on the directory at once; past this a join is matched here rather than queue
+// behind a directory that answers slowly.
+constexpr size_t kMaxWaiting = 256;
 
 }  // namespace
 
@@ -47,17 +52,22 @@ void RoomServer::SetDirectory(RoomDirectory* directory) {
     _directory = directory;
     _directoryUp = true;
     _nextHeartbeat = 0;
+    _heartbeat = 0;
+    _waiting.clear();
     _changed.clear();
     if (_directory)
         for (const auto& r : _rooms) _changed.push_back(r->name);
 }
 
 bool RoomServer::DirectoryUp(bool up) {
-    if (up != _directoryUp)
-        Write(up ? LogLevel::Info : LogLevel::Error,
-              up ? std::string("room directory reachable again")
-                 : "room directory unreachable: matching on this server alone until it is back");
+    if (up == _directoryUp) return up;
+    Write(up ? LogLevel::Info : LogLevel::Error,
+          up ? std::string("room directory reachable again")
+             : "room directory unreachable: matching on this server alone until it is back");
     _directoryUp = up;
+    // What changed while it was away is listed again whole.
+    if (up)
+        for (const auto& r : _rooms) Changed(*r);
     return up;
 }
 
@@ -73,12 +83,11 @@ ServerRoom* RoomServer::FindRoom(std::string_view name) {
 
 void RoomServer::ServiceDirectory() {
     if (!_directory) return;
-    if (_now >= _nextHeartbeat) {
+    TakeAnswers();
+    // One heartbeat at a time: a directory that does not answer is not sent a queue of them.
+    if (_now >= _nextHeartbeat && _heartbeat == 0) {
         _nextHeartbeat = _now + _settings.heartbeatSeconds;
-        const bool wasUp = _directoryUp;
-        if (DirectoryUp(_directory->Heartbeat(static_cast<int>(_peers.size()))) && !wasUp)
-            // What changed while it was away is listed again whole.
-            for (const auto& r : _rooms) Changed(*r);
+        _heartbeat = _directory->Heartbeat(static_cast<int>(_peers.size()));
     }
     PublishChanged();
 }
@@ -86,11 +95,84 @@ void RoomServer::ServiceDirectory() {
 void RoomServer::PublishChanged() {
     if (!_directory || _changed.empty() || !_directoryUp) return;
     for (const std::string& name : _changed) {
-        if (const ServerRoom* room = FindRoom(name)) _directory->Publish(ListingOf(*room, 0));
+        if (const ServerRoom* room = FindRoom(name)) _directory->Publish(ListingOf(*room));
         else _directory->Unpublish(name);
     }
     _changed.clear();
     _directory->Flush();
+}
+
+bool RoomServer::AskDirectory() const { return _directory && _directoryUp && _waiting.size() < kMaxWaiting; }
+
+void RoomServer::Wait(Peer& peer, uint64_t question, Waiting waiting) {
+    waiting.peer = peer.id;
+    peer.waiting = question;
+    _waiting.emplace(question, std::move(waiting));
+}
+
+void RoomServer::TakeAnswers() {
+    _answers.clear();
+    _directory->TakeAnswers(_answers);
+    for (const RoomDirectory::Answer& answer : _answers) {
+        DirectoryUp(answer.reached);
+        if (answer.question == _heartbeat) _heartbeat = 0;
+        auto it = _waiting.find(answer.question);
+        if (it == _waiting.end()) continue;
+        const Waiting waiting = std::move(it->second);
+        _waiting.erase(it);
+        if (waiting.step == Waiting::Step::Claim) {
+            if (ServerRoom* room = FindRoom(waiting.room)) {
+                --room->arriving;
+                Changed(*room);
+            }
+        }
+        auto peer = _peers.find(waiting.peer);
+        // A peer that left meanwhile is let go; a place held for it lapses with its ticket.
+        if (peer == _peers.end() || peer->second.waiting != answer.question) continue;
+        peer->second.waiting = 0;
+        Answered(peer->second, waiting, answer);
+    }
+}
+
+void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer) {
+    switch (waiting.step) {
+        case Waiting::Step::Reserve: {
+            // No answer: this server's own rooms. No room anywhere: none.
+            if (!answer.reached) return JoinRandomHere(peer);
+            if (!answer.placement) return JoinFailed(peer, "no open room");
+            const RoomDirectory::Placement& found = *answer.placement;
+            if (found.server != _directory->self()) return Redirect(peer, found.server, found.room, found.ticket);
+            ServerRoom* room = FindRoom(found.room);
+            if (room && room->gameVersion == peer.gameVersion && room->open && !room->FullWithArriving())
+                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom);
+            return JoinFailed(peer, "no open room");
+        }
+        case Waiting::Step::Place:
+            if (answer.reached && answer.placement && answer.placement->server != _directory->self())
+                return Redirect(peer, answer.placement->server, {}, 0);
+            return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);
+        case Waiting::Step::Claim: {
+            ServerRoom* room = FindRoom(waiting.room);
+            const bool named = waiting.asked == MessageType::JoinNamed;
+            if (!room || !room->open || room->Full())
+                return JoinFailed(peer, !named ? std::string("no open room")
+                                        : room ? fmt::format("room \"{}\" is full or closed", waiting.room)
+                                               : fmt::format("there is no room \"{}\"", waiting.room));
+            // A directory that did not answer cannot hold places: the room's own count decides.
+            if (answer.claimed || !answer.reached) return JoinRoom(peer, *room);
+            return JoinFailed(peer, named ? fmt::format("room \"{}\" is full", waiting.room) : std::string("no open room"));
+        }
+    }
+}
+
+void RoomServer::ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked) {
+    if (!_directory || !_directoryUp) return JoinRoom(peer, room);
+    ++room.arriving;
+    Waiting waiting;
+    waiting.step = Waiting::Step::Claim;
+    waiting.asked = asked;
+    waiting.room = room.name;
+    Wait(peer, _directory->Claim(ListingOf(room), ticket), std::move(waiting));
 }
 
 void RoomServer::Write(LogLevel level, std::string_view text) { _log.Write(level, text, _now); }
@@ -129,6 +211,7 @@ void RoomServer::Shutdown() {
     }
     _peers.clear();
     _rooms.clear();
+    _waiting.clear();
     _transport.Flush();
 }
 
@@ -200,6 +283,10 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
     if (m.type == T::JoinRandom || m.type == T::CreateRoom || m.type == T::JoinNamed) {
         if (peer.state != PeerState::Lobby) {
             Drop(peer, DropReason::Unexpected, "joining a room while in one");
+            return;
+        }
+        if (peer.waiting != 0) {
+            Drop(peer, DropReason::Unexpected, "joining a room while the last join is unanswered");
             return;
         }
         if (m.type == T::CreateRoom) HandleCreate(peer, m);
@@ -289,17 +376,25 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
 void RoomServer::HandleCreate(Peer& peer, const NetMessage& m) {
     if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
     // The least-loaded server holds a new room, unless the directory already sent the client here.
-    if (_directory && _directoryUp && !m.placed) {
-        std::optional<RoomDirectory::Placement> there = _directory->LeastLoaded();
-        if (DirectoryUp(_directory->reachable()) && there && there->server != _directory->self())
-            return Redirect(peer, there->server, {}, 0);
+    if (AskDirectory() && !m.placed) {
+        Waiting waiting;
+        waiting.step = Waiting::Step::Place;
+        waiting.asked = MessageType::CreateRoom;
+        waiting.maxPlayers = m.maxPlayers;
+        waiting.open = m.open;
+        waiting.visible = m.visible;
+        return Wait(peer, _directory->LeastLoaded(), std::move(waiting));
     }
+    CreateHere(peer, m.maxPlayers, m.open, m.visible);
+}
+
+void RoomServer::CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible) {
     auto room = std::make_unique<ServerRoom>();
     room->name = fmt::format("room-{}", _nextRoomNumber++);
     room->gameVersion = peer.gameVersion;
-    room->maxPlayers = m.maxPlayers;
-    room->open = m.open;
-    room->visible = m.visible;
+    room->maxPlayers = maxPlayers;
+    room->open = open;
+    room->visible = visible;
     ServerRoom& r = *room;
     _rooms.push_back(std::move(room));
     Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
@@ -310,33 +405,24 @@ void RoomServer::HandleCreate(Peer& peer, const NetMessage& m) {
 }
 
 void RoomServer::HandleJoinRandom(Peer& peer) {
-    if (_directory && _directoryUp) {
-        std::optional<RoomDirectory::Placement> found = _directory->ReserveRandom(peer.gameVersion);
-        if (found && found->server != _directory->self()) return Redirect(peer, found->server, found->room, found->ticket);
-        if (found) {
-            ServerRoom* room = FindRoom(found->room);
-            if (room && room->gameVersion == peer.gameVersion && room->open && !room->Full() &&
-                _directory->Claim(ListingOf(*room, 1), found->ticket))
-                return JoinRoom(peer, *room);
-            return JoinFailed(peer, "no open room");
-        }
-        // No room anywhere, or the directory did not answer: then this server's own rooms.
-        if (DirectoryUp(_directory->reachable())) return JoinFailed(peer, "no open room");
-    }
+    if (AskDirectory()) return Wait(peer, _directory->ReserveRandom(peer.gameVersion), Waiting{});
+    JoinRandomHere(peer);
+}
+
+void RoomServer::JoinRandomHere(Peer& peer) {
     for (auto& room : _rooms)
-        if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->Full()) return JoinRoom(peer, *room);
+        if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->FullWithArriving())
+            return JoinRoom(peer, *room);
     JoinFailed(peer, "no open room");
 }
 
 void RoomServer::HandleJoinNamed(Peer& peer, const NetMessage& m) {
     ServerRoom* room = FindRoom(m.text);
     if (!room || room->gameVersion != peer.gameVersion) return JoinFailed(peer, fmt::format("there is no room \"{}\"", m.text));
-    if (!room->open || room->Full()) return JoinFailed(peer, fmt::format("room \"{}\" is full or closed", m.text));
+    if (!room->open || room->FullWithArriving())
+        return JoinFailed(peer, fmt::format("room \"{}\" is full or closed", m.text));
     // The places held for clients on their way count: a ticket's own place, or one still free.
-    if (_directory && _directoryUp && !_directory->Claim(ListingOf(*room, 1), m.sequence)) {
-        if (DirectoryUp(_directory->reachable()))
-            return JoinFailed(peer, fmt::format("room \"{}\" is full", m.text));
-    }
+    if (_directory && _directoryUp) return ClaimPlace(peer, *room, m.sequence, MessageType::JoinNamed);
     JoinRoom(peer, *room);
 }
 

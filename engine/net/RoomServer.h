@@ -12,11 +12,11 @@
 #include "engine/core/Log.h"
 #include "engine/net/DropReason.h"
 #include "engine/net/NetMessage.h"
+#include "engine/net/RoomDirectory.h"
 #include "engine/net/ServerRoom.h"
 #include "engine/net/TokenBucket.h"
 #include "engine/net/TransportEvent.h"
 
-class RoomDirectory;
 class ServerTransport;
 
 // The room service's referee: it holds many rooms, relays what their people send each other and
@@ -26,7 +26,9 @@ class ServerTransport;
 //
 // Given a room directory shared with other servers, it lists its rooms there as they change,
 // finds a join random's room on any server and places a create on the least-loaded one; a
-// client whose room is elsewhere is sent on with a Redirect. Without one it works alone.
+// client whose room is elsewhere is sent on with a Redirect. Without one it works alone. It
+// never waits for the directory: a join waits for its answer while everyone else's traffic
+// goes on, and while the directory does not answer the server matches on its own rooms.
 class RoomServer {
 public:
     struct Settings {
@@ -69,6 +71,8 @@ public:
     void Shutdown();
 
     size_t peerCount() const { return _peers.size(); }
+    // Whether the directory answered last time (true without one).
+    bool directoryUp() const { return _directoryUp; }
     size_t roomCount() const { return _rooms.size(); }
     const Stats& stats() const { return _stats; }
     std::vector<RoomSummary> Rooms() const;
@@ -83,6 +87,17 @@ private:
         ServerRoom* room = nullptr;
         int32_t actor = 0;
         TokenBucket bucket;
+        uint64_t waiting = 0;  // the directory question its join waits on
+    };
+    // A join waiting on the directory: what was asked, and what the answer leads to.
+    struct Waiting {
+        enum class Step { Reserve, Place, Claim };
+        PeerId peer = 0;
+        Step step = Step::Reserve;
+        MessageType asked = MessageType::JoinRandom;
+        std::string room;                  // Claim: the room the place is in
+        uint8_t maxPlayers = 0;            // Place: the room to create
+        bool open = true, visible = true;
     };
 
     void OnConnected(PeerId id);
@@ -92,6 +107,15 @@ private:
     void HandleJoinRandom(Peer& peer);
     void HandleCreate(Peer& peer, const NetMessage& m);
     void HandleJoinNamed(Peer& peer, const NetMessage& m);
+    // Whether a join should ask the directory now rather than match here.
+    bool AskDirectory() const;
+    void Wait(Peer& peer, uint64_t question, Waiting waiting);
+    void TakeAnswers();
+    void Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer);
+    void JoinRandomHere(Peer& peer);
+    void CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible);
+    // Holds a place in the room for the peer until the directory has claimed its ticket.
+    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked);
     void JoinFailed(Peer& peer, std::string_view why);
     void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
     ServerRoom* FindRoom(std::string_view name);
@@ -123,6 +147,9 @@ private:
     RoomDirectory* _directory = nullptr;
     bool _directoryUp = true;
     double _nextHeartbeat = 0;
+    uint64_t _heartbeat = 0;  // the heartbeat in flight
+    std::unordered_map<uint64_t, Waiting> _waiting;  // by question
+    std::vector<RoomDirectory::Answer> _answers;
     std::vector<std::string> _changed;  // rooms to list again (or take off the list) in the directory
     std::vector<TransportEvent> _events;
     std::vector<PeerId> _scratch;

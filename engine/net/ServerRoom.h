@@ -25,8 +25,11 @@ struct ServerRoom {
     int32_t nextActor = 1;
     std::string level;
     std::vector<Creation> creations;
+    int arriving = 0;  // places promised to clients whose claim the directory has not answered yet
 
     bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
+    // Full counting the people on their way in.
+    bool FullWithArriving() const { return static_cast<int>(members.size()) + arriving >= maxPlayers; }
     bool HasView(int32_t viewId) const {
         for (const Creation& c : creations)
             if (c.viewId == viewId) return true;

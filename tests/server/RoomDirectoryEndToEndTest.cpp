@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "engine/net/RedisRoomDirectory.h"
 
 namespace {
 
@@ -32,30 +33,60 @@ uint16_t FreePort(int type) {
 
 constexpr double kExpirySeconds = 1.5;
 
-// Redis on a free loopback port and two room servers sharing their directory in it.
-class RoomDirectoryEndToEnd : public ::testing::Test {
+// Redis on a free loopback port, stopped at the end.
+class WithRedis : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string redisPort = std::to_string(FreePort(SOCK_STREAM));
-        _redis = std::make_unique<ChildProcess>(std::vector<std::string>{
-            REDIS_SERVER, "--port", redisPort, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"});
-        ASSERT_TRUE(_redis->WaitForLine("Ready to accept connections", 5000)) << _redis->output();
+        redisPort = FreePort(SOCK_STREAM);
+        redis = std::make_unique<ChildProcess>(std::vector<std::string>{
+            REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"});
+        ASSERT_TRUE(redis->WaitForLine("Ready to accept connections", 5000)) << redis->output();
         timeval timeout{2, 0};
-        _context = redisConnectWithTimeout("127.0.0.1", std::stoi(redisPort), timeout);
+        _context = redisConnectWithTimeout("127.0.0.1", redisPort, timeout);
         ASSERT_TRUE(_context && !_context->err);
-        for (int i = 0; i < 2; ++i) {
-            address[i] = "127.0.0.1:" + std::to_string(FreePort(SOCK_DGRAM));
-            servers[i] = std::make_unique<ChildProcess>(std::vector<std::string>{
-                TUMBLERUN_SERVER, "--port", address[i].substr(10), "--redis", "127.0.0.1:" + redisPort,
-                "--public-address", address[i], "--redis-expiry", std::to_string(kExpirySeconds), "--max-peers", "16"});
-            ASSERT_TRUE(servers[i]->WaitForLine("room directory at", 5000)) << servers[i]->output();
-        }
     }
 
     void TearDown() override {
         if (_context) redisFree(_context);
-        _redis->Signal(SIGTERM);
-        EXPECT_TRUE(_redis->WaitForExit(5000));
+        redis->Signal(SIGCONT);  // a test that stopped it and failed
+        redis->Signal(SIGTERM);
+        EXPECT_TRUE(redis->WaitForExit(5000));
+    }
+
+    long long Integer(const std::string& command) {
+        auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
+        long long value = reply && reply->type == REDIS_REPLY_INTEGER ? reply->integer : -1;
+        freeReplyObject(reply);
+        return value;
+    }
+
+    std::string String(const std::string& command) {
+        auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
+        std::string value = reply && reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : std::string();
+        freeReplyObject(reply);
+        return value;
+    }
+
+    uint16_t redisPort = 0;
+    std::unique_ptr<ChildProcess> redis;
+
+private:
+    redisContext* _context = nullptr;
+};
+
+// Two room servers sharing their directory in it.
+class RoomDirectoryEndToEnd : public WithRedis {
+protected:
+    void SetUp() override {
+        WithRedis::SetUp();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 2; ++i) {
+            address[i] = "127.0.0.1:" + std::to_string(FreePort(SOCK_DGRAM));
+            servers[i] = std::make_unique<ChildProcess>(std::vector<std::string>{
+                TUMBLERUN_SERVER, "--port", address[i].substr(10), "--redis", "127.0.0.1:" + std::to_string(redisPort),
+                "--public-address", address[i], "--redis-expiry", std::to_string(kExpirySeconds), "--max-peers", "16"});
+            ASSERT_TRUE(servers[i]->WaitForLine("room directory at", 5000)) << servers[i]->output();
+        }
     }
 
     std::unique_ptr<ChildProcess> Probe(int server, const std::string& nick, std::vector<std::string> extra = {}) {
@@ -72,19 +103,8 @@ protected:
         return std::pair{line->substr(room, line->find(' ', room) - room), line->substr(line->rfind(' ') + 1)};
     }
 
-    long long Integer(const std::string& command) {
-        auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
-        long long value = reply && reply->type == REDIS_REPLY_INTEGER ? reply->integer : -1;
-        freeReplyObject(reply);
-        return value;
-    }
-
     std::string address[2];
     std::unique_ptr<ChildProcess> servers[2];
-
-private:
-    std::unique_ptr<ChildProcess> _redis;
-    redisContext* _context = nullptr;
 };
 
 TEST_F(RoomDirectoryEndToEnd, ClientsOfDifferentServersMeetInOneRoom) {
@@ -109,6 +129,10 @@ TEST_F(RoomDirectoryEndToEnd, AKilledServersRoomsLeaveWithinTheExpiryAndNewClien
     ASSERT_TRUE(annRoom) << ann->output();
     const int holder = annRoom->second == address[0] ? 0 : 1;
     ASSERT_EQ(annRoom->second, address[holder]);
+    // Listed from the server's directory thread, a moment after the join.
+    const auto joined = std::chrono::steady_clock::now();
+    while (Integer("HLEN tumblerun:rooms:" + address[holder]) != 1 && std::chrono::steady_clock::now() - joined < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Integer("HLEN tumblerun:rooms:" + address[holder]), 1);
 
     const auto killed = std::chrono::steady_clock::now();
@@ -144,6 +168,128 @@ TEST_F(RoomDirectoryEndToEnd, TwoClientsRacingForTheLastPlaceExactlyOneGetsIt) {
     const bool danIn = danSaid->find("joined") != std::string::npos;
     EXPECT_NE(calIn, danIn) << cal->output() << dan->output();
     EXPECT_NE((calIn ? danSaid : calSaid)->find("join failed"), std::string::npos);
+}
+
+TEST_F(RoomDirectoryEndToEnd, RelayingGoesOnWhileRedisDoesNotAnswer) {
+    auto ann = Probe(0, "Ann", {"--people", "2", "--greetings", "20"});
+    auto annRoom = Joined(*ann);
+    ASSERT_TRUE(annRoom) << ann->output();
+    const int holder = annRoom->second == address[0] ? 0 : 1;
+
+    // Redis stops answering: Bob's join is matched on the server alone, and the two stream
+    // twenty greetings each through it while Redis is stopped.
+    redis->Signal(SIGSTOP);
+    auto bob = Probe(holder, "Bob", {"--people", "2", "--greetings", "20"});
+    EXPECT_EQ(Joined(*bob), annRoom) << bob->output();
+    EXPECT_TRUE(ann->WaitForLine("hello from Bob #20", 8000)) << ann->output();
+    EXPECT_TRUE(bob->WaitForLine("hello from Ann #20", 8000)) << bob->output();
+    EXPECT_TRUE(servers[holder]->WaitForLine("room directory unreachable", 5000)) << servers[holder]->output();
+
+    // Back: the room is listed again with both in it.
+    redis->Signal(SIGCONT);
+    EXPECT_TRUE(servers[holder]->WaitForLine("room directory reachable again", 5000)) << servers[holder]->output();
+    std::string listed;
+    const auto back = std::chrono::steady_clock::now();
+    while (listed.rfind("2 ", 0) != 0 && std::chrono::steady_clock::now() - back < std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        listed = String("HGET tumblerun:rooms:" + address[holder] + " " + annRoom->first);
+    }
+    EXPECT_EQ(listed.substr(0, 2), "2 ") << listed;
+}
+
+// The directory's scripts against a real Redis, two servers' worth of rooms.
+class RedisDirectoryScripts : public WithRedis {
+protected:
+    std::unique_ptr<RedisRoomDirectory> Open(const std::string& self) {
+        RedisRoomDirectory::Settings s;
+        s.port = redisPort;
+        s.self = self;
+        s.protocol = 2;
+        auto opened = RedisRoomDirectory::Open(s);
+        EXPECT_TRUE(opened) << opened.ErrorMessage();
+        return opened ? std::move(*opened) : nullptr;
+    }
+
+    // Waits for the answer to one question, bounded.
+    static std::optional<RoomDirectory::Answer> AnswerTo(RoomDirectory& d, uint64_t question) {
+        std::vector<RoomDirectory::Answer> answers;
+        const auto asked = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - asked < std::chrono::seconds(5)) {
+            d.TakeAnswers(answers);
+            for (auto& a : answers)
+                if (a.question == question) return a;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+
+    // "SERVER ROOM" of the room a join random is given, or "none".
+    static std::string Reserve(RoomDirectory& d, const std::string& version = "1") {
+        auto a = AnswerTo(d, d.ReserveRandom(version));
+        if (!a || !a->reached) return "unreachable";
+        return a->placement ? a->placement->server + " " + a->placement->room : "none";
+    }
+
+    static void List(RoomDirectory& d, std::vector<RoomDirectory::ListedRoom> rooms) {
+        for (const auto& r : rooms) d.Publish(r);
+        d.Flush();
+        // The publications are done once a question asked after them is answered.
+        ASSERT_TRUE(AnswerTo(d, d.LeastLoaded()));
+    }
+};
+
+TEST_F(RedisDirectoryScripts, JoinRandomTakesTheFullestOpenVisibleRoomOfItsVersionOnALiveServer) {
+    auto a = Open("10.0.0.1:5055");
+    auto b = Open("10.0.0.2:5055");
+    ASSERT_TRUE(a && b);
+    List(*a, {{"room-1", "1", 5, 20, true, true},
+              {"room-2", "1", 18, 20, true, true},
+              {"room-3", "1", 19, 20, false, true},   // closed
+              {"room-4", "1", 19, 20, true, false},   // hidden
+              {"room-5", "2", 19, 20, true, true},    // another version
+              {"room-6", "1", 20, 20, true, true}});  // full
+    List(*b, {{"room-1", "1", 12, 20, true, true}});
+    // Only the rooms a join random may take are in the version's index.
+    EXPECT_EQ(Integer("ZCARD tumblerun:open:2:1"), 3);
+    EXPECT_EQ(Integer("ZCARD tumblerun:open:2:2"), 1);
+
+    // room-2's last two places are held one after the other, then the next fullest is elsewhere.
+    EXPECT_EQ(Reserve(*b), "10.0.0.1:5055 room-2");
+    EXPECT_EQ(Reserve(*a), "10.0.0.1:5055 room-2");
+    EXPECT_EQ(Reserve(*a), "10.0.0.2:5055 room-1");
+    EXPECT_EQ(Reserve(*a, "2"), "10.0.0.1:5055 room-5");
+    EXPECT_EQ(Reserve(*a, "2"), "none");
+    EXPECT_EQ(Reserve(*a, "3"), "none");
+
+    // A room that closes leaves the index; one that opens comes back in.
+    List(*b, {{"room-1", "1", 12, 20, false, true}});
+    List(*a, {{"room-4", "1", 10, 20, true, true}});
+    EXPECT_EQ(Reserve(*a), "10.0.0.1:5055 room-4");
+
+    // A server that is gone: its rooms are not given out, and its index entries go when met.
+    List(*b, {{"room-1", "1", 15, 20, true, true}});
+    b.reset();
+    EXPECT_EQ(Reserve(*a), "10.0.0.1:5055 room-4");
+    a->Unpublish("room-4");
+    a->Unpublish("room-1");
+    List(*a, {});
+    EXPECT_EQ(Reserve(*a), "none");
+    EXPECT_EQ(Integer("ZCARD tumblerun:open:2:1"), 0);
+}
+
+TEST_F(RedisDirectoryScripts, AClaimedTicketIsThePlaceAndAStrangerGetsOnlyAFreeOne) {
+    auto a = Open("10.0.0.1:5055");
+    ASSERT_TRUE(a);
+    List(*a, {{"room-1", "1", 1, 3, true, true}});
+    auto first = AnswerTo(*a, a->ReserveRandom("1"));
+    auto second = AnswerTo(*a, a->ReserveRandom("1"));
+    ASSERT_TRUE(first && first->placement && second && second->placement);
+    EXPECT_EQ(Reserve(*a), "none") << "both free places are held";
+    // A client without a live ticket finds no free place; the first ticket's holder does.
+    EXPECT_FALSE(AnswerTo(*a, a->Claim({"room-1", "1", 2, 3, true, true}, 0))->claimed);
+    EXPECT_TRUE(AnswerTo(*a, a->Claim({"room-1", "1", 2, 3, true, true}, first->placement->ticket))->claimed);
+    EXPECT_EQ(String("HGET tumblerun:rooms:10.0.0.1:5055 room-1").substr(0, 4), "2 3 ");
+    EXPECT_EQ(Reserve(*a), "none");
 }
 
 }  // namespace
