@@ -9,6 +9,8 @@
 #include "engine/net/NetworkAnimatorView.h"
 #include "engine/net/NetworkTransformView.h"
 #include "engine/net/NetworkView.h"
+#include "engine/physics/FixedJoint.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -57,6 +59,8 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     types.Register<AudioSource>("AudioSource");
     types.Register<IAPListener>("IAPListener");
+    types.Register<HingeJoint>("HingeJoint");
+    types.Register<FixedJoint>("FixedJoint");
     types.Register<NavMeshSurface>("NavMeshSurface");
     types.Register<NavMeshAgent>("NavMeshAgent");
 }

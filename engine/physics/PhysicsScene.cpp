@@ -6,6 +6,7 @@
 #include "engine/core/Host.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace {
@@ -31,6 +32,7 @@ PhysicsScene::~PhysicsScene() {
         c->component->_state = nullptr;
     }
     for (auto& b : _records.bodies) {
+        Joint::BodyLeaving(world, *b->bt);
         if (b->inWorld) world.removeRigidBody(b->bt.get());
         b->component->_state = nullptr;
     }
@@ -84,6 +86,7 @@ void PhysicsScene::Add(Rigidbody& rb) {
 void PhysicsScene::Remove(Rigidbody& rb) {
     BodyState* b = rb._state;
     if (!b) return;
+    Joint::BodyLeaving(_bullet.world(), *b->bt);
     _sync.Leaving(*b);
     rb._state = nullptr;
     if (TransformWatch* watch = b->transform->watch(); watch && watch->body == b) watch->body = nullptr;

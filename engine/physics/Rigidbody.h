@@ -79,6 +79,7 @@ public:
 
 private:
     friend class PhysicsScene;
+    friend class Joint;
     BodyState* _state = nullptr;  // set while the world holds this body
     // Kept while the object is out of the world and given to the body when it enters.
     Vec3 _velocity;

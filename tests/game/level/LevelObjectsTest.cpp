@@ -14,6 +14,7 @@
 #include "game/level/MovingObstacle.h"
 #include "game/level/ObjectSpawning.h"
 #include "game/level/Ramp.h"
+#include "game/level/Swing.h"
 #include "tests/game/characters/CharacterWorld.h"
 
 using namespace character_test;
@@ -259,6 +260,17 @@ TEST_F(LevelObjectsTest, BarrelTurnsAtItsTargetAndNeverWhenTheTargetIsOffTheSurf
         else EXPECT_EQ(turns, 0);
         host.DestroyImmediate(barrel);
     }
+}
+
+TEST_F(LevelObjectsTest, SwingLeansOnItsHingeTowardsItsDrawnSide) {
+    GameObject* swing = host.Instantiate(Template{"CourseSwing"}, {0, 30, 0});
+    ASSERT_TRUE(swing);
+    host.Frame(kStep);
+    const bool left = swing->GetComponent<Swing>()->isSwingingLeft;
+    host.Run(2, kStep);
+    const Vec3 at = swing->transform().position();
+    EXPECT_NEAR(Vec3::Distance(at, {0, 34, 0}), 4, 0.05f) << "hung from its pivot";
+    EXPECT_GT(left ? -at.x : at.x, 0.5f);
 }
 
 TEST_F(LevelObjectsTest, SpawnerRemovesItselfAndLeavesTheCopy) {
