@@ -17,11 +17,12 @@ class Collider;
 struct Collision;
 
 // The handlers a component type overrides, found at compile time so that the host calls a
-// component only in the passes it takes part in.
+// component only in the passes it takes part in, and physics tells contacts only to those that hear them.
 enum ComponentPass : uint8_t {
     PassUpdate = 1 << 0,
     PassFixedUpdate = 1 << 1,
     PassLateUpdate = 1 << 2,
+    PassContacts = 1 << 3,  // any of the collision and trigger handlers
 };
 
 // A piece of behaviour on a GameObject. The host calls its handlers at the moments and in the
@@ -37,6 +38,8 @@ public:
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Whether its type overrides a collision or trigger handler.
+    bool hearsContacts() const { return _passes & PassContacts; }
 
     template <typename T> T* GetComponent() const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -88,6 +91,15 @@ public:
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) passes |= PassUpdate;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) passes |= PassFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) passes |= PassLateUpdate;
+        using CollisionHandler = void (Component::*)(const Collision&);
+        using TriggerHandler = void (Component::*)(Collider&);
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHandler> ||
+                      !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHandler> ||
+                      !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHandler> ||
+                      !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHandler> ||
+                      !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHandler> ||
+                      !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHandler>)
+            passes |= PassContacts;
         return passes;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ public:
     template <typename T> T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Whether any of its components has a collision or trigger handler (Component::hearsContacts).
+    bool hasContactHearers() const { return _contactHearers > 0; }
 
     // The active scene's first active object of that name, or with that tag (creation order).
     static GameObject* Find(std::string_view name);
@@ -65,6 +68,7 @@ private:
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
     int _layer = 0;
+    uint32_t _contactHearers = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _keepAcrossLoads = false;

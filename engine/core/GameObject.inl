@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Transform.h"
 
 template <typename T>
 T* GameObject::GetComponent() const {
     for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -13,7 +14,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) found.push_back(t);
     return found;
 }
 
@@ -31,7 +32,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> found;
     if (!includeInactive && !_activeInHierarchy) return found;
     for (auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) found.push_back(t);
     for (Transform* child : _transform->children()) {
         auto more = child->gameObject().GetComponentsInChildren<T>(includeInactive);
         found.insert(found.end(), more.begin(), more.end());

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/core/ComponentCast.h"
+
 template <typename T>
 T* Host::FindObjectOfType(bool includeInactive) const {
     for (Component* c : _allComponents) {
         if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = ComponentCast<T>(c)) return t;
     }
     return nullptr;
 }
@@ -14,7 +16,7 @@ std::vector<T*> Host::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
     for (Component* c : _allComponents) {
         if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
-        if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        if (auto* t = ComponentCast<T>(c)) found.push_back(t);
     }
     return found;
 }

@@ -56,6 +56,7 @@ struct ColliderState {
     // While pending, queries test it as it is now rather than as Bullet has it.
     struct QueryView {
         bool fresh = false;
+        size_t overlaySlot = 0;  // where the queries' packed copy of this view is
         bool included = false;  // it would be in the world: it has a shape, and no dynamic body carries a mesh
         int layer = 0;
         bool trigger = false;

@@ -1,16 +1,11 @@
 #include "engine/physics/ContactTracker.h"
 
 #include <tuple>
-#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -18,13 +13,6 @@ bool Before(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) { return std::ti
 
 // A collider still in the world: enabled on an active object and not being torn down.
 bool InWorld(const Collider* c) { return c && c->isActiveAndEnabled() && !c->IsDestroying(); }
-
-// The physics layer's own components have no handlers: not worth a call.
-bool Deaf(const Component& c) {
-    const std::type_info& t = typeid(c);
-    return t == typeid(Transform) || t == typeid(Rigidbody) || t == typeid(BoxCollider) ||
-           t == typeid(SphereCollider) || t == typeid(CapsuleCollider) || t == typeid(MeshCollider);
-}
 
 }  // namespace
 
@@ -99,9 +87,9 @@ void ContactTracker::Send(const Event& e, const std::vector<ContactPoint>* point
 void ContactTracker::Receivers(Collider& collider, Rigidbody* body, std::vector<Ref<Component>>& out) {
     out.clear();
     auto addObject = [&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy() || !o.hasContactHearers()) return;
         for (auto& c : o.components())
-            if (!Deaf(*c)) out.emplace_back(c.get());
+            if (c->hearsContacts()) out.emplace_back(c.get());
     };
     addObject(collider.gameObject());
     if (body && &body->gameObject() != &collider.gameObject()) addObject(body->gameObject());
@@ -112,12 +100,12 @@ void ContactTracker::SendSide(const Event& e, bool sideA, const std::vector<Cont
     Collider* self = (sideA ? p.a : p.b).Get();
     Collider* other = (sideA ? p.b : p.a).Get();
     if (!self || !other) return;
-    if (e.kind != Kind::Exit && (!InWorld(self) || !InWorld(other))) return;
+    // Most sides have nobody listening: find that out first.
     Rigidbody* selfBody = (sideA ? p.bodyA : p.bodyB).Get();
-    Rigidbody* otherBody = (sideA ? p.bodyB : p.bodyA).Get();
-
     Receivers(*self, selfBody, scratch.receivers);
     if (scratch.receivers.empty()) return;
+    if (e.kind != Kind::Exit && (!InWorld(self) || !InWorld(other))) return;
+    Rigidbody* otherBody = (sideA ? p.bodyB : p.bodyA).Get();
 
     Collision& collision = scratch.collision;
     if (!p.trigger) {

@@ -75,18 +75,20 @@ struct PhysicsQueries::Query {
     bool Accepts(int layer, bool trigger) const {
         return ((static_cast<uint32_t>(mask) >> layer) & 1u) && (hitTriggers || !trigger);
     }
+    // How far along the ray a hit may still be nearer than the nearest so far.
+    btScalar Reach() const { return length * nearest.m_closestHitFraction; }
     bool Crosses(const btVector3& boxMin, const btVector3& boxMax) const {
         if (!AabbOverlap(min, max, boxMin, boxMax)) return false;
         if (!ray) return true;
         btVector3 bounds[2] = {boxMin, boxMax};
         btScalar tmin = 1, lambdaMin = 0;
-        return btRayAabb2(from, inverse, const_cast<unsigned int*>(signs), bounds, tmin, lambdaMin, length);
+        return btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, Reach());
     }
 };
 
 PhysicsQueries::PhysicsQueries(BulletWorld& bullet, PhysicsSync& sync, const SceneRecords& records)
     : _bullet(bullet), _sync(sync), _records(records) {
-    _stack.reserve(128);
+    _stack.resize(128);
     _found.reserve(16);
     _probe.setCollisionShape(&_probeShape);
 }
@@ -116,39 +118,31 @@ void PhysicsQueries::EachSolid(const BodyState& b, const btTransform& pose, Fn f
 
 void PhysicsQueries::Walk(Query& q) {
     _sync.TakeChanges();
-    btDbvtBroadphase& broadphase = _bullet.broadphase();
-    struct Leaves final : btDbvt::ICollide {
-        PhysicsQueries* self;
-        Query* query;
-        void Process(const btDbvtNode* leaf) override {
-            if (query->done) return;
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            self->Object(*query, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
-    } leaves;
-    leaves.self = this;
-    leaves.query = &q;
-    for (btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root || q.done) continue;
-        if (q.ray) {
-            tree.rayTestInternal(tree.m_root, q.from, q.to, q.inverse, q.signs, q.length, btVector3(0, 0, 0),
-                                 btVector3(0, 0, 0), _stack, leaves);
-            continue;
-        }
-        // The sphere's bounds against the tree, stopping once an any-hit query has its answer.
-        const btDbvtVolume volume = btDbvtVolume::FromMM(q.min, q.max);
-        _stack.resize(0);
-        _stack.push_back(tree.m_root);
-        while (_stack.size() > 0 && !q.done) {
-            const btDbvtNode* n = _stack[_stack.size() - 1];
-            _stack.pop_back();
-            if (!Intersect(n->volume, volume)) continue;
-            if (n->isinternal()) {
-                _stack.push_back(n->childs[0]);
-                _stack.push_back(n->childs[1]);
-            } else {
-                leaves.Process(n);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(q.min, q.max);
+    for (btDbvt& tree : _bullet.broadphase().m_sets) {
+        if (!tree.m_root) continue;
+        // Depth first, second child first as Bullet's own walks go, stopping once an any-hit query
+        // has its answer. A ray opens nothing that starts beyond its nearest hit so far: a ray down
+        // from a character stops at its floor.
+        size_t depth = 0;
+        _stack[depth++] = tree.m_root;
+        while (depth > 0 && !q.done) {
+            const btDbvtNode* n = _stack[--depth];
+            if (q.ray) {
+                const btVector3 bounds[2] = {n->volume.Mins(), n->volume.Maxs()};
+                btScalar enter = 1;
+                if (!btRayAabb2(q.from, q.inverse, q.signs, bounds, enter, 0, q.Reach())) continue;
+            } else if (!Intersect(n->volume, volume)) {
+                continue;
             }
+            if (n->isleaf()) {
+                const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+                Object(q, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                continue;
+            }
+            if (depth + 2 > _stack.size()) _stack.resize(_stack.size() * 2);
+            _stack[depth++] = n->childs[0];
+            _stack[depth++] = n->childs[1];
         }
     }
     if (!q.done) Overlay(q);
@@ -169,14 +163,45 @@ void PhysicsQueries::Object(Query& q, const btCollisionObject& object) {
     });
 }
 
+void PhysicsQueries::SyncOverlay() {
+    const std::vector<ColliderState*>& pending = _sync.pendingColliders();
+    std::vector<ColliderState*>& stale = _sync.staleViews();
+    auto entryOf = [](ColliderState& c) {
+        const ColliderState::QueryView& v = c.query;
+        return OverlayEntry{v.min, v.max, v.included ? 1u << v.layer : 0u, v.trigger, &c};
+    };
+    if (_overlayGeneration != _sync.pendingGeneration()) {
+        // The list was cleared or lost a collider: the stale ones are among those taken again below.
+        _overlayGeneration = _sync.pendingGeneration();
+        _overlay.clear();
+        stale.clear();
+    }
+    for (ColliderState* c : stale) {
+        const size_t slot = c->query.overlaySlot;
+        if (slot >= _overlay.size() || _overlay[slot].collider != c) continue;
+        Refresh(*c);
+        _overlay[slot] = entryOf(*c);
+    }
+    stale.clear();
+    for (size_t i = _overlay.size(); i < pending.size(); ++i) {
+        ColliderState& c = *pending[i];
+        Refresh(c);
+        c.query.overlaySlot = i;
+        _overlay.push_back(entryOf(c));
+    }
+}
+
 // What code changed since the last step, and the bodies the step moved after Bullet took their bounds.
 void PhysicsQueries::Overlay(Query& q) {
-    for (ColliderState* c : _sync.pendingColliders()) {
+    SyncOverlay();
+    for (const OverlayEntry& e : _overlay) {
         if (q.done) return;
-        Refresh(*c);
-        const ColliderState::QueryView& v = c->query;
-        if (v.included && q.Accepts(v.layer, v.trigger) && q.Crosses(v.min, v.max)) Test(q, *c, *v.shape, v.pose);
+        if (!(static_cast<uint32_t>(q.mask) & e.layerBit) || (e.trigger && !q.hitTriggers) || !q.Crosses(e.min, e.max))
+            continue;
+        const ColliderState::QueryView& v = e.collider->query;
+        Test(q, *e.collider, *v.shape, v.pose);
     }
+    _sync.BoundStepped();
     for (const PhysicsSync::Stepped& s : _sync.steppedBodies()) {
         if (q.done) return;
         if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
@@ -398,7 +423,7 @@ bool PhysicsQueries::SphereTouches(const btCollisionShape& shape, const btTransf
 
 void PhysicsQueries::TakeIn() {
     _sync.TakeChanges();
-    for (ColliderState* c : _sync.pendingColliders()) Refresh(*c);
+    SyncOverlay();
 }
 
 std::optional<RaycastHit> PhysicsQueries::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,

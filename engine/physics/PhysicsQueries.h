@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -52,12 +53,24 @@ private:
     template <typename Fn>
     static void EachSolid(const BodyState& b, const btTransform& pose, Fn fn);
     void Refresh(ColliderState& c);
+    // Brings _overlay up to the pending colliders as they are now.
+    void SyncOverlay();
 
     BulletWorld& _bullet;
     PhysicsSync& _sync;
     const SceneRecords& _records;
-    btAlignedObjectArray<const btDbvtNode*> _stack;
+    std::vector<const btDbvtNode*> _stack;  // the tree walk's, grown (rarely) by doubling
     std::vector<ColliderState*> _found;
+    // The pending colliders' query views in the pending list's order, packed so that a query's
+    // pass over them reads one array: a query between steps meets a dozen or more of them.
+    struct OverlayEntry {
+        btVector3 min, max;
+        uint32_t layerBit = 0;  // none when it would not be in the world
+        bool trigger = false;
+        ColliderState* collider = nullptr;
+    };
+    std::vector<OverlayEntry> _overlay;
+    uint64_t _overlayGeneration = ~uint64_t{0};
     // A stand-in for the object a collider belongs to, and the probe sphere, for Bullet's own tests.
     btCollisionObject _target;
     btCollisionObject _probe;

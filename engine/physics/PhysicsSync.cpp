@@ -106,7 +106,7 @@ void PhysicsSync::Joined(ColliderState& c) {
 void PhysicsSync::Leaving(ColliderState& c) {
     SetPlacement(c, Placement::None);
     c.transform->Unwatch();
-    std::erase(_pendingColliders, &c);
+    if (std::erase(_pendingColliders, &c)) ++_pendingGeneration;
 }
 
 void PhysicsSync::Retuned(ColliderState& c) {
@@ -115,6 +115,7 @@ void PhysicsSync::Retuned(ColliderState& c) {
 }
 
 void PhysicsSync::MarkPending(ColliderState& c) {
+    if (c.query.fresh) _staleViews.push_back(&c);
     c.query.fresh = false;
     if (!c.pending) {
         c.pending = true;
@@ -193,7 +194,22 @@ void PhysicsSync::TakeWriteBack(const std::vector<BodyState*>& written) {
         Stepped& s = _stepped.emplace_back();
         s.body = b;
         s.solidLayers = b->info.solidLayers;
-        b->bt->getCollisionShape()->getAabb(b->bt->getWorldTransform(), s.min, s.max);
+    }
+    _steppedBounded = _stepped.empty();
+}
+
+void PhysicsSync::BoundStepped() {
+    if (_steppedBounded) return;
+    _steppedBounded = true;
+    const btVector3 far(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    for (Stepped& s : _stepped) {
+        if (s.body->pending) {
+            // Bounds that meet nothing: its shape may be gone already.
+            s.min = far;
+            s.max = -far;
+            continue;
+        }
+        s.body->bt->getCollisionShape()->getAabb(s.body->bt->getWorldTransform(), s.min, s.max);
     }
 }
 
@@ -203,6 +219,7 @@ void PhysicsSync::ForgetStepped() {
         if (!s.body->pending) s.body->info.overlaid = false;
     }
     _stepped.clear();
+    _steppedBounded = true;
 }
 
 // --- to Bullet
@@ -243,6 +260,8 @@ void PhysicsSync::Apply() {
         c->query.ownMeshData.reset();
     }
     _pendingColliders.clear();
+    ++_pendingGeneration;
+    _staleViews.clear();
     for (BodyState* b : _pendingBodies) {
         b->pending = false;
         b->info.overlaid = b->stepped;

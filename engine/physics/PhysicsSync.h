@@ -42,8 +42,12 @@ public:
     // Called by the step before Bullet updates the bounds of what it moves.
     void ForgetStepped();
 
-    // What queries test from the records rather than from Bullet's bounds.
+    // What queries test from the records rather than from Bullet's bounds. The list only grows
+    // while its generation stays the same.
     const std::vector<ColliderState*>& pendingColliders() const { return _pendingColliders; }
+    uint64_t pendingGeneration() const { return _pendingGeneration; }
+    // Pending colliders whose query view went stale after queries had refreshed it, since the last call.
+    std::vector<ColliderState*>& staleViews() { return _staleViews; }
     // A body the last step moved, with its bounds where the step left it.
     struct Stepped {
         btVector3 min, max;
@@ -51,6 +55,9 @@ public:
         BodyState* body;
     };
     const std::vector<Stepped>& steppedBodies() const { return _stepped; }
+    // Takes the stepped bodies' bounds, once after a step and only if a query asks: a step
+    // without queries needs none. A pending body is left out (queries test it from the records).
+    void BoundStepped();
 
     // A fault in a collider's shape, once for as long as it lasts.
     void ReportShapeError(ColliderState& c, const std::string& error);
@@ -89,7 +96,10 @@ private:
     btEmptyShape _emptyShape;
     bool _applying = false;
     std::vector<ColliderState*> _pendingColliders;
+    uint64_t _pendingGeneration = 0;
+    std::vector<ColliderState*> _staleViews;
     std::vector<BodyState*> _pendingBodies;
     std::vector<Stepped> _stepped;
+    bool _steppedBounded = true;
     std::vector<Transform*> _walk;  // kept between calls to save allocations
 };

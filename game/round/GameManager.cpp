@@ -403,6 +403,17 @@ void GameManager::EndTheGame() {
     StartRoutine(EndingRoutine());
 }
 
+void GameManager::OnDestroy() {
+    // The course went before the way on was taken: the room's master client took everyone on to
+    // its next course during the end-of-round pause. The round is behind this client all the
+    // same: the next course starts the next round, where an eliminated client leaves the room.
+    if (_ending && !_wentOn && !IsOffline()) {
+        _wentOn = true;
+        if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
+        if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelEndEvent();
+    }
+}
+
 Routine GameManager::EndingRoutine() {
     _interstitialAllowed = true;
     // The master client's count is the room's last word on the round.

@@ -128,6 +128,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     struct RoundFigures {

@@ -47,8 +47,8 @@ TEST(OnlineRound, ThreePlayersFinishARoundThroughALossyNetwork) {
     for (auto& p : players) {
         rooms.insert(p->Room());
         const auto ended = p->Report("round_ended");
-        // The round played together is the first one in the room.
-        ASSERT_FALSE(ended.empty()) << p->Log();
+        // One round each: an eliminated game that followed the room's next course passes through it.
+        ASSERT_EQ(ended.size(), 1u) << p->Log();
         outcomes.insert({ended[0].at("quota").get<int>(), ended[0].at("qualified").get<int>()});
     }
     EXPECT_EQ(rooms.size(), 1u) << "all three must play in one room";

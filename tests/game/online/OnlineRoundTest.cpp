@@ -297,3 +297,47 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
 
 }  // namespace
 }  // namespace online_test
+
+namespace online_test {
+namespace {
+
+// A client that hears of the round's end and of the room's next course in one go (it was slow, or
+// the two came close together) still takes its own way on: qualified, it plays the next round
+// there; eliminated, it passes through and leaves for the lobby without playing a round again.
+TEST_F(OnlineRound, AClientThatHearsTheNextCourseBeforeItsWayOnStillGoesItsOwnWay) {
+    ThreeOnTheCourse();
+    ASSERT_TRUE(RunUntil([&] {
+        for (size_t i = 0; i < 3; ++i)
+            if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+        return true;
+    }, 10));
+    // Ann (the master client) and Bob qualify, Cy does not.
+    for (size_t i : {size_t{0}, size_t{1}})
+        for (Player* p : H(i).FindObjectsOfType<Player>())
+            if (p->IsMinePlayer()) IntoTheFinish(i, *p, static_cast<float>(i));
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->qualified == 2 && RoundOf(2)->qualified == 2; }, 3));
+    // Bob and Cy stall while Ann's bots fill the quota and Ann takes the room on.
+    games[1]->running = games[2]->running = false;
+    BotsFinish(0, 13);
+    ASSERT_TRUE(RunUntil([&] { return Scene(0) != kCourse; }, 5));
+    const std::string next = Scene(0);
+    games[1]->running = games[2]->running = true;
+
+    ASSERT_TRUE(RunUntil([&] { return Scene(1) == next && RoundOf(1) && Scene(2) == "Lobby"; }, 10))
+        << "Bob is on " << Scene(1) << ", Cy on " << Scene(2);
+    ASSERT_EQ(games[1]->roundsEnded.size(), 1u);
+    EXPECT_TRUE(games[1]->roundsEnded[0].playerQualified);
+    ASSERT_EQ(games[2]->roundsEnded.size(), 1u);
+    EXPECT_FALSE(games[2]->roundsEnded[0].playerQualified);
+    // Bob plays round 2 (15 start, 10 qualify) with Ann; Cy never started another round.
+    ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 20));
+    for (size_t i : {size_t{0}, size_t{1}}) {
+        Host::Scope scope(H(i));
+        EXPECT_EQ(RoundOf(i)->QualifyingPlaces(), 10) << "host " << i;
+    }
+    EXPECT_EQ(games[2]->countdowns.size(), 1u);
+    EXPECT_FALSE(Client(2).InRoom());
+}
+
+}  // namespace
+}  // namespace online_test
