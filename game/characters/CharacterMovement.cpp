@@ -200,6 +200,12 @@ void CharacterMovement::Jump() {
 }
 
 void CharacterMovement::CarryOutJump() {
+    // The ground probe still reaches the floor a step or two after a jump: a second jump then
+    // stacked on the first, and a bot pressing into a wall cleared it.
+    if (_rigidbody->velocity().y > JumpForce / 2) {
+        _jump = false;
+        return;
+    }
     if (IsBoostActive) {
         const std::string trick = "anim_ver" + std::to_string(Random::Range(1, 4));
         SetAnimTrigger(trick);
