@@ -105,7 +105,8 @@ namespace {
 
 btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 
-// The same bodies in Bullet alone: no host, no sync, no write-back, no notifications.
+// The same bodies in Bullet alone: no host, no sync, no write-back, no notifications. They carry
+// the friction the host gives a collider by default (0.6 for a pair), so both solvers do the same work.
 struct BareScene {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -126,6 +127,7 @@ struct BareScene {
             if (mass > 0) shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
             info.m_startWorldTransform.setOrigin(Bt(position));
+            info.m_friction = std::sqrt(0.6f);
             return std::make_unique<btRigidBody>(info);
         };
         for (int i = 0; i < kTilesX * kTilesZ; ++i) {

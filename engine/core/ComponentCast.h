@@ -10,8 +10,8 @@
 // dynamic_cast<T*>(component), remembered per component type. GetComponent and FindObjectsOfType
 // ask this of every component they pass, many times a frame, and dynamic_cast walks the class
 // chain comparing type names as strings. Its answer (not a T, or the T at a fixed offset) is the
-// same for every object of one most-derived type, so each T keeps the answers for the last few
-// types it met, found by the address of their type_info.
+// same for every object of one most-derived type, so each T keeps answers in a small table
+// indexed by the address of the type's type_info; a type whose slot another took is asked again.
 template <typename T>
 T* ComponentCast(Component* component) {
     if (!component) return nullptr;
@@ -20,16 +20,14 @@ T* ComponentCast(Component* component) {
         std::ptrdiff_t offset = 0;
         bool isT = false;
     };
-    constexpr size_t kAnswers = 16;
-    static thread_local std::array<Answer, kAnswers> answers{};
-    static thread_local size_t next = 0;
+    constexpr size_t kSlots = 64;
+    static thread_local std::array<Answer, kSlots> answers{};
     const std::type_info* type = &typeid(*component);
-    for (const Answer& a : answers)
-        if (a.type == type)
-            return a.isT ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(component) + a.offset) : nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(type);
+    Answer& a = answers[((address >> 3) ^ (address >> 9)) % kSlots];
+    if (a.type == type)
+        return a.isT ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(component) + a.offset) : nullptr;
     T* t = dynamic_cast<T*>(component);
-    Answer& a = answers[next];
-    next = (next + 1) % kAnswers;
     a.type = type;
     a.isT = t != nullptr;
     a.offset = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(component)) : 0;
