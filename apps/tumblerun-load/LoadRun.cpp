@@ -26,6 +26,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr double kPassSeconds = 0.001;
+
 // ENet numbers a host's peers in 12 bits.
 constexpr size_t kMaxConnectionsPerHost = 4095;
 
@@ -115,13 +117,21 @@ int LoadRun::Run() {
         worker->thread = std::thread([&, worker] {
             LatencyHistogram local;
             LoadClient::Counters counters;
-            double nextReport = 0, longest = 0;
+            double nextReport = 0, longest = 0, lastPass = 0;
             while (!stop) {
                 const bool measure = measuring;
-                // Waits up to a millisecond for traffic, so an idle thread does not spin.
-                worker->host.Service(1);
+                // A pass a millisecond at most: each pass steps every player and flushes every
+                // peer of the host, so passes run back to back under traffic cost more than the
+                // traffic. Waits up to a millisecond for traffic, so an idle thread does not spin.
+                if (const double early = lastPass + kPassSeconds - now(); early > 0) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(early));
+                    worker->host.Service(0);
+                } else {
+                    worker->host.Service(1);
+                }
                 // One clock reading a pass: every player steps at the time its traffic was taken in.
                 const double began = now();
+                lastPass = began;
                 for (auto& c : worker->clients) c->Step(began, measure ? &local : nullptr, counters);
                 worker->host.Flush();
                 longest = std::max(longest, now() - began);
