@@ -93,7 +93,7 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
         return BadFlag("--ad-seconds: " + Shown(texts.adSeconds) + " is not a number of seconds from 0 to 600");
     if (cli.count("--buy-pack") && options.buyPack.empty()) return BadFlag("--buy-pack: the product id is empty");
     if (cli.count("--buy-pack") && !options.autoplay) return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
-    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--screenshot"}) {
+    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--trace", "--screenshot"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
     }
@@ -160,6 +160,9 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("DIR");
     cli.add_option("--log-file", options.logFile, "The debug log")->type_name("FILE")->default_str("<data dir>/log.txt");
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run")
+        ->type_name("FILE");
+    cli.add_option("--trace", options.traceFile,
+                   "Write each character's position, velocity and state, one CSV line per character and frame")
         ->type_name("FILE");
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");

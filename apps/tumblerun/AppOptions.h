@@ -17,6 +17,7 @@ struct AppOptions {
     std::string contentDir;         // laid over the built-in content
     std::string logFile;            // default <data>/log.txt
     std::string reportFile;
+    std::string traceFile;          // a CSV line per character and frame while a race runs
     std::string server;             // HOST:PORT of the room server; empty: no connection is made
     std::string name;               // the player's name (the nickname online), saved as the name field saves it
     int rounds = 0;                 // end after this many rounds, once the scene after the last has loaded; 0: no limit

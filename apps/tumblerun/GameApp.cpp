@@ -85,6 +85,7 @@ void GameApp::Progress(const std::string& line) const {
 
 std::string GameApp::WriteError() const {
     if (!_report.Error().empty()) return _report.Error();
+    if (!_trace.Error().empty()) return _trace.Error();
     if (_host && !_host->log().FileError().empty()) return "can't write the log file: " + _host->log().FileError();
     if (std::ferror(stdout)) return "can't write the progress output";
     return {};
@@ -159,6 +160,7 @@ bool GameApp::Prepare(std::string& error) {
     // window they arrive when they arrive. The files are flushed when the host goes.
     Services::Current().settleCloudEachFrame = _options.headless;
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
+    if (!_options.traceFile.empty() && !_trace.Open(_options.traceFile, error)) return false;
 
     // The store's catalogue is content; its ledger is saved data, never replaced when unreadable.
     const auto catalogueFile = content.Value()->ResolveFile("store.json");
@@ -328,6 +330,7 @@ void GameApp::SubscribeNetwork() {
 }
 
 void GameApp::OnSceneLoaded(const std::string& scene) {
+    _scene = scene;
     Progress("scene " + scene);
     _report.Write(_host->clock().realtimeSinceStartup, "scene_loaded", {{"scene", scene}});
     // --rounds: the way on from the last round is taken once its scene is here; an eliminated
@@ -386,6 +389,8 @@ void GameApp::AfterFrame() {
         WatchRemoteCharacters();
         WatchConnectionIndicator();
     }
+    if (!_options.traceFile.empty())
+        _trace.Sample(_host->clock().realtimeSinceStartup, _scene, _host->FindObjectsOfType<CharacterMovement>());
     if (Slider* bar = VisibleLoadingBar(_boot.Get())) {
         float span = bar->maxValue - bar->minValue;
         int quarter = span > 0 ? static_cast<int>(std::floor(4 * (bar->value() - bar->minValue) / span)) : 0;
@@ -436,6 +441,10 @@ int GameApp::Run() {
     // A report that cannot be completed is a failed run, however the game went.
     if (!_report.Close()) {
         std::fprintf(stderr, "tumblerun: %s\n", _report.Error().c_str());
+        return Failure;
+    }
+    if (!_trace.Close()) {
+        std::fprintf(stderr, "tumblerun: %s\n", _trace.Error().c_str());
         return Failure;
     }
     return Success;

@@ -8,6 +8,7 @@
 
 #include "AppOptions.h"
 #include "AppView.h"
+#include "CharacterTrace.h"
 #include "engine/core/Ref.h"
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
@@ -58,6 +59,8 @@ private:
     AppViewFactory _viewFactory;
     std::unique_ptr<AppView> _view;
     RunReport _report;
+    CharacterTrace _trace;
+    std::string _scene;           // the scene last loaded, for the trace
 
     std::shared_ptr<TrafficCounts> _traffic = std::make_shared<TrafficCounts>();
     TrafficCounts _trafficAtRoundStart;

@@ -18,20 +18,25 @@ void Joint::OnDisable() { Drop(); }
 
 void Joint::Connect() {
     Rigidbody* own = GetComponent<Rigidbody>();
-    if (!own || !own->_state || !own->_state->bt) return;
+    // A body joins Bullet at the step after it came: until then the joint waits (FixedUpdate).
+    if (!own || !own->_state || !own->_state->bt || !own->_state->inWorld) return;
     Rigidbody* other = connectedBody.Get();
-    if (other && (!other->_state || !other->_state->bt)) return;
+    if (other && (!other->_state || !other->_state->bt || !other->_state->inWorld)) return;
 
     BodyState& a = *own->_state;
     // The joint's frame in this object's frame, then in each Bullet body's frame.
     const btTransform local = ToBt(anchor, Quaternion::FromToRotation(Vec3::Forward(), Axis()));
     const btTransform inA = a.offsetInverse * local;
-    const btTransform world = a.bt->getWorldTransform() * inA;
+    // From the transforms, not from Bullet: a body code has just moved (a scene's object put in
+    // place, a body state used before in another scene) reaches Bullet only at the next step, and
+    // a joint made from Bullet's pose would hold it where it was.
+    const btTransform world = ToBt(transform().position(), transform().rotation()) * local;
     btTransform inB = world;
     btRigidBody* b = nullptr;
     if (other) {
         b = other->_state->bt.get();
-        inB = b->getWorldTransform().inverse() * world;
+        const Transform& t = other->transform();
+        inB = (ToBt(t.position(), t.rotation()) * other->_state->offset).inverse() * world;
     }
     _constraint = Make(*a.bt, b, inA, inB);
     if (!_constraint) return;

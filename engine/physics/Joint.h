@@ -10,9 +10,9 @@ class btTypedConstraint;
 struct BodyState;
 
 // Holds this object's rigid body to another one, or to the world when connectedBody is empty, at
-// `anchor` (in this object's own frame). The constraint is made before the first physics step
-// in which both bodies are in the world, and dropped while either is away; it comes back when
-// they are.
+// `anchor` (in this object's own frame). The constraint is made, from where the transforms put
+// the bodies, before the first physics step after both have joined the world (a body joins in
+// the step after it came), and dropped while either is away; it comes back when they are.
 class Joint : public Component {
 public:
     Ref<Rigidbody> connectedBody;

@@ -104,6 +104,14 @@ void CharacterMovement::FixedUpdate() {
     UpdateAnimVariables();
     if (!_rigidbody) return;
 
+    // A throw along the ground (a fan's gust) ends on its own after a flight's shortest time.
+    if (_launched) {
+        if (!_grounded) _launchLeftGround = true;
+        else if (_launchLeftGround || Time::time() - _launchedAt > flyingTime) _launched = false;
+    }
+    // Before the start and after the end too: obstacles push whoever stands there.
+    if (!_launched && !_isFlying) LimitShove();
+
     if (!_isGliderActive && gravity != Gravity) gravity = Gravity;
     const float verticalSpeed = _rigidbody->velocity().y;
     // An open glider stops pulling down once the fall is fast enough.
@@ -140,6 +148,14 @@ void CharacterMovement::FixedUpdate() {
     AutoCloseGlider();
     _alowToGlide = minHeightToUseGlider < currentDistanceToGround &&
                    _rigidbody->velocity().y < VerticalSpeedTouseGlider && !_isGliderActive;
+}
+
+void CharacterMovement::LimitShove() {
+    const Vec3 v = _rigidbody->velocity();
+    const float along = std::sqrt(v.x * v.x + v.z * v.z);
+    if (along <= kTopShoveSpeed) return;
+    const float keep = kTopShoveSpeed / along;
+    _rigidbody->SetVelocity({v.x * keep, v.y, v.z * keep});
 }
 
 // --- ground and height
@@ -184,6 +200,12 @@ void CharacterMovement::Jump() {
 }
 
 void CharacterMovement::CarryOutJump() {
+    // The ground probe still reaches the floor a step or two after a jump: a second jump then
+    // stacked on the first, and a bot pressing into a wall cleared it.
+    if (_rigidbody->velocity().y > JumpForce / 2) {
+        _jump = false;
+        return;
+    }
     if (IsBoostActive) {
         const std::string trick = "anim_ver" + std::to_string(Random::Range(1, 4));
         SetAnimTrigger(trick);
@@ -304,7 +326,14 @@ void CharacterMovement::ResetRotation() {
     transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
 }
 
+void CharacterMovement::Launched() {
+    _launched = true;
+    _launchLeftGround = false;
+    _launchedAt = Time::time();
+}
+
 void CharacterMovement::Fly(float force, Vec3 direction) {
+    Launched();
     if (!_isFlying && _rigidbody) _rigidbody->AddForce(direction * force, ForceMode::Impulse);
     if (_characterModel) {
         transform().SetPosition(_characterModel->transform().position());

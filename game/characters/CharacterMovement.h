@@ -56,6 +56,10 @@ public:
     static constexpr float kPunchImpulse = 2;
     static constexpr float kDirtSlowdown = 2;
     static constexpr float kDownedBrake = 4;  // per second, on the ground while knocked down
+    // Along the ground, for anyone a pad or a fan has not thrown: obstacles push in every step
+    // their contact lasts, and a shoving floor under a rider or a sweeping arm beside a fall
+    // added up to 30-90 units/s.
+    static constexpr float kTopShoveSpeed = 20;
     static constexpr float kFacingYaw = 180;  // down the course
 
     // --- live state that boosters, obstacles and controllers read and write
@@ -73,6 +77,8 @@ public:
     // --- operations obstacles call
     void Stumble();
     void Fly(float force, Vec3 direction);
+    // A bounce pad or a fan threw it: launched() holds until it is back on the ground.
+    void Launched();
     void RunSlide() { _isRunSliding = true; }
     void UnRunSlide() { _isRunSliding = false; }
     int BoosterId() const { return boosterID; }
@@ -105,6 +111,7 @@ public:
     bool isFlying() const { return _isFlying; }
     bool allowBoost() const { return _allowBoost; }
     bool isRunSliding() const { return _isRunSliding; }
+    bool launched() const { return _launched; }
     Vec3 direction() const { return _direction; }
     Rigidbody* body() const;
     CharacterModel* characterModel() const;
@@ -176,11 +183,15 @@ private:
     void GetUp();
     void ResetRotation();
     void Touched(const Collision& collision, bool starts);
+    void LimitShove();
 
     Ref<NetworkView> _view;
     Ref<Animator> _gliderAnim;
     Vec3 _startPosition;  // where a character that never took a checkpoint starts again
     bool _warnedNoGroundCheck = false;
     bool _remote = false;  // last frame another client controlled it
+    bool _launched = false;
+    bool _launchLeftGround = false;
+    float _launchedAt = 0;
     RigidbodyConstraints _ownConstraints{};
 };

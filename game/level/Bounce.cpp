@@ -36,6 +36,7 @@ void Bounce::Launch() {
         GameObject* who = dude.Get();
         if (!who) continue;
         if (auto* body = who->GetComponent<Rigidbody>()) body->AddForce(push, ForceMode::VelocityChange);
+        if (CharacterMovement* character = Touching::Controller(*who)) character->Launched();
         if (auto* player = who->GetComponent<Player>()) {
             if (Animator* anim = player->Anim()) anim->SetTrigger("Jump");
             player->currentCameraAngle = TargetCameraAngleWhileBounce;

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "AppRun.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -118,13 +126,58 @@ TEST(AppOfflineRun, SecondRunOnTheSameFolderPlaysToo) {
     EXPECT_EQ(runsEnded, 2);
 }
 
+// The trace follows every character of a race frame by frame: one player among the bots, and each
+// velocity the way its position went.
+TEST(AppOfflineRun, TheTraceFollowsEveryCharacterOfARace) {
+    TempFolder data("tumblerun-trace");
+    const std::filesystem::path trace = data.path() / "trace.csv";
+    AppRun run = AppRun::Start({"--headless", "--autoplay", "--until-scene", "Lobby", "--seed", "3", "--data-dir",
+                                data.path().string(), "--quiet", "--trace", trace.string()},
+                               {});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(trace);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "t,course,id,character,player,x,y,z,vx,vy,vz,grounded,stumbling,flying,launched,boost");
+    struct Sample {
+        double t, x, z;
+    };
+    std::map<std::string, std::deque<Sample>> seen;
+    std::set<std::string> players;
+    int moving = 0, agreeing = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+        ASSERT_EQ(f.size(), 16u) << line;
+        EXPECT_EQ(f[1], "Level_training");
+        if (f[4] == "1") players.insert(f[2]);
+        const Sample now{std::stod(f[0]), std::stod(f[5]), std::stod(f[7])};
+        const double vx = std::stod(f[8]), vz = std::stod(f[10]);
+        auto& history = seen[f[2]];
+        // A quarter of a second back, the way it went should be about its velocity now.
+        if (!history.empty() && now.t - history.front().t > 0.24 && std::hypot(vx, vz) > 2) {
+            const Sample& then = history.front();
+            const double dt = now.t - then.t;
+            ++moving;
+            if (std::hypot((now.x - then.x) / dt - vx, (now.z - then.z) / dt - vz) < 1.5) ++agreeing;
+        }
+        history.push_back(now);
+        while (history.size() > 1 && now.t - history.front().t > 0.25) history.pop_front();
+    }
+    EXPECT_EQ(players.size(), 1u);
+    EXPECT_GE(seen.size(), 2u) << "the bots too";
+    EXPECT_GT(moving, 200);
+    EXPECT_GT(agreeing, moving * 8 / 10);
+}
+
 // A report or log that cannot be written fails the run rather than reporting success.
 TEST(AppOfflineRun, AWriteErrorOnTheReportOrTheLogIsAnErrorExit) {
     struct Case {
         const char* flag;
         const char* named;
     };
-    for (const Case c : {Case{"--report", "report"}, Case{"--log-file", "log"}}) {
+    for (const Case c : {Case{"--report", "report"}, Case{"--log-file", "log"}, Case{"--trace", "trace"}}) {
         SCOPED_TRACE(c.flag);
         TempFolder data("tumblerun-full");
         std::vector<std::string> args{"--headless", "--autoplay", "--until-scene", "Level_training",

@@ -47,6 +47,20 @@ TEST_F(JointTest, HingeSwingsAboutItsAxisWithinItsLimits) {
     }
 }
 
+// A course's swing was made in the step after its body was put in place, while Bullet still had
+// the body where it was before: the hinge then hung the block over the start of the course.
+TEST_F(JointTest, AJointMadeRightAfterItsBodyWasMovedHoldsItWhereItWasPut) {
+    Rigidbody& bob = Ball("Bob", {0, 8, 0});
+    Steps(1);
+    bob.transform().SetPosition({30, 8, 0});
+    HingeJoint& hinge = bob.gameObject().AddComponent<HingeJoint>();
+    hinge.anchor = {0, 2, 0};
+    hinge.axis = {0, 0, 1};
+    Steps(50);
+    ASSERT_TRUE(hinge.connected());
+    EXPECT_LT(Vec3::Distance(bob.transform().position(), {30, 8, 0}), 0.1f) << "hangs at rest under its pivot";
+}
+
 TEST_F(JointTest, FixedJointHoldsABodyInPlace) {
     Rigidbody& held = Ball("Held", {0, 5, 0});
     held.gameObject().AddComponent<FixedJoint>();
@@ -72,7 +86,7 @@ TEST_F(JointTest, BodyLeavingTheWorldDropsItsJointsAndTheyComeBack) {
     anchorBody.gameObject().SetActive(true);
     bob.transform().SetPosition({0, 8, 0});
     bob.SetVelocity(Vec3::Zero());
-    Steps(1);
+    Steps(2);  // the body joins Bullet again in the first step, the joint in the next
     EXPECT_TRUE(hinge.connected());
     host.DestroyImmediate(anchorBody.gameObject());
     EXPECT_FALSE(hinge.connected());

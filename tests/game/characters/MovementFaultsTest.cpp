@@ -72,7 +72,53 @@ TEST_F(MovementFaultsTest, BotsAndThePlayerRunAtTheSameGroundSpeed) {
     const float botSpeed = Flat(bot.body()->velocity()).Magnitude();
     input->ReleaseJoystick();
     EXPECT_NEAR(playerSpeed, player.SpeedOnGround, 0.05f);
-    EXPECT_NEAR(botSpeed, bot.SpeedOnGround, 0.05f);
+    // Each at its own drive was not enough: the bots' template drove them at 5.5.
+    EXPECT_NEAR(botSpeed, playerSpeed, 0.05f);
+}
+
+// Obstacles push in every step their contact lasts: a rider crossing a shoving floor went sideways
+// at 30 units/s, a knocked-down runner beside a sweeping arm faster still. Only a pad or a fan
+// throws anyone faster than the top shove speed.
+TEST_F(MovementFaultsTest, NothingButAPadOrAFanThrowsAnyoneFasterThanTheTopShoveSpeed) {
+    GameValuesManager& values = host.CreateGameObject("Values").AddComponent<GameValuesManager>();
+    values.transportIndex = 0;
+    enum class How { RidesOverAShovingFloor, PushedWhileDown, BlownByAFan };
+    for (How how : {How::RidesOverAShovingFloor, How::PushedWhileDown, How::BlownByAFan}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Player& player = Spawn({0, 0, 0});
+        GameObject* floor = nullptr;
+        if (how == How::RidesOverAShovingFloor) {
+            // The course's own shoving floor, its top just above the ground, all the way down the lane.
+            floor = host.Instantiate(Template{"CourseShoveFloor"}, {0, -0.2f, -40}, Quaternion::Identity());
+            ASSERT_TRUE(floor);
+            floor->transform().SetLocalScale({12, 0.5f, 80});
+            player.AddBoosterPoints(1);
+            host.Run(1.0f, kStep);
+            input->HoldJoystick({0, 1});
+            player.TryApplyBoost();
+            ASSERT_TRUE(player.IsBoostActive);
+        } else if (how == How::PushedWhileDown) {
+            player.Stumble();
+        } else {
+            player.Fly(600, {1, 0.2f, 0});
+        }
+        float fastest = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (how == How::PushedWhileDown) player.body()->AddForce({12, 0, 0}, ForceMode::Impulse);
+            host.Frame(kStep);
+            fastest = std::max(fastest, Flat(player.body()->velocity()).Magnitude());
+        }
+        input->ReleaseJoystick();
+        if (how == How::BlownByAFan) {
+            EXPECT_GT(fastest, CharacterMovement::kTopShoveSpeed) << "a fan's throw is its own";
+        } else {
+            // The last step's own push comes on top, never more.
+            EXPECT_LE(fastest, CharacterMovement::kTopShoveSpeed + 12 / player.body()->mass + 0.01f);
+        }
+        Component::Destroy(player.gameObject());
+        if (floor) Component::Destroy(*floor);
+        host.Frame(kStep);
+    }
 }
 
 }  // namespace

@@ -156,8 +156,28 @@ TEST_F(LevelObjectsTest, FanBlowsACharacterWhateverItsTag) {
     touch.rigidbody = bot.GetComponent<Rigidbody>();
     fan.OnCollisionEnter(touch);
     EXPECT_TRUE(bot.isFlying());
+    EXPECT_TRUE(bot.launched());
     Steps(1);
     EXPECT_GT(bot.GetComponent<Rigidbody>()->velocity().y, 3);
+    EXPECT_TRUE(StepUntil([&] { return !bot.launched(); }, 400)) << "the throw ends when it lands";
+    EXPECT_TRUE(bot.grounded());
+}
+
+TEST_F(LevelObjectsTest, APadsThrowLastsUntilTheCharacterLands) {
+    BotMovement& bot = Bot({0, 0.1f, -20});
+    BoxCollider& volume = Box("Pad", {0, 0.5f, -20}, {4, 1, 4}, 0, true);
+    Bounce& pad = volume.gameObject().AddComponent<Bounce>();
+    pad.powerOfBounce = 12;
+    pad.preparingTime = 0.2f;
+    pad.recoilTime = 5;
+    Steps(5);  // on the pad, winding up
+    EXPECT_FALSE(bot.launched()) << "not before the throw";
+    ASSERT_TRUE(StepUntil([&] { return bot.launched(); }, 50));
+    Steps(10);
+    EXPECT_FALSE(bot.grounded());
+    EXPECT_TRUE(bot.launched()) << "still in the air";
+    EXPECT_TRUE(StepUntil([&] { return !bot.launched(); }, 400));
+    EXPECT_TRUE(bot.grounded());
 }
 
 TEST_F(LevelObjectsTest, RampPushesOnlyOnceItHasADirection) {
@@ -273,6 +293,20 @@ TEST_F(LevelObjectsTest, SwingLeansOnItsHingeTowardsItsDrawnSide) {
     EXPECT_GT(left ? -at.x : at.x, 0.5f);
 }
 
+// A swing that came in a frame without a physics step made its hinge before its pose had reached
+// Bullet (a new body sits at the origin): a course loaded so hung its blocks over the start.
+TEST_F(LevelObjectsTest, ASwingHangsFromWhereItWasPutWhateverFrameItCameIn) {
+    for (float frame : {kStep, kStep / 4}) {
+        SCOPED_TRACE(frame);
+        GameObject* swing = host.Instantiate(Template{"CourseSwing"}, {20, 30, 0});
+        ASSERT_TRUE(swing);
+        host.Frame(frame);
+        host.Run(1, kStep);
+        EXPECT_NEAR(Vec3::Distance(swing->transform().position(), {20, 34, 0}), 4, 0.1f);
+        host.DestroyImmediate(*swing);
+    }
+}
+
 TEST_F(LevelObjectsTest, SpawnerRemovesItselfAndLeavesTheCopy) {
     GameObject& spawner = host.CreateGameObject("Spawner");
     spawner.transform().SetPosition({4, 2, -8});
@@ -304,6 +338,8 @@ TEST_F(LevelObjectsTest, HexTileBreaksOnceHoweverManyCharactersTouchIt) {
     host.Run(0.2f, kStep);
     cookie->OnTriggerEnter(*b.GetComponent<Collider>());
     host.Run(0.3f, kStep);
+    EXPECT_TRUE(tile->GetComponent<Collider>()->enabled()) << "a runner at full pace gets off it first";
+    host.Run(0.2f, kStep);
     ASSERT_TRUE(tileRef);
     EXPECT_FALSE(tile->GetComponent<Collider>()->enabled()) << "the collider goes first";
     Transform* left = tile->transform().Find("Left");
