@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-
 #include "engine/physics/BodyState.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ColliderState.h"
+#include "engine/physics/ConvexOverlap.h"
 #include "engine/physics/PhysicsObjectInfo.h"
 
 namespace {
@@ -19,16 +18,6 @@ btVector3 VelocityOf(const PhysicsObjectInfo& info) {
     if (info.body) return info.body->bt->getLinearVelocity();
     if (info.collider && info.collider->lone) return info.collider->lone->getLinearVelocity();
     return btVector3(0, 0, 0);
-}
-
-// Whether two convex shapes with their margins overlap: GJK on the shapes inside their margins,
-// without the penetration depth that contact points need.
-bool ConvexOverlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
-    btGjkEpaSolver2::sResults results;
-    const btVector3 guess = tb.getOrigin() - ta.getOrigin();
-    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results))
-        return results.status == btGjkEpaSolver2::sResults::Penetrating;
-    return results.distance <= a.getMargin() + b.getMargin();
 }
 
 // Calls fn(collider, shape, pose) for each collider a Bullet object stands for; false if one is not convex.
@@ -84,7 +73,7 @@ bool ContactGatherer::OverlapPair(const btCollisionObject& o0, const btCollision
     bool inner = true;
     const bool outer = EachConvex(o0, [&](ColliderState* s0, const btConvexShape& shape0, const btTransform& pose0) {
         inner = inner && EachConvex(o1, [&](ColliderState* s1, const btConvexShape& shape1, const btTransform& pose1) {
-            if (ConvexOverlap(shape0, pose0, shape1, pose1)) _overlaps.push_back({s0, s1, i0, i1});
+            if (ConvexOverlap::Test(shape0, pose0, shape1, pose1)) _overlaps.push_back({s0, s1, i0, i1});
         });
     });
     if (outer && inner) return true;

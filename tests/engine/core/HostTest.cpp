@@ -194,4 +194,39 @@ TEST(Transforms, ChangesReachTheHostListOnlyWhereSomethingWatches) {
     EXPECT_TRUE(host.changedTransforms().empty()) << "a destroyed transform leaves the list";
 }
 
+// A component that is also something else, so a cast to either moves the pointer.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    int heard = 0;
+};
+class Speaker : public Component {
+public:
+    int volume = 3;
+};
+class LoudSpeaker final : public Speaker, public Listener {};
+class QuietSpeaker final : public Listener, public Speaker {};
+
+TEST(Components, LookupsFindTheRightPartOfEachComponentEveryTime) {
+    Host host;
+    Host::Scope scope(host);
+    GameObject& a = host.CreateGameObject("a");
+    GameObject& b = host.CreateGameObject("b");
+    auto& loud = a.AddComponent<LoudSpeaker>();
+    auto& quiet = b.AddComponent<QuietSpeaker>();
+    b.AddComponent<Speaker>();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(a.GetComponent<Listener>(), static_cast<Listener*>(&loud));
+        EXPECT_EQ(a.GetComponent<Speaker>(), static_cast<Speaker*>(&loud));
+        EXPECT_EQ(b.GetComponent<Listener>(), static_cast<Listener*>(&quiet));
+        EXPECT_EQ(b.GetComponent<Speaker>(), static_cast<Speaker*>(&quiet)) << "the first Speaker on b";
+        EXPECT_EQ(b.GetComponents<Speaker>().size(), 2u);
+        EXPECT_EQ(a.GetComponent<QuietSpeaker>(), nullptr);
+        EXPECT_EQ(a.GetComponent<LoudSpeaker>(), &loud);
+        EXPECT_EQ(host.FindObjectsOfType<Listener>().size(), 2u);
+        EXPECT_EQ(a.GetComponent<Transform>(), &a.transform());
+    }
+    EXPECT_EQ(b.GetComponent<Speaker>()->volume, 3);
+}
+
 }  // namespace

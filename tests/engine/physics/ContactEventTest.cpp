@@ -219,4 +219,28 @@ TEST_F(PhysicsEvents, SleepingBodiesSendNoStayButKeepTheirContact) {
     EXPECT_EQ(floorLog.Count("CollisionEnter"), 1);
 }
 
+// Hears contacts only through the handlers of the class it derives from.
+class InheritedRecorder : public EventRecorder {};
+
+TEST_F(PhysicsEvents, HandlersAreHeardOnComponentsAddedMidContactAndThroughABaseClassOnly) {
+    BoxCollider& gate = StaticBox("gate", {0, 0, 0}, {4, 4, 4});
+    gate.SetIsTrigger(true);
+    Ball("runner", {0, 0, 0}, false);
+    Steps(3);
+    GameObject& object = gate.gameObject();
+    auto& late = object.AddComponent<InheritedRecorder>();
+    Steps(2);
+    EXPECT_EQ(late.Count("TriggerStay"), 2) << "a pair already going on reaches a newcomer with stays";
+    EXPECT_EQ(late.Count("TriggerEnter"), 0);
+    host.DestroyImmediate(late);
+    Steps(2);
+    auto& again = object.AddComponent<EventRecorder>();
+    Steps(1);
+    EXPECT_EQ(again.Count("TriggerStay"), 1) << "the object still counts its listeners right";
+    host.DestroyImmediate(again);
+    object.AddComponent<Rigidbody>().isKinematic = true;
+    Steps(2);
+    EXPECT_FALSE(object.hasContactHearers()) << "physics components have no handlers";
+}
+
 }  // namespace
