@@ -25,7 +25,6 @@
 #include "game/characters/PlayerCanvas.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
-#include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
 #include "game/economy/AdButton.h"
@@ -131,7 +130,6 @@ void RegisterGameComponents() {
     types.Register<PowerBooster>("PowerBooster");
     types.Register<boosterIconChanger>("boosterIconChanger");
     types.Register<CharacterModel>("CharacterModel");
-    types.Register<RagdollJoint>("RagdollJoint");
     types.Register<ItemManager>("ItemManager");
     types.Register<RandomSkins>("RandomSkins");
 

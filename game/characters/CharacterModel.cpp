@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/characters/Player.h"
-#include "game/characters/RagdollJoint.h"
+#include "engine/physics/Joint.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/round/GameManager.h"
 
@@ -89,7 +89,7 @@ void CharacterModel::StripRagdoll(bool deactivateParts) {
         Rigidbody* body = PartBody(*part);
         if (body) body->Sleep();
         part->SetIsTrigger(true);
-        if (auto* joint = part->GetComponent<RagdollJoint>()) Destroy(*joint);
+        if (auto* joint = part->GetComponent<Joint>()) Destroy(*joint);
         Destroy(*part);
         if (body) Destroy(*body);
     }

@@ -79,7 +79,12 @@ TEST(AppAdverts, EveryAdvertFilledShowsInterstitialsBetweenRoundsAndDoublesTheRe
     EXPECT_EQ(ends[4].adverts, std::vector<std::string>{"rewarded_video"}) << "the doubling, and no interstitial beside it";
     ASSERT_EQ(run.Events().back(), "run_ended");
     EXPECT_EQ(run.report.back().at("doubled"), true);
-    EXPECT_EQ(run.report.back().at("reward"), 600);
+    // Doubled: twice what the placement screen offered for the place the run ended in.
+    int offered = -1;
+    for (const Json& e : run.report)
+        if (e.at("event") == "placement_shown") offered = e.at("reward").get<int>();
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(run.report.back().at("reward"), 2 * offered);
     // The game stood still while each advert showed: the next event comes a whole advert later.
     for (size_t i = 0; i + 1 < run.report.size(); ++i) {
         if (run.report[i].at("event") != "advert_shown") continue;

@@ -5,6 +5,7 @@
 
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/game/characters/ModelTestRig.h"
 
@@ -84,7 +85,7 @@ TEST_F(CharacterModelTest, LobbyFiguresWearTheirOwnSkinOrARandomOneAndLoseTheRag
         EXPECT_TRUE(part->gameObject().activeSelf());
         EXPECT_FALSE(part->GetComponent<Collider>());
         EXPECT_FALSE(part->GetComponent<Rigidbody>());
-        EXPECT_FALSE(part->GetComponent<RagdollJoint>());
+        EXPECT_FALSE(part->GetComponent<Joint>());
     }
     EXPECT_FALSE(provided.colliders[0]);
 }
@@ -156,6 +157,17 @@ TEST_F(CharacterModelTest, AStumbleLaysTheRagdollDownWithTheBodyAndTheCameraWatc
         EXPECT_LT(Vec3::Distance(part->transform().position(), chest->transform().position()), 1.2f)
             << part->gameObject().name << " came off the ragdoll";
     EXPECT_GT(chest->transform().position().y, -0.2f) << "the chest fell through the floor";
+    // Head and limbs hang from the chest on hinges, turned no further than their limits.
+    int hinges = 0;
+    for (const auto& part : model.colliders) {
+        const auto* hinge = part->GetComponent<HingeJoint>();
+        if (!hinge) continue;
+        ++hinges;
+        EXPECT_TRUE(hinge->connected()) << part->gameObject().name;
+        EXPECT_GE(hinge->angle(), hinge->minAngle - 2) << part->gameObject().name;
+        EXPECT_LE(hinge->angle(), hinge->maxAngle + 2) << part->gameObject().name;
+    }
+    EXPECT_EQ(hinges, 5);
 
     host.Run(5.0f);
     ASSERT_FALSE(rig.player->isStumbling());

@@ -28,7 +28,6 @@
 #include "game/characters/ItemManager.h"
 #include "game/characters/Player.h"
 #include "game/characters/PowerBooster.h"
-#include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
 #include "game/flow/GameValuesManager.h"

@@ -21,7 +21,6 @@
 #include "game/characters/PlayerCanvas.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
-#include "game/characters/RagdollJoint.h"
 #include "game/characters/RandomSkins.h"
 #include "game/characters/boosterIconChanger.h"
 #include "game/economy/CurrencyBank.h"
