@@ -1,5 +1,6 @@
 // The navigation surface of each course: building it from the course's static geometry (goal
-// under 50 ms) and one path query from the start to the finish on it (goal under 20 µs).
+// under 50 ms), loading it again from the surfaces already built, and one path query from the
+// start to the finish on it (goal under 20 µs).
 //   nav_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include "GameContent.h"
 #include "engine/core/Host.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshSurface.h"
 
 namespace {
@@ -58,6 +60,24 @@ void BM_BuildSurface(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(course.triangles.size() / 3);
 }
 BENCHMARK(BM_BuildSurface)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// What a second load of the course pays: matching its geometry and a path search of its own.
+void BM_SurfaceAgain(benchmark::State& state) {
+    Course course;
+    if (!course.Load(kCourses[state.range(0)])) {
+        state.SkipWithError("the course did not load");
+        return;
+    }
+    state.SetLabel(kCourses[state.range(0)]);
+    NavMeshCache cache;
+    for (auto _ : state) {
+        auto mesh = cache.Get(course.vertices, course.triangles, course.settings);
+        if (!mesh) state.SkipWithError(mesh.ErrorMessage().c_str());
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.counters["builds"] = static_cast<double>(cache.builds());
+}
+BENCHMARK(BM_SurfaceAgain)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_PathQuery(benchmark::State& state) {
     Course course;
