@@ -50,28 +50,12 @@ public:
     void Flush() override {}
 
     void Handle(const ENetEvent& e) {
-        TransportEvent out;
-        switch (e.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                _connected = true;
-                EnetLibrary::SetTimeouts(_peer, static_cast<uint32_t>(_settings.timeoutMs));
-                out.kind = TransportEvent::Kind::Connected;
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                out.kind = TransportEvent::Kind::Received;
-                out.channel = e.channelID;
-                out.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                out.kind = TransportEvent::Kind::Disconnected;
-                out.reason = EnetLibrary::ServerEndReason(e.data, _connected);
-                _connected = false;
-                _peer->data = nullptr;
-                _peer = nullptr;
-                break;
-            case ENET_EVENT_TYPE_NONE: return;
+        if (e.type == ENET_EVENT_TYPE_NONE) return;
+        _arrived.push_back(EnetLibrary::ClientEvent(e, _connected, static_cast<uint32_t>(_settings.timeoutMs)));
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            _peer->data = nullptr;
+            _peer = nullptr;
         }
-        _arrived.push_back(std::move(out));
     }
 
 private:

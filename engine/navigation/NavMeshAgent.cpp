@@ -17,11 +17,11 @@ bool NavMeshAgent::SetDestination(Vec3 target) {
     if (!mesh) return false;
     Vec3 end;
     if (!mesh->SamplePosition(target, searchExtents, end)) return false;
-    std::vector<Vec3> corners;
-    if (!mesh->FindPath(SurfacePosition(), end, searchExtents, corners)) return false;
+    // Both buffers keep their room, so a bot planning again mid-race allocates nothing.
+    _pathBuffer.clear();
+    if (!mesh->FindPath(SurfacePosition(), end, searchExtents, _pathBuffer)) return false;
     // The first corner is where the agent stands.
-    if (!corners.empty()) corners.erase(corners.begin());
-    _corners = std::move(corners);
+    _corners.assign(_pathBuffer.begin() + (_pathBuffer.empty() ? 0 : 1), _pathBuffer.end());
     if (_corners.empty()) _corners.push_back(end);
     // What was asked for: the path may end short of it, where the surface ends.
     _destination = target;

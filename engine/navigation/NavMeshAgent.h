@@ -48,6 +48,7 @@ private:
 
     Ref<NavMeshSurface> _surface;
     std::vector<Vec3> _corners;   // still to reach, on the surface
+    std::vector<Vec3> _pathBuffer;  // what FindPath found last
     Vec3 _destination;
     bool _hasDestination = false;
     Vec3 _velocity;

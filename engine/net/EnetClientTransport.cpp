@@ -33,29 +33,12 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& events) {
     if (!_host) return;
     ENetEvent e;
     while (_host && enet_host_service(_host, &e, 0) > 0) {
-        TransportEvent out;
-        switch (e.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                _connected = true;
-                EnetLibrary::SetTimeouts(_peer, static_cast<uint32_t>(_settings.timeoutMs));
-                out.kind = TransportEvent::Kind::Connected;
-                events.push_back(std::move(out));
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                out.kind = TransportEvent::Kind::Received;
-                out.channel = e.channelID;
-                out.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-                enet_packet_destroy(e.packet);
-                events.push_back(std::move(out));
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                out.kind = TransportEvent::Kind::Disconnected;
-                out.reason = EnetLibrary::ServerEndReason(e.data, _connected);
-                _connected = false;
-                _peer = nullptr;
-                events.push_back(std::move(out));
-                return;
-            case ENET_EVENT_TYPE_NONE: break;
+        if (e.type == ENET_EVENT_TYPE_NONE) continue;
+        events.push_back(EnetLibrary::ClientEvent(e, _connected, static_cast<uint32_t>(_settings.timeoutMs)));
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            _peer = nullptr;
+            return;
         }
     }
 }

@@ -27,9 +27,29 @@ void EnetLibrary::SetTimeouts(ENetPeer* peer, uint32_t timeoutMs) {
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, std::min<uint32_t>(maximum, 5000), maximum);
 }
 
-DropReason EnetLibrary::ServerEndReason(uint32_t code, bool wasConnected) {
-    if (code != 0) return DropReasonFromCode(code).value_or(DropReason::ServerMisbehaved);
-    return wasConnected ? DropReason::Timeout : DropReason::ConnectFailed;
+TransportEvent EnetLibrary::ClientEvent(const ENetEvent& e, bool& connected, uint32_t timeoutMs) {
+    TransportEvent out;
+    switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            connected = true;
+            SetTimeouts(e.peer, timeoutMs);
+            out.kind = TransportEvent::Kind::Connected;
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            out.kind = TransportEvent::Kind::Received;
+            out.channel = e.channelID;
+            out.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+            break;
+        case ENET_EVENT_TYPE_NONE: break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            out.kind = TransportEvent::Kind::Disconnected;
+            out.reason = e.data != 0 ? DropReasonFromCode(e.data).value_or(DropReason::ServerMisbehaved)
+                         : connected ? DropReason::Timeout
+                                     : DropReason::ConnectFailed;
+            connected = false;
+            break;
+    }
+    return out;
 }
 
 void EnetLibrary::Send(ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes) {
