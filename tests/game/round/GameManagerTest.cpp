@@ -103,7 +103,8 @@ TEST_F(GameManagerTest, AnOnlineCourseWithoutARoomGoesBackToTheLobby) {
     Begin({.offline = false});
     EXPECT_TRUE(Bots().empty());
     EXPECT_TRUE(Players().empty());
-    EXPECT_EQ(round->gameState, "");
+    // Left in its first frame, before any countdown.
+    EXPECT_FALSE(round);
     EXPECT_TRUE(RunUntil([&] { return Scene() == "Lobby"; }, 2));
 
     // Eliminated in the last round: out of the room, back to the lobby.

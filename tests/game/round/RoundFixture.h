@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<Host> host;
     std::unique_ptr<Host::Scope> scope;
     GameValuesManager* values = nullptr;
-    GameManager* round = nullptr;
+    Ref<GameManager> round;  // null once the course is left
     UI::Popups::TutorialRewardPopup* tutorialReward = nullptr;
 
     void TearDown() override { End(); }
