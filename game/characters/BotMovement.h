@@ -25,9 +25,12 @@ public:
 
     bool IsMinePlayer() const { return isMinePlayer; }
     bool IsOffline() const { return isOffline; }
-    // After 1000 to 2999 ms of real time, puts the bot on the finish wherever it is. Each call
-    // waits on its own.
+    // After 1000 to 2999 ms of real time, puts the bot on the finish wherever it is: on the
+    // finish's point, or if another character stands there on the nearest free place on the
+    // finish (along its line, then just before or past it); there it stands still until it is
+    // switched off. Each call waits on its own.
     Task Finish();
+    bool putOnFinish() const { return _putOnFinish; }
 
     static void Fields(FieldSet<BotMovement>& f) { MovementFields(f); }
 
@@ -38,4 +41,10 @@ public:
 private:
     void LookForObstacle();
     void Move();
+    // Where Finish puts the bot: bots put on one point push each other out of it at up to 25 units/s.
+    Vec3 PlaceOnFinish() const;
+
+    // Put there by Finish: it has arrived, and running on at the finish's point from beside it
+    // would pile the bots up on that point.
+    bool _putOnFinish = false;
 };

@@ -173,7 +173,7 @@ TEST_F(BotMovementTest, FinishPutsTheBotOnTheFinishAfterOneToThreeSeconds) {
         host.Frame(kStep);  // the fake clock: real time advances by the frame
         elapsed += kStep;
         for (size_t i = 0; i < bots.size(); ++i)
-            if (arrival[i] < 0 && (bots[i]->transform().position() - goal).Magnitude() < 0.3f) arrival[i] = elapsed;
+            if (arrival[i] < 0 && std::abs(bots[i]->transform().position().z - goal.z) < 0.3f) arrival[i] = elapsed;
     }
     std::set<int> distinct;
     for (float t : arrival) {
@@ -182,6 +182,45 @@ TEST_F(BotMovementTest, FinishPutsTheBotOnTheFinishAfterOneToThreeSeconds) {
         distinct.insert(static_cast<int>(std::lround(t / kStep)));
     }
     EXPECT_GT(distinct.size(), 1u) << "each bot draws its own wait";
+    for (BotMovement* bot : bots) {
+        EXPECT_LT(Flat(bot->body()->velocity()).Magnitude(), 0.1f) << "stands where it was put";
+        EXPECT_NEAR(bot->transform().position().z, goal.z, 0.3f);
+    }
+}
+
+// Bots put on one point of the finish burst out of each other (at up to 25 units/s in races),
+// so a bot goes to the nearest free place along the finish line, and back to the point itself
+// when every place is taken.
+TEST_F(BotMovementTest, FinishPutsTheBotWhereNobodyStandsOnTheFinishLine) {
+    Finish& finish = PlaceFinish({0, 0.1f, -150});  // 6 wide: the point and 1.2 and 2.4 to each side
+    const Vec3 goal = finish.transform().position();
+    round->gameState = round->GameEnd;  // everyone stands where put, and nobody is counted and hidden
+    const struct {
+        std::vector<float> standing;  // along the line from the finish's point, a little behind it
+        float expected;
+    } cases[] = {
+        {{}, 0},
+        {{0}, 1.2f},
+        {{0, 1.2f}, -1.2f},
+        {{0, 1.2f, -1.2f, 2.4f}, -2.4f},
+        {{0, 1.2f, -1.2f, 2.4f, -2.4f}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.standing.size() << " standing");
+        std::vector<BotMovement*> standing;
+        for (float x : c.standing) standing.push_back(&SpawnBot(goal + Vec3{x, 0, 0.3f}));
+        BotMovement& bot = SpawnBot({0, 0, 0});
+        bot.Finish();
+        ASSERT_TRUE(StepUntil([&] { return bot.transform().position().z < -140; }, 200));
+        EXPECT_NEAR(bot.transform().position().x, c.expected, 1e-3f);
+        if (c.standing.size() < 5) {
+            for (BotMovement* b : standing)
+                EXPECT_GE(Vec3::Distance(b->transform().position(), bot.transform().position()), 1.1f)
+                    << "clear of the bot standing at " << b->transform().position().x;
+        }
+        for (BotMovement* b : standing) host.DestroyImmediate(b->gameObject());
+        host.DestroyImmediate(bot.gameObject());
+    }
 }
 
 TEST_F(BotMovementTest, EachFinishCallWaitsOnItsOwnAndAGoneBotIsLeftAlone) {

@@ -243,6 +243,21 @@ TEST_F(LevelObjectsTest, CheeseWaitsFrozenAndTripsOnlyWhenFast) {
     }
 }
 
+// The candy course's cheese stopped for good against the 0.1 m lip of the slide, right across the
+// middle of the track: a 2 m wall no jump clears, so bots running at the finish stood there jumping.
+TEST_F(LevelObjectsTest, TheCandyCheeseTravelsTheWholeCourse) {
+    ASSERT_TRUE(host.LoadSceneNow("Level_4_candy_new").Ok());
+    host.Frame(kStep);
+    GameManager* manager = host.FindObjectOfType<GameManager>();
+    GameObject* cheese = host.FindByName("Cheese");
+    GameObject* finish = host.FindByName("Finish");
+    ASSERT_TRUE(manager && cheese && finish);
+    manager->gameState = manager->GameInProgress;
+    const float finishZ = finish->transform().position().z;
+    EXPECT_TRUE(StepUntil([&] { return cheese->transform().position().z < finishZ; }, 50 * 60))
+        << "the cheese stopped at z " << cheese->transform().position().z;
+}
+
 TEST_F(LevelObjectsTest, BarrelTurnsAtItsTargetAndNeverWhenTheTargetIsOffTheSurface) {
     // A 10 wide strip of its own, away from the ground.
     BoxCollider& strip = Box("Strip", {0, 19.5f, 200}, {10, 1, 12});
