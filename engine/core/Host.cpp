@@ -197,7 +197,10 @@ void Host::AttachComponent(GameObject& object, std::unique_ptr<Component> compon
     c._passes = passes;
     _registry.Add(c);
     object._components.push_back(std::move(component));
-    if (passes & PassContacts) ++object._contactHearers;
+    if (passes & PassContacts) {
+        ++object._contactHearers;
+        ++_contactHearers;
+    }
     c._listIndex[0] = static_cast<uint32_t>(_allComponents.size());
     _allComponents.push_back(&c);
     if (passes & PassUpdate) {
@@ -406,7 +409,10 @@ void Host::DestroyComponentNow(Component& c) {
     auto& list = c._gameObject->_components;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) {
-        if (c._passes & PassContacts) --c._gameObject->_contactHearers;
+        if (c._passes & PassContacts) {
+            --c._gameObject->_contactHearers;
+            --_contactHearers;
+        }
         list.erase(it);
     }
     _needsCompaction = true;

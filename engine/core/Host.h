@@ -89,6 +89,8 @@ public:
     // Watched transforms moved by code (or whose object changed layer) since their watcher last
     // took them, each once, in the order they first changed (see Transform::Watch).
     std::vector<Transform*>& changedTransforms() { return _changedTransforms; }
+    // Whether any component here may hear collisions or triggers (an over-count only costs time).
+    bool hasContactHearers() const { return _contactHearers > 0; }
 
     template <typename T>
     T& System() {
@@ -200,6 +202,7 @@ private:
     int _buildDepth = 0;
     bool _needsCompaction = false;
     std::vector<Transform*> _changedTransforms;
+    uint64_t _contactHearers = 0;
     double _fixedAccumulator = 0;
 
     std::vector<std::unique_ptr<RoutineRecord>> _routines;

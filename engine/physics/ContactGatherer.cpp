@@ -121,7 +121,7 @@ ContactTracker::Touch& ContactGatherer::AddTouch(ColliderState* s0, ColliderStat
     return t;
 }
 
-void ContactGatherer::Gather(ContactTracker& tracker) {
+void ContactGatherer::Gather(ContactTracker& tracker, bool heard) {
     _touches.clear();
     _points.clear();
     for (const Overlap& o : _overlaps) AddTouch(o.a, o.b, *o.infoA, *o.infoB, true);
@@ -150,7 +150,7 @@ void ContactGatherer::Gather(ContactTracker& tracker) {
             const uint64_t keyA = swap ? s1->order : s0->order, keyB = swap ? s0->order : s1->order;
             if (!current || current->keyA != keyA || current->keyB != keyB)
                 current = &AddTouch(s0, s1, *info0, *info1, trigger);
-            if (trigger) continue;
+            if (trigger || !heard) continue;
             // Bullet's normal points from body 1 to body 0.
             const btVector3 normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
             ContactPoint& cp = _points.emplace_back();
@@ -191,5 +191,5 @@ void ContactGatherer::Gather(ContactTracker& tracker) {
         _touches.swap(_merged);
         _points.swap(_mergedPoints);
     }
-    tracker.Update(_touches, _points);
+    tracker.Update(_touches, _points, heard);
 }

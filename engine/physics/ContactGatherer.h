@@ -18,8 +18,9 @@ class ContactGatherer {
 public:
     explicit ContactGatherer(BulletWorld& bullet);
 
-    // After the step: touches from manifolds and trigger overlaps, handed to the tracker.
-    void Gather(ContactTracker& tracker);
+    // After the step: touches from manifolds and trigger overlaps, handed to the tracker. With no
+    // one to hear them the pairs are still tracked, but their points are not gathered.
+    void Gather(ContactTracker& tracker, bool heard);
     // Before the step.
     void Clear() { _overlaps.clear(); }
 

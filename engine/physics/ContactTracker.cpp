@@ -28,9 +28,12 @@ ContactTracker::Pair ContactTracker::MakePair(const Touch& t) {
     return p;
 }
 
-void ContactTracker::Update(const std::vector<Touch>& touches, const std::vector<ContactPoint>& points) {
+void ContactTracker::Update(const std::vector<Touch>& touches, const std::vector<ContactPoint>& points, bool heard) {
     _events.clear();
     _next.clear();
+    auto note = [&](Kind kind, const Pair& pair, const Touch* touch) {
+        if (heard) _events.push_back({kind, pair, touch});
+    };
     size_t i = 0, j = 0;
     while (i < _pairs.size() || j < touches.size()) {
         const bool oldOnly = j == touches.size() ||
@@ -38,26 +41,27 @@ void ContactTracker::Update(const std::vector<Touch>& touches, const std::vector
         const bool newOnly = !oldOnly && (i == _pairs.size() || Before(touches[j].keyA, touches[j].keyB,
                                                                        _pairs[i].keyA, _pairs[i].keyB));
         if (oldOnly) {
-            _events.push_back({Kind::Exit, _pairs[i], nullptr});
+            note(Kind::Exit, _pairs[i], nullptr);
             ++i;
         } else if (newOnly) {
             _next.push_back(MakePair(touches[j]));
-            _events.push_back({Kind::Enter, _next.back(), &touches[j]});
+            note(Kind::Enter, _next.back(), &touches[j]);
             ++j;
         } else {
             _next.push_back(MakePair(touches[j]));
             // A pair that turned from contact into trigger (or back) is a new pair.
             if (_next.back().trigger != _pairs[i].trigger) {
-                _events.push_back({Kind::Exit, _pairs[i], nullptr});
-                _events.push_back({Kind::Enter, _next.back(), &touches[j]});
+                note(Kind::Exit, _pairs[i], nullptr);
+                note(Kind::Enter, _next.back(), &touches[j]);
             } else if (!touches[j].asleep) {
-                _events.push_back({Kind::Stay, _next.back(), &touches[j]});
+                note(Kind::Stay, _next.back(), &touches[j]);
             }
             ++i;
             ++j;
         }
     }
     std::swap(_pairs, _next);
+    if (!heard) return;
 
     // Triggers first, then contacts, each in pair order.
     for (const Event& e : _events)

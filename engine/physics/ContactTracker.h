@@ -36,8 +36,9 @@ public:
     };
 
     // Compares the pairs of this step (sorted by key, one entry per pair) with those of the
-    // previous step and notifies.
-    void Update(const std::vector<Touch>& touches, const std::vector<ContactPoint>& points);
+    // previous step and notifies. Unheard (no component in the host hears contacts, so no handler
+    // can run and add one), the pairs are only remembered.
+    void Update(const std::vector<Touch>& touches, const std::vector<ContactPoint>& points, bool heard);
     // The collider leaves the world: each of its pairs ends now with an exit.
     void Forget(const Collider& collider);
     size_t pairCount() const { return _pairs.size(); }

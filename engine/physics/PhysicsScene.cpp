@@ -148,7 +148,7 @@ void PhysicsScene::Step(float dt) {
     _bullet.world().stepSimulation(dt, 0, dt);
     WriteBack(dt);
     _sync.TakeWriteBack(_writeBack);
-    _gatherer.Gather(_contacts);
+    _gatherer.Gather(_contacts, _host.hasContactHearers());
 }
 
 void PhysicsScene::ApplyQueued(float dt) {
