@@ -1,5 +1,6 @@
 // The navigation surface of each course: building it from the course's static geometry (goal
-// under 50 ms) and one path query from the start to the finish on it (goal under 20 µs).
+// under 50 ms), loading it again from the surfaces already built, and one path query from the
+// start to the finish on it (goal under 20 µs).
 //   nav_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include "GameContent.h"
 #include "engine/core/Host.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshSurface.h"
 
 namespace {
@@ -43,13 +45,19 @@ struct Course {
 
 const char* const kCourses[] = {"Level_training", "zarnu_MAP", "Level_5_hex", "Level_4_candy_new"};
 
-void BM_BuildSurface(benchmark::State& state) {
-    Course course;
+// The course the benchmark's argument names, as its label; false (and the benchmark skipped) if it did not load.
+bool LoadCourse(benchmark::State& state, Course& course) {
     if (!course.Load(kCourses[state.range(0)])) {
         state.SkipWithError("the course did not load");
-        return;
+        return false;
     }
     state.SetLabel(kCourses[state.range(0)]);
+    return true;
+}
+
+void BM_BuildSurface(benchmark::State& state) {
+    Course course;
+    if (!LoadCourse(state, course)) return;
     for (auto _ : state) {
         auto mesh = NavMesh::Build(course.vertices, course.triangles, course.settings);
         if (!mesh) state.SkipWithError(mesh.ErrorMessage().c_str());
@@ -59,13 +67,23 @@ void BM_BuildSurface(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSurface)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// What a second load of the course pays: matching its geometry and a path search of its own.
+void BM_SurfaceAgain(benchmark::State& state) {
+    Course course;
+    if (!LoadCourse(state, course)) return;
+    NavMeshCache cache;
+    for (auto _ : state) {
+        auto mesh = cache.Get(course.vertices, course.triangles, course.settings);
+        if (!mesh) state.SkipWithError(mesh.ErrorMessage().c_str());
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.counters["builds"] = static_cast<double>(cache.builds());
+}
+BENCHMARK(BM_SurfaceAgain)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 void BM_PathQuery(benchmark::State& state) {
     Course course;
-    if (!course.Load(kCourses[state.range(0)])) {
-        state.SkipWithError("the course did not load");
-        return;
-    }
-    state.SetLabel(kCourses[state.range(0)]);
+    if (!LoadCourse(state, course)) return;
     auto mesh = NavMesh::Build(course.vertices, course.triangles, course.settings);
     if (!mesh) {
         state.SkipWithError(mesh.ErrorMessage().c_str());

@@ -37,10 +37,19 @@ Error Failed(const char* step) { return Error{fmt::format("navigation surface: {
 
 NavMesh::NavMesh() = default;
 
-NavMesh::~NavMesh() {
-    dtFreeNavMeshQuery(_query);
-    dtFreeNavMesh(_mesh);
+NavMesh::~NavMesh() { dtFreeNavMeshQuery(_query); }
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Over(std::shared_ptr<const dtNavMesh> built, const NavMeshBuildSettings& s) {
+    auto mesh = std::make_unique<NavMesh>();
+    mesh->_settings = s;
+    mesh->_mesh = std::move(built);
+    mesh->_query = dtAllocNavMeshQuery();
+    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh.get(), kMaxQueryNodes)))
+        return Failed("starting the path search");
+    return mesh;
 }
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Share() const { return Over(_mesh, _settings); }
 
 Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
                                                 const NavMeshBuildSettings& s) {
@@ -133,22 +142,17 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertice
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return Failed("packing the surface");
 
-    auto mesh = std::make_unique<NavMesh>();
-    mesh->_settings = s;
-    mesh->_mesh = dtAllocNavMesh();
-    if (!mesh->_mesh || dtStatusFailed(mesh->_mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    std::shared_ptr<dtNavMesh> built(dtAllocNavMesh(), dtFreeNavMesh);
+    if (!built || dtStatusFailed(built->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);
         return Failed("loading the surface");
     }
-    mesh->_query = dtAllocNavMeshQuery();
-    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh, kMaxQueryNodes)))
-        return Failed("starting the path search");
-    return mesh;
+    return Over(std::move(built), s);
 }
 
 int NavMesh::polygonCount() const {
     if (!_mesh) return 0;
-    const dtMeshTile* tile = static_cast<const dtNavMesh*>(_mesh)->getTile(0);
+    const dtMeshTile* tile = _mesh->getTile(0);
     return tile && tile->header ? tile->header->polyCount : 0;
 }
 

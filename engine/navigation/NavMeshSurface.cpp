@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/TriangleMesh.h"
@@ -66,7 +67,7 @@ bool NavMeshSurface::BuildNavMesh() {
     std::vector<Vec3> vertices;
     std::vector<int> triangles;
     CollectGeometry(vertices, triangles);
-    auto built = NavMesh::Build(vertices, triangles, settings);
+    auto built = NavMeshCache::Shared().Get(vertices, triangles, settings);
     if (!built) {
         _mesh.reset();
         Debug::LogError(fmt::format("{}: {}", gameObject().name, built.ErrorMessage()));

@@ -9,7 +9,8 @@
 
 // Builds the scene's navigation surface when the scene loads, from the static geometry (solid
 // box and mesh colliders without a rigid body) under `geometryRoot`, or the whole scene without
-// one. Agents find the surface by type.
+// one. Agents find the surface by type. A course loaded again shares the surface built the first
+// time (NavMeshCache).
 class NavMeshSurface : public Component {
 public:
     NavMeshBuildSettings settings;
@@ -22,7 +23,8 @@ public:
         f.Field("layerMask", &NavMeshSurface::layerMask);
     }
 
-    // Builds again from the geometry as it stands; false (and an error in the log) if it fails.
+    // Builds again from the geometry as it stands (or reuses a surface built from the very same);
+    // false (and an error in the log) if it fails.
     bool BuildNavMesh();
     const NavMesh* navMesh() const { return _mesh.get(); }
 
