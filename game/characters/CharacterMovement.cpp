@@ -291,7 +291,7 @@ void CharacterMovement::BoostActive(Vec3 targetVelocity) {
 
 void CharacterMovement::Punch(Vec3 direction, Rigidbody& someone) {
     if (_isStumbling) return;
-    someone.AddForce(direction * kPunchImpulse, ForceMode::Impulse);
+    someone.AddForce(Vec3::ClampMagnitude(direction, kPunchReach) * kPunchImpulse, ForceMode::Impulse);
 }
 
 // --- stumbling and flying

@@ -54,6 +54,9 @@ public:
     static constexpr const char* IsFlying = "IsFlying";
     static constexpr float kStumbleImpulse = 30;
     static constexpr float kPunchImpulse = 2;
+    // Touching characters stand no farther apart than this; a contact that ends because one of
+    // them was put somewhere else (a respawn, a finish) pushes no harder than one ending here.
+    static constexpr float kPunchReach = 2;
     static constexpr float kDirtSlowdown = 2;
     static constexpr float kDownedBrake = 4;  // per second, on the ground while knocked down
     // Along the ground, for anyone a pad or a fan has not thrown: obstacles push in every step

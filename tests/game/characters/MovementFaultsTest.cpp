@@ -121,4 +121,21 @@ TEST_F(MovementFaultsTest, NothingButAPadOrAFanThrowsAnyoneFasterThanTheTopShove
     }
 }
 
+// The push between characters grows with how far apart they are, and a contact's end pushes too:
+// a bot put on the finish from beside another was shoved by that one from 70 m away, at 29 units/s.
+TEST_F(MovementFaultsTest, ACharacterPutElsewhereIsNotPushedByTheOneItWasTouching) {
+    round->gameState = round->GameEnd;  // nobody drives
+    BotMovement& stays = SpawnBot({0, 0, -20});
+    BotMovement& goes = SpawnBot({1.0f, 0, -20});
+    Steps(5);
+    goes.transform().SetPosition({0, 0, -90});
+    float fastest = 0;
+    for (int i = 0; i < 10; ++i) {
+        Steps(1);
+        fastest = std::max(fastest, Flat(goes.body()->velocity()).Magnitude());
+    }
+    EXPECT_LT(fastest, 2.0f);
+    EXPECT_LT(Flat(stays.body()->velocity()).Magnitude(), 2.0f);
+}
+
 }  // namespace
