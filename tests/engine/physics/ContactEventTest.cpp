@@ -241,6 +241,16 @@ TEST_F(PhysicsEvents, HandlersAreHeardOnComponentsAddedMidContactAndThroughABase
     object.AddComponent<Rigidbody>().isKinematic = true;
     Steps(2);
     EXPECT_FALSE(object.hasContactHearers()) << "physics components have no handlers";
+
+    // A collision that began while nobody in the host listened: a newcomer gets stays with points.
+    BoxCollider& floor = StaticBox("floor", {20, -0.5f, 0}, {4, 1, 4});
+    Ball("ball", {20, 0.5f, 0});
+    Steps(5);
+    auto& floorLog = floor.gameObject().AddComponent<EventRecorder>();
+    Steps(1);
+    ASSERT_EQ(floorLog.Count("CollisionStay"), 1);
+    EXPECT_EQ(floorLog.Count("CollisionEnter"), 0);
+    EXPECT_GT(floorLog.entries[0].collision.contactCount(), 0);
 }
 
 }  // namespace
