@@ -4,7 +4,17 @@
 #include "engine/ui/InputField.h"
 #include "tests/window/WindowFixture.h"
 
-class WindowInput : public WindowFixture {};
+class WindowInput : public WindowFixture {
+protected:
+    // A click on a play button ends in one of the race courses.
+    void ExpectARaceCourseWithin(float seconds) {
+        const bool racing = RunUntil([&] {
+            const std::string& scene = host->scenes().activeSceneName();
+            return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
+        }, seconds);
+        EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
+    }
+};
 
 TEST_F(WindowInput, SpaceFromTheKeyboardMakesThePlayerJump) {
     EnterCourse("zarnu_MAP");
@@ -63,11 +73,7 @@ TEST_F(WindowInput, AClickOnPlayOfflineStartsACourseAndThePressTintsTheButton) {
     const auto pressed = Pixel(Picture(), static_cast<int>(face.x), static_cast<int>(face.y));
     EXPECT_LT(pressed[1], before[1] - 20) << "the pressed colour of the colour block darkens the button";
     PushMouseButton(Centre(button), false);
-    const bool racing = RunUntil([&] {
-        const std::string& scene = host->scenes().activeSceneName();
-        return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
-    }, 30);
-    EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
+    ExpectARaceCourseWithin(30);
 }
 
 TEST_F(WindowInput, TypedTextGoesIntoTheFocusedNameField) {
@@ -127,9 +133,5 @@ TEST_F(WindowInput, AfterAResizeTheInterfaceFillsTheNewWindowAndTakesClicksThere
     EXPECT_NEAR(button.x + button.width, 800 - 60 * 800.0f / 1920, 1);
     PushMouseButton(Centre(button), true);
     PushMouseButton(Centre(button), false);
-    const bool racing = RunUntil([&] {
-        const std::string& scene = host->scenes().activeSceneName();
-        return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
-    }, 30);
-    EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
+    ExpectARaceCourseWithin(30);
 }
