@@ -40,6 +40,13 @@ constexpr const char* kHeartbeat =
     "redis.call('PEXPIRE', p .. 'rooms:' .. ARGV[2], expiry) "
     "return 1";
 
+// ARGV: prefix, self, load. Only a live entry takes it: a server whose entry expired comes back
+// with its next heartbeat, and a key made here would have no expiry.
+constexpr const char* kLoad =
+    "local key = ARGV[1] .. 'server:' .. ARGV[2] "
+    "if redis.call('EXISTS', key) == 1 then redis.call('HSET', key, 'load', ARGV[3]) end "
+    "return 1";
+
 // ARGV: prefix, self, room, listed value, protocol, expiry ms.
 constexpr const char* kPublish =
     "local p = ARGV[1] local rooms = p .. 'rooms:' .. ARGV[2] "
@@ -118,8 +125,16 @@ constexpr const char* kClaim =
     "index(p, ARGV[9], ARGV[2], ARGV[3], ARGV[7]) "
     "return 1";
 
-enum Script : size_t { kHeartbeatScript, kPublishScript, kUnpublishScript, kReserveScript, kLeastLoadedScript, kClaimScript };
-constexpr std::array<const char*, 6> kScripts{kHeartbeat, kPublish, kUnpublish, kReserve, kLeastLoaded, kClaim};
+enum Script : size_t {
+    kHeartbeatScript,
+    kLoadScript,
+    kPublishScript,
+    kUnpublishScript,
+    kReserveScript,
+    kLeastLoadedScript,
+    kClaimScript
+};
+constexpr std::array<const char*, 7> kScripts{kHeartbeat, kLoad, kPublish, kUnpublish, kReserve, kLeastLoaded, kClaim};
 
 std::string Body(size_t script) { return std::string(kCommon) + kScripts[script]; }
 
@@ -238,6 +253,8 @@ void RedisRoomDirectory::Unpublish(std::string_view roomName) {
     _pending.push_back({"unpublish", std::string(roomName)});
 }
 
+void RedisRoomDirectory::ReportLoad(int load) { _pending.push_back({"load", std::to_string(load)}); }
+
 void RedisRoomDirectory::Flush() {
     if (_pending.empty()) return;
     std::lock_guard lock(_mutex);
@@ -293,8 +310,9 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
             return answer;
         case Kind::Publications: {
             for (std::vector<std::string>& c : job.commands) {
-                c = c.front() == "publish" ? Script(kPublishScript, {_settings.self, c[1], c[2], protocol, expiry})
-                                           : Script(kUnpublishScript, {_settings.self, c[1], protocol});
+                if (c.front() == "publish") c = Script(kPublishScript, {_settings.self, c[1], c[2], protocol, expiry});
+                else if (c.front() == "unpublish") c = Script(kUnpublishScript, {_settings.self, c[1], protocol});
+                else c = Script(kLoadScript, {_settings.self, c[1]});
                 std::vector<const char*> argv;
                 std::vector<size_t> lengths;
                 for (const std::string& a : c) argv.push_back(a.data()), lengths.push_back(a.size());

@@ -48,6 +48,7 @@ public:
     uint64_t Heartbeat(int load) override;
     void Publish(const ListedRoom& room) override;
     void Unpublish(std::string_view roomName) override;
+    void ReportLoad(int load) override;
     void Flush() override;
     uint64_t ReserveRandom(std::string_view gameVersion) override;
     uint64_t LeastLoaded() override;
@@ -81,7 +82,7 @@ private:
 
     Settings _settings;
     std::string _prefix;
-    std::vector<std::vector<std::string>> _pending;  // publications waiting for Flush
+    std::vector<std::vector<std::string>> _pending;  // publications and loads waiting for Flush
 
     // Owned by the directory's thread once it runs.
     redisContext* _context = nullptr;

@@ -50,6 +50,10 @@ public:
     // Lists a room as it is now, or takes it off the list; sent at the next Flush.
     virtual void Publish(const ListedRoom& room) = 0;
     virtual void Unpublish(std::string_view roomName) = 0;
+    // This server's load as it is now, sent at the next Flush. A creation goes to the least
+    // loaded server, so a load only as fresh as the last heartbeat would send every creation
+    // of a busy second to the same one.
+    virtual void ReportLoad(int load) = 0;
     virtual void Flush() = 0;
 
     // Finds the fullest open, visible room of the game version with a free place on any live

@@ -66,8 +66,10 @@ bool RoomServer::DirectoryUp(bool up) {
              : "room directory unreachable: matching on this server alone until it is back");
     _directoryUp = up;
     // What changed while it was away is listed again whole.
-    if (up)
+    if (up) {
         for (const auto& r : _rooms) Changed(*r);
+        _reportedLoad = -1;
+    }
     return up;
 }
 
@@ -87,18 +89,23 @@ void RoomServer::ServiceDirectory() {
     // One heartbeat at a time: a directory that does not answer is not sent a queue of them.
     if (_now >= _nextHeartbeat && _heartbeat == 0) {
         _nextHeartbeat = _now + _settings.heartbeatSeconds;
-        _heartbeat = _directory->Heartbeat(static_cast<int>(_peers.size()));
+        _reportedLoad = static_cast<int>(_peers.size());
+        _heartbeat = _directory->Heartbeat(_reportedLoad);
     }
     PublishChanged();
 }
 
 void RoomServer::PublishChanged() {
-    if (!_directory || _changed.empty() || !_directoryUp) return;
+    if (!_directory || !_directoryUp) return;
+    const int load = static_cast<int>(_peers.size());
+    if (_changed.empty() && load == _reportedLoad) return;
     for (const std::string& name : _changed) {
         if (const ServerRoom* room = FindRoom(name)) _directory->Publish(ListingOf(*room));
         else _directory->Unpublish(name);
     }
     _changed.clear();
+    if (load != _reportedLoad) _directory->ReportLoad(load);
+    _reportedLoad = load;
     _directory->Flush();
 }
 

@@ -148,6 +148,7 @@ private:
     bool _directoryUp = true;
     double _nextHeartbeat = 0;
     uint64_t _heartbeat = 0;  // the heartbeat in flight
+    int _reportedLoad = -1;   // the peers the directory last heard of; -1 when it must hear again
     std::unordered_map<uint64_t, Waiting> _waiting;  // by question
     std::vector<RoomDirectory::Answer> _answers;
     std::vector<std::string> _changed;  // rooms to list again (or take off the list) in the directory

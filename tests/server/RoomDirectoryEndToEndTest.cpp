@@ -277,6 +277,31 @@ TEST_F(RedisDirectoryScripts, JoinRandomTakesTheFullestOpenVisibleRoomOfItsVersi
     EXPECT_EQ(Integer("ZCARD tumblerun:open:2:1"), 0);
 }
 
+TEST_F(RedisDirectoryScripts, ANewRoomGoesToTheServerWhoseReportedLoadIsLeast) {
+    auto a = Open("10.0.0.1:5055");
+    auto b = Open("10.0.0.2:5055");
+    ASSERT_TRUE(a && b);
+    auto leastLoaded = [&](RoomDirectory& d) {
+        d.Flush();
+        auto answer = AnswerTo(d, d.LeastLoaded());
+        return answer && answer->placement ? answer->placement->server : "none";
+    };
+    a->ReportLoad(40);
+    b->ReportLoad(12);
+    List(*b, {});
+    EXPECT_EQ(leastLoaded(*a), "10.0.0.2:5055");
+    b->ReportLoad(41);
+    List(*b, {});
+    EXPECT_EQ(leastLoaded(*a), "10.0.0.1:5055");
+    EXPECT_EQ(String("HGET tumblerun:server:10.0.0.2:5055 load"), "41");
+
+    // A load reported once the entry has expired does not make it again without its expiry.
+    EXPECT_EQ(Integer("DEL tumblerun:server:10.0.0.2:5055"), 1);
+    b->ReportLoad(5);
+    EXPECT_EQ(leastLoaded(*b), "10.0.0.1:5055");
+    EXPECT_EQ(Integer("EXISTS tumblerun:server:10.0.0.2:5055"), 0);
+}
+
 TEST_F(RedisDirectoryScripts, AClaimedTicketIsThePlaceAndAStrangerGetsOnlyAFreeOne) {
     auto a = Open("10.0.0.1:5055");
     ASSERT_TRUE(a);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/net/RoomDirectory.h"
 #include "tests/engine/net/RoomFixture.h"
 
@@ -16,12 +18,14 @@ struct HeldDirectory : RoomDirectory {
     std::string address = "server:5055";
     std::vector<Question> questions;
     std::vector<ListedRoom> published;
+    std::vector<int> loads;
     std::vector<Answer> ready;
 
     const std::string& self() const override { return address; }
     uint64_t Heartbeat(int) override { return Ask("heartbeat"); }
     void Publish(const ListedRoom& room) override { published.push_back(room); }
     void Unpublish(std::string_view) override {}
+    void ReportLoad(int load) override { loads.push_back(load); }
     void Flush() override {}
     uint64_t ReserveRandom(std::string_view) override { return Ask("reserve"); }
     uint64_t LeastLoaded() override { return Ask("least-loaded"); }
@@ -116,6 +120,23 @@ TEST_F(DirectoryAnswers, RelayingGoesOnWhileAJoinWaitsForTheDirectory) {
     ASSERT_TRUE(RunUntil([&] { return Client(2).InRoom(); }));
     EXPECT_EQ(Client(2).CurrentRoom()->name, "room-1");
     EXPECT_EQ(Client(0).CurrentRoom()->PlayerCount(), 3);
+}
+
+TEST_F(DirectoryAnswers, TheLoadIsReportedInTheTickItChangesNotAtTheNextHeartbeat) {
+    // New rooms go to the least-loaded server; with only heartbeats to go by, every creation
+    // of a busy second would go to the one that was least loaded when they were last sent.
+    auto heartbeats = [&] { return std::count_if(directory.questions.begin(), directory.questions.end(),
+                                                 [](const auto& q) { return q.kind == "heartbeat"; }); };
+    ASSERT_TRUE(RunUntil([&] { return !directory.loads.empty() && directory.loads.back() == 3; }));
+    const auto before = heartbeats();
+    AddHost("Dee");
+    Connect(3);
+    ASSERT_TRUE(RunUntil([&] { return directory.loads.back() == 4; }));
+    Client(3).Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return directory.loads.back() == 3; }));
+    EXPECT_EQ(heartbeats(), before) << "the heartbeat in flight is not answered: these came without one";
+    EXPECT_EQ(std::adjacent_find(directory.loads.begin(), directory.loads.end()), directory.loads.end())
+        << "a load is sent only when it changed";
 }
 
 TEST_F(DirectoryAnswers, AClaimTheDirectoryRefusesIsAFailedJoinAndTheRoomIsListedAsItIs) {
