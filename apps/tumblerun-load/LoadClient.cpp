@@ -92,10 +92,12 @@ void LoadClient::Step(double now, LatencyHistogram* latencies, Counters& counter
                 _startAt = now + 1;
                 return;
             case TransportEvent::Kind::Received: {
-                ++counters.received;
                 counters.bytesReceived += e.data.size();
                 DecodeResult decoded = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
-                if (decoded.message) Handle(*decoded.message, now, latencies, counters);
+                if (!decoded.message) break;
+                // Messages, not packets: a tick's state updates come in one.
+                counters.received += decoded.message->type == MessageType::States ? decoded.message->states.size() : 1;
+                Handle(*decoded.message, now, latencies, counters);
                 break;
             }
         }
@@ -206,6 +208,9 @@ void LoadClient::Handle(NetMessage& m, double now, LatencyHistogram* latencies, 
         case T::State:
             ++counters.placements;
             if (latencies) latencies->Add(now - static_cast<double>(m.time));
+            return;
+        case T::States:
+            for (NetMessage& state : m.states) Handle(state, now, latencies, counters);
             return;
         default: return;
     }

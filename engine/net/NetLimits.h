@@ -6,12 +6,15 @@
 // The limits the protocol lives within; the server enforces them and ENet is cut to them.
 namespace NetLimits {
 // Raised whenever the wire format changes: clients of another protocol are turned away.
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 
 // A client never sends a message larger than this (one datagram, no fragments); the server's
 // messages (a room's people on joining) may be larger.
 inline constexpr size_t kMaxClientMessageBytes = 1200;
 inline constexpr size_t kMaxServerMessageBytes = 16 * 1024;
+// The state updates a client is sent in one tick go in one message of about this size (one
+// datagram), or in as many as they need.
+inline constexpr size_t kStatesMessageBytes = 1200;
 inline constexpr size_t kMaxStringBytes = 255;
 inline constexpr size_t kMaxValues = 64;
 inline constexpr size_t kMaxNickNameChars = 32;

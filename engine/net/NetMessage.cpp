@@ -123,6 +123,17 @@ public:
         q.x = F32(what), q.y = F32(what), q.z = F32(what), q.w = F32(what);
         return q;
     }
+    // The next n bytes as they are.
+    std::span<const uint8_t> Bytes(size_t n, const char* what) {
+        if (failed()) return {};
+        if (n > _left) {
+            Fail(fmt::format("{} says {} bytes but only {} are left", what, n, _left));
+            return {};
+        }
+        std::span<const uint8_t> bytes(_p, n);
+        _p += n, _left -= n;
+        return bytes;
+    }
     std::string Str(const char* what) {
         size_t n = U8(what);
         if (failed()) return {};
@@ -199,6 +210,14 @@ bool NetMessage::IsRelayed(MessageType type) {
            static_cast<uint8_t>(type) <= static_cast<uint8_t>(MessageType::State);
 }
 
+void NetMessage::AppendToStates(std::vector<uint8_t>& states, std::span<const uint8_t> state) {
+    if (states.empty()) states = {static_cast<uint8_t>(MessageType::States), 0};
+    ++states[1];
+    Writer w(states);
+    w.U16(static_cast<uint16_t>(state.size()));
+    states.insert(states.end(), state.begin(), state.end());
+}
+
 std::vector<uint8_t> NetMessage::Encode() const {
     std::vector<uint8_t> out;
     out.reserve(32);
@@ -207,6 +226,17 @@ std::vector<uint8_t> NetMessage::Encode() const {
 }
 
 void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
+    if (type == MessageType::States) {
+        // Built as the server builds it, one update at a time.
+        std::vector<uint8_t> batch{static_cast<uint8_t>(MessageType::States), 0}, state;
+        for (size_t i = 0; i < states.size() && i < kMaxStatesCount; ++i) {
+            state.clear();
+            states[i].EncodeTo(state);
+            AppendToStates(batch, state);
+        }
+        out.insert(out.end(), batch.begin(), batch.end());
+        return;
+    }
     Writer w(out);
     w.U8(static_cast<uint8_t>(type));
     if (IsRelayed(type)) w.I32(actor);
@@ -284,6 +314,7 @@ void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
                 w.Values(views[i].values);
             }
             break;
+        case MessageType::States: break;  // above
     }
 }
 
@@ -401,6 +432,23 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
                 v.viewId = r.I32("view id");
                 v.values = r.Values();
                 m.views.push_back(std::move(v));
+            }
+            break;
+        }
+        case MessageType::States: {
+            size_t n = r.U8("update count");
+            if (n * 3 > r.left()) r.Fail(fmt::format("{} updates cannot fit in {} bytes", n, r.left()));
+            for (size_t i = 0; i < n && !r.failed(); ++i) {
+                std::span<const uint8_t> update = r.Bytes(r.U16("update length"), "update length");
+                if (r.failed()) break;
+                // Looked at before it is read, so a States message cannot hold another.
+                if (update.empty() || update[0] != static_cast<uint8_t>(MessageType::State)) {
+                    r.Fail(fmt::format("update {} is not a state", i + 1));
+                    break;
+                }
+                DecodeResult state = DecodeMessage(update, maxBytes);
+                if (!state.message) r.Fail(fmt::format("update {}: {}", i + 1, state.error));
+                else m.states.push_back(std::move(*state.message));
             }
             break;
         }

@@ -41,10 +41,12 @@ enum class MessageType : uint8_t {
     // between servers sharing a room directory
     Redirect,   // server -> client, text: "HOST:PORT", text2: the room there (empty: create it there), sequence: ticket
     JoinNamed,  // client -> server, text: room name, sequence: the ticket its redirect gave
+    // server -> client
+    States,  // the State messages relayed to one client in a tick, each as its sender sent it
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::JoinNamed);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::States);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -85,12 +87,20 @@ struct NetMessage {
     std::vector<NetViewState> views;      // State: every view a client controls, in one message per send
     std::vector<NetPerson> people;  // Joined: everyone in the room, this client included
     int32_t master = 0;             // Joined
+    std::vector<NetMessage> states;  // States: the updates, in the order they reached the server
 
     // Whether the type carries a sender that the server checks and relays.
     static bool IsRelayed(MessageType type);
     // The bytes of the message, appended to out.
     void EncodeTo(std::vector<uint8_t>& out) const;
     std::vector<uint8_t> Encode() const;
+
+    // Adds one encoded State message to the States message being built in `states` (empty to
+    // begin one). A States message holds at most kMaxStatesCount.
+    static void AppendToStates(std::vector<uint8_t>& states, std::span<const uint8_t> state);
+    static constexpr size_t kMaxStatesCount = 255;
+    // The bytes AppendToStates adds for one update besides the update itself.
+    static constexpr size_t kStatesEntryBytes = 2;
 };
 
 struct DecodeResult {

@@ -549,6 +549,9 @@ void NetworkClient::Process(NetMessage& m) {
                     Warn(fmt::format("state for view {} from actor {} did not fit its observed components", s.viewId, m.actor));
             }
             return;
+        case T::States:
+            for (NetMessage& state : m.states) Process(state);
+            return;
         default: return;
     }
 }

@@ -203,6 +203,7 @@ void RoomServer::Service(double now) {
             }
         }
     }
+    for (const auto& room : _rooms) SendStates(*room);
     ServiceDirectory();
     _transport.Flush();
 }
@@ -277,6 +278,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
         case T::MasterSwitched:
         case T::Goodbye:
         case T::Redirect:
+        case T::States:
             Drop(peer, DropReason::Unexpected, fmt::format("message type {} is the server's", static_cast<int>(m.type)));
             return;
         case T::Hello: HandleHello(peer, m); return;
@@ -372,7 +374,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
                 if (owner < 0 || (owner == 0 ? !master : owner != peer.actor))
                     return Drop(peer, DropReason::NotOwner, fmt::format("state for view {}", v.viewId));
             }
-            SendToRoom(room, peer.id, NetLimits::kStateChannel, bytes);
+            QueueState(room, peer.id, bytes);
             return;
         default:
             Drop(peer, DropReason::Unexpected, fmt::format("message type {}", static_cast<int>(m.type)));
@@ -469,6 +471,7 @@ void RoomServer::HandleHello(Peer& peer, const NetMessage& m) {
 }
 
 void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
+    SendStates(room);  // a newcomer hears only what is sent after it came in
     peer.state = PeerState::InRoom;
     peer.room = &room;
     peer.actor = room.nextActor++;
@@ -506,6 +509,7 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
 void RoomServer::LeaveRoom(Peer& peer) {
     if (peer.state != PeerState::InRoom || !peer.room) return;
     ServerRoom& room = *peer.room;
+    SendStates(room);  // what the leaver sent still reaches the others, before they hear it left
     std::erase(room.members, peer.id);
     std::erase_if(room.creations,
                   [&](const ServerRoom::Creation& c) { return NetLimits::OwnerOfViewId(c.viewId) == peer.actor; });
@@ -561,7 +565,8 @@ void RoomServer::Send(PeerId to, const NetMessage& m) {
     Send(to, NetLimits::kReliableChannel, _encoded);
 }
 
-void RoomServer::SendToRoom(const ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes) {
+void RoomServer::SendToRoom(ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes) {
+    SendStates(room);
     _scratch.clear();
     for (PeerId id : room.members)
         if (id != except) _scratch.push_back(id);
@@ -569,4 +574,36 @@ void RoomServer::SendToRoom(const ServerRoom& room, PeerId except, uint8_t chann
     _stats.messagesOut += _scratch.size();
     _stats.bytesOut += bytes.size() * _scratch.size();
     _transport.Send(_scratch, channel, bytes);
+}
+
+void RoomServer::QueueState(ServerRoom& room, PeerId from, std::span<const uint8_t> bytes) {
+    room.pendingStates.push_back(
+        {from, static_cast<uint32_t>(room.stateBytes.size()), static_cast<uint32_t>(bytes.size())});
+    room.stateBytes.insert(room.stateBytes.end(), bytes.begin(), bytes.end());
+}
+
+void RoomServer::SendStates(ServerRoom& room) {
+    if (room.pendingStates.empty()) return;
+    for (const PeerId to : room.members) {
+        _states.clear();
+        size_t count = 0;
+        auto send = [&] {
+            _transport.Send(std::span<const PeerId>(&to, 1), NetLimits::kStateChannel, _states);
+            _states.clear();
+            count = 0;
+        };
+        for (const ServerRoom::PendingState& state : room.pendingStates) {
+            if (state.from == to) continue;
+            if (count == NetMessage::kMaxStatesCount ||
+                (count > 0 && _states.size() + NetMessage::kStatesEntryBytes + state.size > NetLimits::kStatesMessageBytes))
+                send();
+            NetMessage::AppendToStates(_states, std::span(room.stateBytes).subspan(state.offset, state.size));
+            ++count;
+            ++_stats.messagesOut;
+            _stats.bytesOut += state.size;
+        }
+        if (count > 0) send();
+    }
+    room.pendingStates.clear();
+    room.stateBytes.clear();
 }

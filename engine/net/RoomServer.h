@@ -134,7 +134,12 @@ private:
 
     void Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes);
     void Send(PeerId to, const NetMessage& m);
-    void SendToRoom(const ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
+    // Anything sent to a room goes after the state updates relayed to it before.
+    void SendToRoom(ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
+    // State updates wait for the end of the tick, so each member is sent all of a tick's in one
+    // message (and one datagram) rather than one each.
+    void QueueState(ServerRoom& room, PeerId from, std::span<const uint8_t> bytes);
+    void SendStates(ServerRoom& room);
     void Write(LogLevel level, std::string_view text);
 
     ServerTransport& _transport;
@@ -155,5 +160,6 @@ private:
     std::vector<TransportEvent> _events;
     std::vector<PeerId> _scratch;
     std::vector<uint8_t> _encoded;
+    std::vector<uint8_t> _states;  // one member's States message being built
     Stats _stats;
 };

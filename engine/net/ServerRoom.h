@@ -27,6 +27,15 @@ struct ServerRoom {
     std::vector<Creation> creations;
     int arriving = 0;  // places promised to clients whose claim the directory has not answered yet
 
+    // The state updates relayed this tick, to go out together at its end (or before anything
+    // else the room is sent): who sent each and where its bytes are in stateBytes.
+    struct PendingState {
+        PeerId from = 0;
+        uint32_t offset = 0, size = 0;
+    };
+    std::vector<PendingState> pendingStates;
+    std::vector<uint8_t> stateBytes;
+
     bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
     // Full counting the people on their way in.
     bool FullWithArriving() const { return static_cast<int>(members.size()) + arriving >= maxPlayers; }

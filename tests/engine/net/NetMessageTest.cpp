@@ -26,6 +26,7 @@ NetMessage Sample(MessageType type) {
     m.views = {{3001, {Vec3{1, 2, 3}, true}}, {3002, {}}};
     m.master = 1;
     m.people = {{1, "Ann"}, {3, "Cy"}};
+    if (type == MessageType::States) m.states = {Sample(MessageType::State), Sample(MessageType::State)};
     return m;
 }
 
@@ -45,6 +46,15 @@ TEST(NetMessages, EveryTypeRoundTrips) {
     EXPECT_EQ(rpc.message->values, Sample(MessageType::Rpc).values);
     EXPECT_EQ(rpc.message->actor, 3);
     EXPECT_EQ(rpc.message->text, "Ann");
+
+    // What the server builds an update at a time is what a States message encodes to.
+    std::vector<uint8_t> built;
+    for (int i = 0; i < 2; ++i) NetMessage::AppendToStates(built, Sample(MessageType::State).Encode());
+    EXPECT_EQ(built, Sample(MessageType::States).Encode());
+    DecodeResult states = DecodeMessage(built, NetLimits::kMaxServerMessageBytes);
+    ASSERT_TRUE(states.message) << states.error;
+    ASSERT_EQ(states.message->states.size(), 2u);
+    EXPECT_EQ(states.message->states[1].views, Sample(MessageType::State).views);
 }
 
 TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
@@ -62,7 +72,21 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     badUtf8[6] = 0xFF;
     std::vector<uint8_t> manyValues = Sample(MessageType::Rpc).Encode();
     manyValues[14] = 60;  // more values than bytes left
+    // A States message holds only states, each inside its own length.
+    auto states = [](std::vector<uint8_t> inner, uint16_t length) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(MessageType::States), 1, static_cast<uint8_t>(length & 0xFF),
+                                   static_cast<uint8_t>(length >> 8)};
+        bytes.insert(bytes.end(), inner.begin(), inner.end());
+        return bytes;
+    };
+    std::vector<uint8_t> state = Sample(MessageType::State).Encode();
+    std::vector<uint8_t> nested;
+    NetMessage::AppendToStates(nested, state);
     const Case cases[] = {
+        {"a procedure among states", states(Sample(MessageType::Rpc).Encode(), 14), DropReason::Malformed, "update 1 is not a state"},
+        {"states among states", states(nested, static_cast<uint16_t>(nested.size())), DropReason::Malformed, "not a state"},
+        {"an update past the end", states(state, static_cast<uint16_t>(state.size() + 1)), DropReason::Malformed, "only"},
+        {"a bad update", states({static_cast<uint8_t>(MessageType::State), 1}, 2), DropReason::Malformed, "update 1: "},
         {"empty", {}, DropReason::Malformed, "an empty message"},
         {"unknown type", {0}, DropReason::UnknownType, "message type 0 is unknown"},
         {"truncated", {static_cast<uint8_t>(MessageType::Destroy), 1, 0}, DropReason::Malformed, "ends inside sender"},

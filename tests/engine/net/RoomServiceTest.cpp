@@ -1,3 +1,4 @@
+#include "tests/engine/net/RawPeer.h"
 #include "tests/engine/net/RoomFixture.h"
 
 namespace {
@@ -232,6 +233,73 @@ TEST_F(RoomService, TheMasterStreamingManyRoomObjectsStaysWithinTheRateLimit) {
     // Three clients at 20 updates a second, a few more for the master's split messages.
     EXPECT_LT(server.stats().messagesIn - before, 3u * 3 * 20 * 2);
     for (Counter* c : hosts[2]->FindObjectsOfType<Counter>()) EXPECT_GT(c->received.size(), 40u);
+}
+
+// The state updates of a tick go to each member in one message, in the order they came and
+// without the member's own; nothing overtakes them or is overtaken: a procedure sent between
+// two updates arrives between them.
+TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmongTheRest) {
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        RawPeer& p = *peers.emplace_back(std::make_unique<RawPeer>(network.Dial("server")));
+        alsoEachStep.push_back([&p] { p.Pump(); });
+        ASSERT_TRUE(p.transport->Connect());
+        ASSERT_TRUE(RunUntil([&] { return p.connected; }));
+        NetMessage hello;
+        hello.type = MessageType::Hello;
+        hello.protocol = NetLimits::kProtocolVersion;
+        hello.text2 = "1";
+        hello.text = "raw" + std::to_string(i);
+        p.Send(hello);
+        NetMessage join;
+        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
+        join.maxPlayers = 20;
+        p.Send(join);
+        ASSERT_TRUE(RunUntil([&] { return p.actor != 0; }));
+    }
+    ASSERT_EQ(server.roomCount(), 1u);
+    Step(3);
+    for (auto& p : peers) p->received.clear();
+
+    RawPeer &ann = *peers[0], &bob = *peers[1], &cy = *peers[2];
+    auto state = [](const RawPeer& p, uint32_t sequence) {
+        NetMessage m;
+        m.type = MessageType::State;
+        m.actor = p.actor;
+        m.sequence = sequence;
+        m.views = {{p.actor * NetLimits::kViewsPerActor + 1, {static_cast<int32_t>(sequence)}}};
+        return m;
+    };
+    NetMessage say;
+    say.type = MessageType::Rpc;
+    say.actor = ann.actor;
+    say.viewId = 1;
+    say.target = RpcTarget::Others;
+    say.text = "Say";
+    // All four reach the server in one tick.
+    ann.Send(state(ann, 1), NetLimits::kStateChannel);
+    bob.Send(state(bob, 1), NetLimits::kStateChannel);
+    ann.Send(say);
+    ann.Send(state(ann, 2), NetLimits::kStateChannel);
+    Step(6);
+
+    // "actor.sequence" of each update a message holds, " | " between messages.
+    auto seen = [](const RawPeer& p) {
+        std::string text;
+        for (const NetMessage& m : p.received) {
+            if (!text.empty()) text += " | ";
+            if (m.type != MessageType::States) {
+                text += m.text;
+                continue;
+            }
+            text += "states";
+            for (const NetMessage& u : m.states) text += " " + std::to_string(u.actor) + "." + std::to_string(u.sequence);
+        }
+        return text;
+    };
+    EXPECT_EQ(seen(cy), "states 1.1 2.1 | Say | states 1.2");
+    EXPECT_EQ(seen(bob), "states 1.1 | Say | states 1.2");
+    EXPECT_EQ(seen(ann), "states 2.1");
 }
 
 }  // namespace

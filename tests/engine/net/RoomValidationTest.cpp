@@ -1,33 +1,8 @@
-#include "engine/net/ClientTransport.h"
 #include "engine/net/NetLimits.h"
+#include "tests/engine/net/RawPeer.h"
 #include "tests/engine/net/RoomFixture.h"
 
 namespace {
-
-// A peer that speaks raw bytes, to send what a well-behaved client never does.
-struct RawPeer {
-    std::unique_ptr<ClientTransport> transport;
-    bool connected = false;
-    bool disconnected = false;
-    DropReason disconnectReason = DropReason::None;
-    DropReason goodbye = DropReason::None;
-    int actor = 0;
-
-    void Pump() {
-        std::vector<TransportEvent> events;
-        transport->Poll(events);
-        for (TransportEvent& e : events) {
-            if (e.kind == TransportEvent::Kind::Connected) connected = true;
-            if (e.kind == TransportEvent::Kind::Disconnected) disconnected = true, disconnectReason = e.reason;
-            if (e.kind != TransportEvent::Kind::Received) continue;
-            DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
-            ASSERT_TRUE(d.message) << d.error;
-            if (d.message->type == MessageType::Goodbye) goodbye = d.message->reason;
-            if (d.message->type == MessageType::Joined) actor = d.message->actor;
-        }
-    }
-    void Send(const NetMessage& m, uint8_t channel = NetLimits::kReliableChannel) { transport->Send(channel, m.Encode()); }
-};
 
 NetMessage Make(MessageType type, int actor, int viewId = 0, std::string text = {}) {
     NetMessage m;
@@ -94,6 +69,12 @@ std::vector<BadMessage> BadMessages() {
         {"ViewIdOfAnotherActor", DropReason::ViewIdOutOfRange, "Mallory",
          [](RawPeer& p) { p.Send(Make(MessageType::Instantiate, p.actor, 1000, "Runner")); }},
         {"JoinWhileInARoom", DropReason::Unexpected, "Mallory", [](RawPeer& p) { p.Send(Make(MessageType::JoinRandom, 0)); }},
+        {"ServersStateUpdates", DropReason::Unexpected, "Mallory",
+         [](RawPeer& p) {
+             NetMessage m = Make(MessageType::States, 0);
+             m.states = {Make(MessageType::State, p.actor, 3001)};
+             p.Send(m);
+         }},
         {"ProcedureOnTheStateChannel", DropReason::Unexpected, "Mallory",
          [](RawPeer& p) { p.Send(Make(MessageType::Rpc, p.actor, 1, "Say"), NetLimits::kStateChannel); }},
         {"Flood", DropReason::RateLimited, "Mallory",

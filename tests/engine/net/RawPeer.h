@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/net/ClientTransport.h"
+#include "engine/net/NetLimits.h"
+#include "engine/net/NetMessage.h"
+
+// A peer that speaks raw bytes: to send what a well-behaved client never does, and to see the
+// server's messages as they come, one per packet.
+struct RawPeer {
+    explicit RawPeer(std::unique_ptr<ClientTransport> t) : transport(std::move(t)) {}
+
+    std::unique_ptr<ClientTransport> transport;
+    bool connected = false;
+    bool disconnected = false;
+    DropReason disconnectReason = DropReason::None;
+    DropReason goodbye = DropReason::None;
+    int actor = 0;
+    std::vector<NetMessage> received;
+
+    void Pump() {
+        std::vector<TransportEvent> events;
+        transport->Poll(events);
+        for (TransportEvent& e : events) {
+            if (e.kind == TransportEvent::Kind::Connected) connected = true;
+            if (e.kind == TransportEvent::Kind::Disconnected) disconnected = true, disconnectReason = e.reason;
+            if (e.kind != TransportEvent::Kind::Received) continue;
+            DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
+            ASSERT_TRUE(d.message) << d.error;
+            if (d.message->type == MessageType::Goodbye) goodbye = d.message->reason;
+            if (d.message->type == MessageType::Joined) actor = d.message->actor;
+            received.push_back(std::move(*d.message));
+        }
+    }
+    void Send(const NetMessage& m, uint8_t channel = NetLimits::kReliableChannel) { transport->Send(channel, m.Encode()); }
+};
