@@ -189,8 +189,7 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
     return clients;
 }
 
-// Reads every client's mailbox; calls got(receiver, message) for each state update (the room
-// server sends a tick's updates to a client in one States message, raw ENet one by one).
+// Reads every client's mailbox; calls got(receiver, bytes) for each state packet.
 template <typename Fn>
 void Drain(std::vector<BenchClient>& clients, Fn&& got) {
     for (size_t i = 0; i < clients.size(); ++i) {
@@ -199,12 +198,17 @@ void Drain(std::vector<BenchClient>& clients, Fn&& got) {
         c.transport->Poll(c.events);
         for (TransportEvent& e : c.events) {
             if (e.kind != TransportEvent::Kind::Received || e.channel != NetLimits::kStateChannel) continue;
-            DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
-            if (!d.message) continue;
-            if (d.message->type != MessageType::States) got(i, *d.message);
-            for (const NetMessage& m : d.message->states) got(i, m);
+            got(i, e.data);
         }
     }
+}
+
+// The updates in a state packet: the room server sends a tick's to a client in one States
+// message (its second byte the count), raw ENet one each. Read without decoding, so the
+// clients keep up with the server.
+int64_t UpdatesIn(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= 2 && bytes[0] == static_cast<uint8_t>(MessageType::States)) return bytes[1];
+    return 1;
 }
 
 void BM_Relay(benchmark::State& state) {
@@ -223,12 +227,12 @@ void BM_Relay(benchmark::State& state) {
         sent += kClients;
         auto stall = SteadyClock::now() + std::chrono::milliseconds(100);
         while ((sent * kReceivers - delivered) > window * kClients * kReceivers && SteadyClock::now() < stall)
-            Drain(clients, [&](size_t, const NetMessage&) { ++delivered; });
-        Drain(clients, [&](size_t, const NetMessage&) { ++delivered; });
+            Drain(clients, [&](size_t, const std::vector<uint8_t>& bytes) { delivered += UpdatesIn(bytes); });
+        Drain(clients, [&](size_t, const std::vector<uint8_t>& bytes) { delivered += UpdatesIn(bytes); });
     }
     auto end = SteadyClock::now() + std::chrono::milliseconds(200);
     while (delivered < sent * kReceivers && SteadyClock::now() < end)
-        Drain(clients, [&](size_t, const NetMessage&) { ++delivered; });
+        Drain(clients, [&](size_t, const std::vector<uint8_t>& bytes) { delivered += UpdatesIn(bytes); });
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     const double cpu = server.cpuSeconds() - cpuBefore;
     state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
@@ -247,9 +251,15 @@ void BM_Latency(benchmark::State& state) {
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - origin).count(); };
     // Send times by actor and sequence.
     std::vector<std::vector<double>> sentAt(kClients + 1);
-    auto receive = [&](size_t, const NetMessage& m) {
-        const auto& times = sentAt[static_cast<size_t>(m.actor)];
-        if (m.sequence < times.size()) latencies.push_back(now() - times[m.sequence]);
+    auto receive = [&](size_t, const std::vector<uint8_t>& bytes) {
+        DecodeResult d = DecodeMessage(bytes, NetLimits::kMaxServerMessageBytes);
+        if (!d.message) return;
+        auto add = [&](const NetMessage& m) {
+            const auto& times = sentAt[static_cast<size_t>(m.actor)];
+            if (m.sequence < times.size()) latencies.push_back(now() - times[m.sequence]);
+        };
+        if (d.message->type != MessageType::States) add(*d.message);
+        for (const NetMessage& m : d.message->states) add(m);
     };
     for (auto _ : state) {
         latencies.clear();

@@ -584,26 +584,37 @@ void RoomServer::QueueState(ServerRoom& room, PeerId from, std::span<const uint8
 
 void RoomServer::SendStates(ServerRoom& room) {
     if (room.pendingStates.empty()) return;
-    for (const PeerId to : room.members) {
-        _states.clear();
-        size_t count = 0;
-        auto send = [&] {
-            _transport.Send(std::span<const PeerId>(&to, 1), NetLimits::kStateChannel, _states);
-            _states.clear();
-            count = 0;
-        };
-        for (const ServerRoom::PendingState& state : room.pendingStates) {
-            if (state.from == to) continue;
-            if (count == NetMessage::kMaxStatesCount ||
-                (count > 0 && _states.size() + NetMessage::kStatesEntryBytes + state.size > NetLimits::kStatesMessageBytes))
-                send();
-            NetMessage::AppendToStates(_states, std::span(room.stateBytes).subspan(state.offset, state.size));
-            ++count;
-            ++_stats.messagesOut;
-            _stats.bytesOut += state.size;
-        }
-        if (count > 0) send();
+    // Everyone who sent nothing this tick is sent the same message, so it is built and sent
+    // once; a member who did send is sent everything but its own.
+    _receivers.clear();
+    for (const PeerId id : room.members) {
+        const bool sent = std::any_of(room.pendingStates.begin(), room.pendingStates.end(),
+                                      [id](const ServerRoom::PendingState& s) { return s.from == id; });
+        if (sent) SendStatesTo(room, std::span<const PeerId>(&id, 1), id);
+        else _receivers.push_back(id);
     }
+    if (!_receivers.empty()) SendStatesTo(room, _receivers, 0);
     room.pendingStates.clear();
     room.stateBytes.clear();
+}
+
+void RoomServer::SendStatesTo(const ServerRoom& room, std::span<const PeerId> to, PeerId except) {
+    _states.clear();
+    size_t count = 0;
+    auto send = [&] {
+        _transport.Send(to, NetLimits::kStateChannel, _states);
+        _states.clear();
+        count = 0;
+    };
+    for (const ServerRoom::PendingState& state : room.pendingStates) {
+        if (state.from == except) continue;
+        if (count == NetMessage::kMaxStatesCount ||
+            (count > 0 && _states.size() + NetMessage::kStatesEntryBytes + state.size > NetLimits::kStatesMessageBytes))
+            send();
+        NetMessage::AppendToStates(_states, std::span(room.stateBytes).subspan(state.offset, state.size));
+        ++count;
+        _stats.messagesOut += to.size();
+        _stats.bytesOut += state.size * to.size();
+    }
+    if (count > 0) send();
 }

@@ -140,6 +140,8 @@ private:
     // message (and one datagram) rather than one each.
     void QueueState(ServerRoom& room, PeerId from, std::span<const uint8_t> bytes);
     void SendStates(ServerRoom& room);
+    // The room's pending updates but those of `except`, to each of `to`.
+    void SendStatesTo(const ServerRoom& room, std::span<const PeerId> to, PeerId except);
     void Write(LogLevel level, std::string_view text);
 
     ServerTransport& _transport;
@@ -160,6 +162,7 @@ private:
     std::vector<TransportEvent> _events;
     std::vector<PeerId> _scratch;
     std::vector<uint8_t> _encoded;
-    std::vector<uint8_t> _states;  // one member's States message being built
+    std::vector<uint8_t> _states;     // a States message being built
+    std::vector<PeerId> _receivers;  // the members it goes to
     Stats _stats;
 };
