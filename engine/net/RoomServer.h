@@ -140,7 +140,7 @@ private:
     // message (and one datagram) rather than one each.
     void QueueState(ServerRoom& room, PeerId from, std::span<const uint8_t> bytes);
     void SendStates(ServerRoom& room);
-    // The room's pending updates but those of `except`, to each of `to`.
+    // The room's pending updates but those of `except` (0: none, as no peer is numbered 0), to each of `to`.
     void SendStatesTo(const ServerRoom& room, std::span<const PeerId> to, PeerId except);
     void Write(LogLevel level, std::string_view text);
 
