@@ -4,7 +4,7 @@
 
 #include "LoadOptions.h"
 #include "LoadRun.h"
-#include "engine/net/NetworkSettings.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 namespace {
 // Only this machine is ever loaded: a load generator aimed elsewhere is an attack.
