@@ -22,9 +22,10 @@ void LoadClient::Stop() {
 
 void LoadClient::Open(const std::string& server, double now) {
     NetworkSettings settings;
+    // An address that does not parse (a bad redirect) fails like a server that does not answer.
     settings.sendRate = _options.sendRate;
     _server = server;
-    if (settings.SetServer(server)) _transport = _host.Dial(settings);
+    if (settings.SetServer(server).Ok()) _transport = _host.Dial(settings);
     if (!_transport || !_transport->Connect()) {
         _transport.reset();
         Reconnect(now);

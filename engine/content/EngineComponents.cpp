@@ -16,7 +16,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/services/IAPListener.h"
@@ -30,6 +30,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextPop.h"
 
 void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<Rigidbody>("Rigidbody");
@@ -41,6 +42,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<RectTransform>("RectTransform");
     types.Register<Canvas>("Canvas");
     types.Register<Text>("Text");
+    types.Register<TextPop>("TextPop");
     types.Register<Image>("Image");
     types.Register<RawImage>("RawImage");
     types.Register<Button>("Button");

@@ -130,7 +130,7 @@ TEST(RoomValidationLimits, ANickNameOf32CharactersIsAccepted) {
     auto transport = network.Listen("s");
     RoomServer server(*transport, log);
     RawPeer raw{network.Dial("s")};
-    raw.transport->Connect();
+    ASSERT_TRUE(raw.transport->Connect());
     Msg::Hello hello{NetLimits::kProtocolVersion, "1", {}};
     for (int i = 0; i < 32; ++i) hello.nickName += "\xC3\xA9";
     for (int i = 0; i < 20 && !raw.connected; ++i, network.Advance(0.02)) server.Service(network.now()), raw.Pump();
