@@ -169,6 +169,9 @@ protected:
     Ref<CharacterModel> _characterModel;
     bool _grounded = false;
     bool _jump = false;
+    // The last jump still lifts the character: a second one would stack on it (the ground probe
+    // reaches the floor a step or two after take-off), so a request waits.
+    bool _risingFromJump = false;
     bool _alowToGlide = false;
     bool _isGliderActive = false;
     bool _isStumbling = false;

@@ -18,6 +18,7 @@
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/TutorialManager.h"
@@ -63,10 +64,19 @@ void Player::Start() {
     else Debug::LogWarning("<color=red>The player template's PlayerUi (name label) reference is missing</color>");
     // The bar fills for the client's own character; a copy's bar is switched off with its canvas.
     if (isMinePlayer) PasiveBooster = StartRoutine(PassiveBoosterGrowth());
+    if (isMinePlayer) {
+        _announcedPresent = true;
+        GameEvents::Current().localPlayerPresent.Invoke(true);
+    }
 
     if (SceneManager::GetActiveSceneName() == SceneNames::Training) {
         if (auto* tutorial = FindObjectOfType<TutorialManager>()) tutorial->StartTutorial();
     }
+}
+
+void Player::OnDestroy() {
+    if (_announcedPresent) GameEvents::Current().localPlayerPresent.Invoke(false);
+    _announcedPresent = false;
 }
 
 void Player::Update() {

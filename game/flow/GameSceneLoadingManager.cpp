@@ -1,6 +1,7 @@
 #include "game/flow/GameSceneLoadingManager.h"
 
 #include "engine/ui/Slider.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -8,8 +9,13 @@
 
 void GameSceneLoadingManager::Start() {
     if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
+    _presence = GameEvents::Current().localPlayerPresent.Add([this](bool present) { _localPlayers += present ? 1 : -1; });
     CreateLoadingScreen();
     ShowLoadingScreenFor3Sec();
+}
+
+void GameSceneLoadingManager::OnDestroy() {
+    if (_presence) GameEvents::Current().localPlayerPresent.Remove(_presence);
 }
 
 void GameSceneLoadingManager::CreateLoadingScreen() {
@@ -64,5 +70,12 @@ void GameSceneLoadingManager::Update() {
             SetBar(0);
             HideScreen();
         }
+    }
+    // A course with this client's character in it is under way: nothing is loading any more.
+    const bool lobby = !GameSceneManager::Instance || GameSceneManager::Instance->CheckIfLobbySceneIsActive();
+    if (_localPlayers > 0 && !lobby) {
+        loadingOperation.reset();
+        SetBar(0);
+        HideScreen();
     }
 }

@@ -273,6 +273,8 @@ Routine GameManager::Countdown() {
         if (countdownText) countdownText->text = step;
     }
     if (gameState == GameCountdown) gameState = GameInProgress;
+    // A start signal sent again restarts no race.
+    if (gameState == GameInProgress && _raceStartedAt < 0) _raceStartedAt = host().clock().time;
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelStartEvent();
 }
 
@@ -378,9 +380,17 @@ void GameManager::CountRespawn(bool byLocalPlayer) {
     if (byLocalPlayer) ++_figures.playerRespawns;
 }
 
+float GameManager::RaceClock() const {
+    // The HUD's timer stops when the local player qualifies; the race goes on for the others. The
+    // frame's clock, also in a physics step (where the finish sees a runner): the report's.
+    if (_raceStartedAt < 0) return 0;
+    return std::min(static_cast<float>(host().clock().time - _raceStartedAt), kRaceTimeLimit);
+}
+
 void GameManager::AnnounceQualified(bool mine) {
-    if (_figures.firstFinish < 0) _figures.firstFinish = elapsedTime;
-    _figures.lastQualifier = elapsedTime;
+    const float now = RaceClock();
+    if (_figures.firstFinish < 0) _figures.firstFinish = now;
+    _figures.lastQualifier = now;
     GameEvents::Current().characterQualified.Invoke(
         {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine});
 }
@@ -392,7 +402,7 @@ void GameManager::EndTheGame() {
     if (values) values->AddCountFinishLevels(1);
     const bool through = localPlayerIsQualified();
     RoundEnded ended{SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
-                     qualified, elapsedTime, through, through && values ? values->place : 0};
+                     qualified, RaceClock(), through, through && values ? values->place : 0};
     ended.stumbles = _figures.stumbles;
     ended.respawns = _figures.respawns;
     ended.firstFinish = _figures.firstFinish;

@@ -140,6 +140,8 @@ private:
     int RoundIndex() const;
     size_t RoundRow() const;
     void AnnounceQualified(bool mine);
+    // Seconds since the race began ("Go!"), for the round's figures; 0 before it.
+    float RaceClock() const;
     bool IsOffline() const;
     // A random index of the free list, leaving out points this client has asked the room to
     // reserve and not yet seen taken; -1 when none is left.
@@ -167,6 +169,7 @@ private:
     std::vector<int> _pendingReservations;            // numbers asked for and not yet taken
     std::vector<int> _takenBy;                        // by number: the actor that took it first, or -1
     RoutineHandle _countdown;
+    double _raceStartedAt = -1;  // game time of "Go!"
     bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
     bool _ending = false;   // EndTheGame has run: one ending per round
     bool _wentOn = false;   // WayOn has run
