@@ -14,6 +14,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/BotMovement.h"
 #include "game/characters/CharacterModel.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
@@ -66,6 +67,7 @@ void CharacterMovement::Start() {
             observe(animation);
         }
         observe(this);
+        _view->RegisterRpc(reachedFinishRPC, RpcSender::Owner, *this, &CharacterMovement::ReachedFinishElsewhere);
     }
     if (glider) _gliderAnim = glider->GetComponentInChildren<Animator>(true);
     _startPosition = transform().position();
@@ -151,6 +153,18 @@ void CharacterMovement::FixedUpdate() {
     AutoCloseGlider();
     _alowToGlide = minHeightToUseGlider < currentDistanceToGround &&
                    _rigidbody->velocity().y < VerticalSpeedTouseGlider && !_isGliderActive;
+}
+
+void CharacterMovement::Finished(bool tellTheRoom) {
+    _finished = true;
+    if (tellTheRoom && _view && NetworkClient::Current().InRoom()) _view->RPC(reachedFinishRPC, RpcTarget::Others);
+}
+
+void CharacterMovement::ReachedFinishElsewhere() {
+    _finished = true;
+    if (!gameManager) return;
+    if (auto* player = dynamic_cast<Player*>(this)) gameManager->PlayerHasQualified(*player);
+    else if (auto* bot = dynamic_cast<BotMovement*>(this)) gameManager->BotCountedByMaster(*bot);
 }
 
 void CharacterMovement::LimitShove() {

@@ -265,6 +265,6 @@ bool Player::CheckIfMasterClient() const { return host().System<NetworkClient>()
 CameraController* Player::GetPlayerCamera() const { return cameraController.Get(); }
 
 void Player::Destroy() {
-    // Outside a room the character exists on this client only.
-    Component::Destroy(gameObject());
+    // In a room it goes from every client; outside one this is a plain removal.
+    NetworkClient::Current().Destroy(gameObject());
 }

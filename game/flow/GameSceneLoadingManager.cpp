@@ -9,7 +9,10 @@
 
 void GameSceneLoadingManager::Start() {
     if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
-    _presence = GameEvents::Current().localPlayerPresent.Add([this](bool present) { _localPlayers += present ? 1 : -1; });
+    _presence = GameEvents::Current().localPlayerPresent.Add([this](bool present) {
+        _localPlayers += present ? 1 : -1;
+        if (present) _playerArrivedSinceLoad = true;
+    });
     CreateLoadingScreen();
     ShowLoadingScreenFor3Sec();
 }
@@ -57,6 +60,7 @@ void GameSceneLoadingManager::StartLoadingSceneOffline(std::string_view sceneNam
     if (SceneManager::GetActiveSceneName() == SceneNames::LoadingScreen) return;
     if (!loadingScreen) CreateLoadingScreen();
     loadingOperation = SceneManager::LoadSceneAsync(sceneName);
+    _playerArrivedSinceLoad = false;
     // An unknown scene is logged by the loader; a screen with nothing behind it would never go.
     if (loadingOperation && loadingScreen) loadingScreen->SetActive(true);
 }
@@ -71,9 +75,10 @@ void GameSceneLoadingManager::Update() {
             HideScreen();
         }
     }
-    // A course with this client's character in it is under way: nothing is loading any more.
+    // A course with this client's character in it is under way: nothing is loading any more. A
+    // load begun while the character was there is the way out of its course, and keeps the screen.
     const bool lobby = !GameSceneManager::Instance || GameSceneManager::Instance->CheckIfLobbySceneIsActive();
-    if (_localPlayers > 0 && !lobby) {
+    if (_localPlayers > 0 && _playerArrivedSinceLoad && !lobby) {
         loadingOperation.reset();
         SetBar(0);
         HideScreen();

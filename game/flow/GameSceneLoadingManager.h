@@ -39,5 +39,6 @@ private:
     void HideScreen();
 
     int _localPlayers = 0;  // this client's characters in the scene (GameEvents)
+    bool _playerArrivedSinceLoad = false;
     uint64_t _presence = 0;
 };

@@ -324,6 +324,8 @@ void GameManager::PlayerHasQualified(Player& player) {
         playersQualified.emplace_back(&player);
         qualified += 1;
         AnnounceQualified(mine);
+        // Gone from every client: its last steps may never reach the others, so it says it finished.
+        player.Finished(mine);
         if (mine) player.Destroy();
     }
     CheckQualifiers();
@@ -335,13 +337,23 @@ void GameManager::BotHasQualified(BotMovement& bot) {
         if (!NetworkClient::Current().IsMasterClient()) return;
         if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     }
-    if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(botsQualified, bot)) {
-        botsQualified.emplace_back(&bot);
-        StartRoutine(HideBotLater(&bot));
-        qualified += 1;
-        AnnounceQualified(false);
-    }
+    if (CountBot(bot)) bot.Finished(true);
     CheckQualifiers();
+}
+
+void GameManager::BotCountedByMaster(BotMovement& bot) {
+    // The master client's count came just before, as it comes before each bot it counts.
+    CountBot(bot);
+    CheckQualifiers();
+}
+
+bool GameManager::CountBot(BotMovement& bot) {
+    if (gameState == GameEnd || qualified >= QualifyingPlaces() || Contains(botsQualified, bot)) return false;
+    botsQualified.emplace_back(&bot);
+    StartRoutine(HideBotLater(&bot));
+    qualified += 1;
+    AnnounceQualified(false);
+    return true;
 }
 
 void GameManager::SetQualified(int newQualified) {
@@ -365,7 +377,11 @@ Routine GameManager::Celebrate(Ref<CameraController> camera) {
 
 Routine GameManager::HideBotLater(Ref<BotMovement> bot) {
     co_await Wait(kBotHideDelay);
-    if (bot) bot->gameObject().SetActive(false);
+    if (!bot) co_return;
+    // A room's bot goes from every client as it goes from the one driving it (the master client
+    // then); the others wait for that.
+    if (IsOffline()) bot->gameObject().SetActive(false);
+    else if (bot->IsLocallyControlled()) NetworkClient::Current().Destroy(bot->gameObject());
 }
 
 // --- round end
@@ -431,6 +447,10 @@ Routine GameManager::EndingRoutine() {
         if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
     if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
+    // Out of the room at once: the room's next course is not for an eliminated client, and its
+    // place is free when the master client fills that course. The lobby comes after the pause.
+    if (!IsOffline() && !localPlayerIsQualified() && !NetworkClient::Current().IsMasterClient())
+        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoomBeforeTheLobby();
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
@@ -482,9 +502,10 @@ void GameManager::WayOn() {
         else scenes->LoadLobby();
         return;
     }
-    // The master client takes the whole room on; the others follow its level load or leave. A
-    // client that became master client after the old one had already sent the room on follows too.
-    if (NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
+    // A qualified master client takes the whole room on; the others follow its level load. An
+    // eliminated one leaves instead: the next master client takes the room on (BecameMasterClient).
+    // A client that became master client after the old one had already sent the room on follows too.
+    if (wentThrough && NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
         if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();

@@ -73,6 +73,8 @@ public:
     // The finish reports every entry; a character counts once and only up to the quota.
     void PlayerHasQualified(Player& player);
     void BotHasQualified(BotMovement& bot);
+    // On a client that is not the master client: the master client counted this bot.
+    void BotCountedByMaster(BotMovement& bot);
     // The countdown: the race starts 4 s later.
     void StartTheGame();
     void SpawnAPlayer(bool spawnAtPosition, Vec3 position);
@@ -152,6 +154,8 @@ private:
     // The characters of people in the room, or 1 offline.
     int PeopleInRound() const;
     void CheckQualifiers();
+    // Counts a bot up to the quota, once; false when it did not count.
+    bool CountBot(BotMovement& bot);
     void EndTheGame();
     void WayOn();
     // Online: the room has gone on from this course (the master client's level load came).
