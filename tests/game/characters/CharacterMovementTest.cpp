@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkView.h"
 #include "game/level/ElevatorHandler.h"
 #include "tests/game/characters/CharacterWorld.h"
 
