@@ -40,7 +40,9 @@ protected:
         BotsFinish(0, 13);
         ASSERT_TRUE(RunUntil([&] { return RoundOf(out)->gameState == RoundOf(out)->GameEnd; }, 3));
         const size_t master = out == 0 ? 1 : 0;
-        if (out != 0) EXPECT_TRUE(RunUntil([&] { return !Client(out).InRoom(); }, 0.5)) << "out of the room at once";
+        if (out != 0) {
+            EXPECT_TRUE(RunUntil([&] { return !Client(out).InRoom(); }, 0.5)) << "out of the room at once";
+        }
         ASSERT_TRUE(RunUntil([&] { return Scene(out) == "Lobby"; }, 5));
         ASSERT_TRUE(RunUntil([&] { return RoundOf(master) && Scene(master) != kCourse && !started[master].empty() &&
                                           started[master].size() == 2; }, 20))
