@@ -29,6 +29,8 @@ public:
     // The real cameras that are enabled, in the order they were enabled (the view draws from one).
     const std::vector<Ref<Camera>>& cameras() const { return _realCameras; }
     void AddCamera(Camera& camera);
+    // The camera the player sees through: the first enabled one the rig drives, else the first enabled.
+    Camera* activeCamera() const;
     void RemoveCamera(Camera& camera);
     void EndOfFrame() override;
 
