@@ -6,9 +6,9 @@
 #include "engine/camerarig/VirtualCamera.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/input/Joystick.h"
-#include "engine/net/NetworkAnimatorView.h"
-#include "engine/net/NetworkTransformView.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/views/NetworkAnimatorView.h"
+#include "engine/net/views/NetworkTransformView.h"
+#include "engine/net/client/NetworkView.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/BoxCollider.h"
@@ -30,6 +30,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextPop.h"
 
 void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<Rigidbody>("Rigidbody");
@@ -41,6 +42,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<RectTransform>("RectTransform");
     types.Register<Canvas>("Canvas");
     types.Register<Text>("Text");
+    types.Register<TextPop>("TextPop");
     types.Register<Image>("Image");
     types.Register<RawImage>("RawImage");
     types.Register<Button>("Button");

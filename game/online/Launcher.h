@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/net/NetworkCallbacks.h"
+#include "engine/net/client/NetworkCallbacks.h"
 #include "engine/ui/Text.h"
 
 class NetworkView;
@@ -67,6 +67,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     void OnConnectedToMaster() override;
     void OnDisconnected(DropReason cause) override;
@@ -90,6 +91,7 @@ private:
 
     Ref<NetworkView> _view;
     RoutineHandle _noConnectionRoutine{};
+    uint64_t _trainingListener = 0;  // the boot's request for the training course
 };
 
 }  // namespace Com::Kelvaroth7::Wobbleon
