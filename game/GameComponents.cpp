@@ -15,6 +15,7 @@
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
 #include "game/camera/LoadingCamera.h"
+#include "game/camera/SpectateControls.h"
 #include "game/camera/SettingsManager.h"
 #include "game/camera/cameraMove.h"
 #include "game/characters/BoosterBarController.h"
@@ -156,6 +157,7 @@ void RegisterGameComponents() {
     types.Register<TextureMovement>("TextureMovement");
 
     types.Register<CameraController>("CameraController");
+    types.Register<SpectateControls>("SpectateControls");
     types.Register<CamerasManager>("CamerasManager");
     types.Register<CameraSwitchTrigger>("CameraSwitchTrigger");
     types.Register<CameraAngleChange>("CameraAngleChange");
