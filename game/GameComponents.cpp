@@ -66,6 +66,7 @@
 #include "game/online/DisconnectButton.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
+#include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/round/GameManager.h"
 #include "game/ui/LinkButton.h"
@@ -119,6 +120,7 @@ void RegisterGameComponents() {
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
     types.Register<DisconnectButton>("DisconnectButton");
+    types.Register<PauseMenu>("PauseMenu");
 
     types.Register<GameManager>("GameManager");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
