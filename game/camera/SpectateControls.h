@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/ui/Text.h"
 
 class CameraController;
-class Text;
 
 // The spectating screen: shown by the local player's camera while it watches others. Its buttons
 // and the keys (Right or E: next, Left or Q: previous) change the watched runner, and its text
