@@ -44,7 +44,7 @@ void SettingsManager::ShowSoundSettings() {
     const AudioSystem& audio = AudioSystem::Current();
     if (Slider* slider = musicSlider.Get()) slider->SetValueWithoutNotify(audio.musicVolume());
     if (Slider* slider = effectsSlider.Get()) slider->SetValueWithoutNotify(audio.effectsVolume());
-    if (Image* icon = muteImage.Get()) icon->sprite = audio.muted() ? mutedSprite : enabledSprite;
+    if (Image* icon = muteImage.Get()) icon->sprite = audio.muted() ? enabledSprite : muteOffSprite;
 }
 
 void SettingsManager::SetVibration() {

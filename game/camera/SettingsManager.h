@@ -25,8 +25,8 @@ public:
     Ref<AudioSource> backgroundMusicSource;
     Ref<Slider> musicSlider;
     Ref<Slider> effectsSlider;
-    Ref<Image> muteImage;      // shows enabledSprite while sound plays, mutedSprite while muted
-    Sprite mutedSprite;
+    Ref<Image> muteImage;      // the mute switch: enabledSprite while muted, muteOffSprite while sound plays
+    Sprite muteOffSprite;
 
     void SetGraphics(int qualityIndex);
     // value: the music's volume, 0 to 1, for every piece of music (the lobby's source keeps the
@@ -49,7 +49,7 @@ public:
         f.Field("musicSlider", &SettingsManager::musicSlider);
         f.Field("effectsSlider", &SettingsManager::effectsSlider);
         f.Field("muteImage", &SettingsManager::muteImage);
-        f.Field("mutedSprite", &SettingsManager::mutedSprite);
+        f.Field("muteOffSprite", &SettingsManager::muteOffSprite);
         f.Method("SetGraphics", &SettingsManager::SetGraphics);
         f.Method("SetBackgroundMusicLevel", &SettingsManager::SetBackgroundMusicLevel);
         f.Method("SetVibration", &SettingsManager::SetVibration);
