@@ -88,9 +88,10 @@ TEST_F(Settings, VibrationSwitchFlipsAndMusicFollowsTheSlider) {
 TEST_F(Settings, SoundSettingsAreSavedAndShownAtTheNextStart) {
     SettingsManager& panel = OpenPanel();
     panel.SetBackgroundMusicLevel(0.4f);
-    panel.SetEffectsLevel(0);
-    panel.SetMute();
+    GameObject::Find("EffectsSlider")->GetComponent<Slider>()->SetValue(0);
+    GameObject::Find("MuteToggle")->GetComponent<Button>()->Click();
     EXPECT_TRUE(AudioSystem::Current().muted());
+    EXPECT_EQ(panel.muteImage->sprite, panel.enabledSprite) << "the switch shows it is on";
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioSettings::MusicVolumeKey), 0.4f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioSettings::EffectsVolumeKey, 1), 0);
     EXPECT_EQ(PlayerPrefs::GetInt(AudioSettings::MutedKey), 1);
