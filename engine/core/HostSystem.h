@@ -14,7 +14,6 @@ enum class SystemOrder {
     Animation,   // animator controllers
     Quality,     // quality levels
     Renderers,   // what the view draws
-    Interface,   // what the interface did, for its listeners
     Input,       // samples the devices first thing in a frame
     Camera,      // places the real camera at the end of a frame
     Audio,       // hears from where the camera was placed, at the end of a frame
