@@ -13,8 +13,6 @@ public:
     static constexpr SystemOrder kOrder = SystemOrder::Game;
 
     explicit UiEvents(Host& /*host*/) {}
-    // Events only: no frame work of its own, so its place is the last.
-    static constexpr SystemOrder kOrder = SystemOrder::Game;
 
     // An interactable button was clicked, before its onClick runs.
     Event<const Button&> buttonClicked;

@@ -15,7 +15,6 @@ public:
     static constexpr SystemOrder kOrder = SystemOrder::Game;
 
     explicit GameSounds(Host& host);
-    static constexpr SystemOrder kOrder = SystemOrder::Game;
 
 private:
     void OnRoundStarted(const RoundStarted& e);
