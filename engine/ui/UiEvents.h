@@ -9,6 +9,8 @@ class Host;
 // What the interface did, for whoever listens (the game's sounds): one set per host.
 class UiEvents final : public HostSystem {
 public:
+    // Announces only: no share of the frame.
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
     explicit UiEvents(Host& /*host*/) {}
 
     // An interactable button was clicked, before its onClick runs.
