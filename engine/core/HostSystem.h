@@ -20,7 +20,6 @@ enum class SystemOrder {
     Network,     // handles messages after input, sends after the camera is placed
     Physics,     // steps the world within each physics step
     Tween,       // value animation after Update
-    Particles,   // moves the particles once a frame, after the values they may follow
     Game,        // the game's own systems
 };
 
