@@ -11,8 +11,8 @@ class ParticleSystem;
 // searching the scene) and advanced once a frame with the frame's game time.
 class ParticleSystems final : public HostSystem {
 public:
-    // Specks move with the frame's time after Update, as value animation does.
-    static constexpr SystemOrder kOrder = SystemOrder::Tween;
+    static constexpr SystemOrder kOrder = SystemOrder::Renderers;
+
     explicit ParticleSystems(Host& /*host*/) {}
 
     void Add(ParticleSystem& system);
