@@ -46,17 +46,12 @@ set(ranking
 # Includes against the ranking that are still to be turned into events; none may be added.
 set(pending
   "game/characters/BotMovement.cpp|game/level/Finish.h"
-  "game/characters/CharacterModel.cpp|game/round/GameManager.h"
   "game/characters/CharacterMovement.cpp|game/level/Checkpoint.h"
   "game/characters/CharacterMovement.cpp|game/level/ElevatorHandler.h"
-  "game/characters/CharacterMovement.cpp|game/round/GameManager.h"
   "game/characters/Player.cpp|game/camera/CameraAngleChange.h"
   "game/characters/Player.cpp|game/camera/CameraController.h"
-  "game/characters/Player.cpp|game/round/GameManager.h"
   "game/characters/Player.h|game/camera/CameraController.h"
   "game/economy/SkinBuyPanel.cpp|game/characters/ItemManager.h"
-  "game/level/Cheeze.cpp|game/round/GameManager.h"
-  "game/level/Finish.cpp|game/round/GameManager.h"
   "game/round/GameManager.cpp|game/online/GameManagerPUN.h")
 
 # Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.

@@ -16,10 +16,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterModel.h"
 #include "game/characters/Player.h"
+#include "game/characters/Race.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/Checkpoint.h"
 #include "game/level/ElevatorHandler.h"
-#include "game/round/GameManager.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void CharacterMovement::Start() {
     flyingTimer = flyingTime;
     gravity = Gravity;
 
-    gameManager = FindObjectOfType<GameManager>();
+    race = FindObjectOfType<Race>();
     _rigidbody = GetComponent<Rigidbody>();
     if (!_rigidbody) Debug::LogError(fmt::format("{}: the character has no Rigidbody", gameObject().name));
     if (_rigidbody) _ownConstraints = _rigidbody->constraints;
@@ -303,7 +303,7 @@ void CharacterMovement::Stumble() {
         _rigidbody->constraints = RigidbodyConstraints::None;
         if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
     }
-    if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
+    if (!_isStumbling && race) race->stumbled.Invoke(IsLocalPlayer());
     _isStumbling = true;
 }
 
@@ -368,7 +368,7 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
 bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player*>(this) && IsLocallyControlled(); }
 
 void CharacterMovement::RespawnOnLastCheckPoint() {
-    if (gameManager) gameManager->CountRespawn(IsLocalPlayer());
+    if (race) race->respawned.Invoke(IsLocalPlayer());
     if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
     Vec3 place = _startPosition;
     if (lastCheckPoint) {
@@ -435,7 +435,7 @@ bool CharacterMovement::IsLocallyControlled(bool offline) const {
 }
 
 bool CharacterMovement::RoundInProgress() const {
-    return gameManager && gameManager->gameState == gameManager->GameInProgress;
+    return race && race->gameState == race->GameInProgress;
 }
 
 Rigidbody* CharacterMovement::body() const { return _rigidbody.Get(); }

@@ -18,10 +18,10 @@
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
+#include "game/characters/Race.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/TutorialManager.h"
-#include "game/round/GameManager.h"
 
 using Com::Kelvaroth7::Wobbleon::PlayerUI;
 
@@ -130,7 +130,7 @@ void Player::MoveCamera() {
     freeLookCamera->xAxisValue = interpolatedRotationvalue + 180;
 
     interpolatedYvalue = Mathf::Lerp(interpolatedYvalue, currentCameraAngle, Mathf::Clamp01(dt * speedOfChangingAngle));
-    if (gameManager && gameManager->gameState == gameManager->GameCountdown) interpolatedYvalue = kCountdownCameraHeight;
+    if (race && race->gameState == race->GameCountdown) interpolatedYvalue = kCountdownCameraHeight;
     freeLookCamera->yAxisValue = interpolatedYvalue;
 }
 

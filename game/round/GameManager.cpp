@@ -38,6 +38,13 @@ GameManagerPUN* RoundSync() {
 
 // --- course start
 
+void GameManager::Awake() {
+    stumbled.Add([this](bool mine) { CountStumble(mine); });
+    respawned.Add([this](bool mine) { CountRespawn(mine); });
+    playerFinished.Add([this](Player& player) { PlayerHasQualified(player); });
+    botFinished.Add([this](BotMovement& bot) { BotHasQualified(bot); });
+}
+
 void GameManager::Start() {
     if (_authoredSpawnPoints.empty()) _authoredSpawnPoints = spawnPoints;
     GameObject* timerObject = GameObject::Find(kTimerTextName);
