@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/services/Services.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"

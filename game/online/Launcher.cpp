@@ -2,8 +2,8 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/client/NetworkView.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/net/NetworkCallbacks.h"
+#include "engine/net/client/NetworkCallbacks.h"
 #include "engine/ui/Text.h"
 
 class NetworkView;
