@@ -17,18 +17,20 @@ endif()
 # folder ranks above every engine folder. A new folder of engine/ or game/ gets a place here.
 set(ranking
   # engine: objects and time; field registration and what a component includes (Engine.h); the
-  # component folders over their libraries;
-  # those that build on one of them; input over the interface; the content over every component
-  # folder; the window over what it draws.
+  # component folders over their libraries, and the network's messages; those that build on one
+  # of them (the network's transports on its messages); input over the interface, and the
+  # network's client and server over its transports; the network views over the client; the
+  # content over every component folder; the window over what it draws.
   "engine/core 0"
   "engine/data 1"
   "engine/Engine.h 2"
   "engine/physics 3" "engine/animation 3" "engine/tween 3" "engine/camerarig 3" "engine/render 3"
-  "engine/storage 3" "engine/services 3" "engine/audio 3" "engine/platform 3"
-  "engine/navigation 4" "engine/ui 4" "engine/net 4"
-  "engine/input 5"
-  "engine/content 6"
-  "engine/window 7"
+  "engine/storage 3" "engine/services 3" "engine/audio 3" "engine/platform 3" "engine/net/protocol 3"
+  "engine/navigation 4" "engine/ui 4" "engine/net/transport 4"
+  "engine/input 5" "engine/net/client 5" "engine/net/server 5"
+  "engine/net/views 6"
+  "engine/content 7"
+  "engine/window 8"
   # game: flow (the run's values, scenes, boot and its events) at the bottom, announcing what the
   # folders above it hear; analytics and the economy; the popups; the characters, the camera that
   # follows them and the course's objects that act on them; the round over all of those; online
