@@ -18,15 +18,16 @@ endif()
 set(ranking
   # engine: objects and time; field registration and what a component includes (Engine.h); the
   # component folders over their libraries, and the network's messages; those that build on one
-  # of them (the network's transports on its messages); input over the interface, and the
-  # network's client and server over its transports; the network views over the client; the
-  # content over every component folder; the window over what it draws.
+  # of them (the network's transports on its messages; sound hears from the camera and keeps its
+  # volumes in the store); input over the interface, and the network's client and server over its
+  # transports; the network views over the client; the content over every component folder; the
+  # window over what it draws.
   "engine/core 0"
   "engine/data 1"
   "engine/Engine.h 2"
   "engine/physics 3" "engine/animation 3" "engine/tween 3" "engine/camerarig 3" "engine/render 3"
-  "engine/storage 3" "engine/services 3" "engine/audio 3" "engine/platform 3" "engine/net/protocol 3"
-  "engine/navigation 4" "engine/ui 4" "engine/net/transport 4"
+  "engine/storage 3" "engine/services 3" "engine/platform 3" "engine/net/protocol 3"
+  "engine/navigation 4" "engine/ui 4" "engine/audio 4" "engine/net/transport 4"
   "engine/input 5" "engine/net/client 5" "engine/net/server 5"
   "engine/net/views 6"
   "engine/content 7"

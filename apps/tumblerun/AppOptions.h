@@ -32,11 +32,15 @@ struct AppOptions {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    // Sound: a headless run plays nothing unless it records the mix to this WAV file; --mute
+    // plays nothing in a window either.
+    std::string audioOut;
+    bool mute = false;
     std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
     double screenshotAt = 0;
 
     // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
     // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of
     // --until-scene and the product of --buy-pack are checked against the content once it is loaded.
-    static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
+    [[nodiscard]] static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
 };

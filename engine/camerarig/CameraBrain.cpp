@@ -6,6 +6,8 @@
 #include "engine/camerarig/RigCamera.h"
 #include "engine/core/Host.h"
 
+RigCamera* CameraBrain::liveCamera() const { return _live.Get(); }
+
 RigCamera* CameraBrain::PickLive() const {
     RigCamera* best = nullptr;
     for (const Ref<RigCamera>& ref : _cameras) {
@@ -53,6 +55,17 @@ void CameraBrain::Add(RigCamera& camera) { _cameras.emplace_back(&camera); }
 
 void CameraBrain::Remove(RigCamera& camera) {
     std::erase_if(_cameras, [&](const Ref<RigCamera>& c) { return c.Get() == &camera || !c; });
+}
+
+Camera* CameraBrain::activeCamera() const {
+    Camera* first = nullptr;
+    for (const Ref<Camera>& ref : _realCameras) {
+        Camera* camera = ref.Get();
+        if (!camera) continue;
+        if (camera->driveByRig) return camera;
+        if (!first) first = camera;
+    }
+    return first;
 }
 
 void CameraBrain::AddCamera(Camera& camera) { _realCameras.emplace_back(&camera); }

@@ -19,13 +19,15 @@ public:
     float blendSeconds = 0.5f;
 
     const CameraState& state() const { return _state; }
-    RigCamera* liveCamera() const { return _live.Get(); }
+    RigCamera* liveCamera() const;
     bool IsBlending() const { return _blendLeft > 0; }
 
     uint64_t NextActivationOrder() { return ++_activations; }
     void Add(RigCamera& camera);
     void Remove(RigCamera& camera);
     void AddCamera(Camera& camera);
+    // The camera the player sees through: the first enabled one the rig drives, else the first enabled.
+    Camera* activeCamera() const;
     void RemoveCamera(Camera& camera);
     void EndOfFrame() override;
 
