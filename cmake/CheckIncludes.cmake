@@ -48,14 +48,9 @@ set(ranking
   "game/GameComponents 19")
 # Includes against the ranking that are still to be turned into events; none may be added.
 set(pending
-  "game/characters/BotMovement.cpp|game/level/Finish.h"
-  "game/characters/CharacterMovement.cpp|game/level/Checkpoint.h"
-  "game/characters/CharacterMovement.cpp|game/level/ElevatorHandler.h"
   "game/characters/Player.cpp|game/camera/CameraAngleChange.h"
   "game/characters/Player.cpp|game/camera/CameraController.h"
-  "game/characters/Player.h|game/camera/CameraController.h"
-  "game/economy/SkinBuyPanel.cpp|game/characters/ItemManager.h"
-  "game/round/GameManager.cpp|game/online/GameManagerPUN.h")
+  "game/characters/Player.h|game/camera/CameraController.h")
 
 # Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.
 function(rank_of path var)

@@ -5,21 +5,21 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
-#include "engine/net/views/NetworkAnimatorView.h"
 #include "engine/net/client/NetworkClient.h"
-#include "engine/net/views/NetworkTransformView.h"
 #include "engine/net/client/NetworkView.h"
 #include "engine/net/protocol/StateStream.h"
+#include "engine/net/views/NetworkAnimatorView.h"
+#include "engine/net/views/NetworkTransformView.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterModel.h"
+#include "game/characters/Checkpoint.h"
+#include "game/characters/ElevatorHandler.h"
 #include "game/characters/Player.h"
 #include "game/characters/Race.h"
 #include "game/flow/GameValuesManager.h"
-#include "game/level/Checkpoint.h"
-#include "game/level/ElevatorHandler.h"
 
 namespace {
 

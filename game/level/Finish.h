@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "game/characters/FinishLine.h"
 
 class Collider;
 class Race;
@@ -8,7 +9,7 @@ class Race;
 // The trigger volume at the end of a course; a course scene holds exactly one. A character that
 // enters it has qualified, and the round controller is told so. Every entry is reported, repeats
 // too: the round controller decides what counts.
-class Finish : public Component {
+class Finish : public FinishLine {
 public:
     // The scene's round controller, looked up once before the first frame.
     Ref<Race> race;

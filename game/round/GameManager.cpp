@@ -16,10 +16,9 @@
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/TutorialManager.h"
-#include "game/online/GameManagerPUN.h"
+#include "game/round/RoundRoom.h"
 #include "game/ui/TutorialRewardPopup.h"
 
-using Com::Kelvaroth7::Wobbleon::GameManagerPUN;
 
 namespace {
 
@@ -30,9 +29,9 @@ bool Contains(const std::vector<Ref<T>>& list, const T& item) {
     return std::any_of(list.begin(), list.end(), [&](const Ref<T>& entry) { return entry.Get() == &item; });
 }
 
-GameManagerPUN* RoundSync() {
-    if (GameManagerPUN::Instance) return GameManagerPUN::Instance.Get();
-    return Component::FindObjectOfType<GameManagerPUN>();
+RoundRoom* RoundSync() {
+    if (RoundRoom::Instance) return RoundRoom::Instance.Get();
+    return Component::FindObjectOfType<RoundRoom>();
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ void GameManager::Start() {
         if (values->round > 0) {
             if (values->isOffline || values->CheckIfQualified()) {
                 values->ResetValues(values->round);
-            } else if (GameManagerPUN* sync = RoundSync()) {
+            } else if (RoundRoom* sync = RoundSync()) {
                 sync->LeaveRoom();
             } else {
                 Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
@@ -93,7 +92,7 @@ void GameManager::Start() {
 
 void GameManager::SpawnBots(int playerCount) {
     const bool offline = IsOffline();
-    GameManagerPUN* sync = offline ? nullptr : RoundSync();
+    RoundRoom* sync = offline ? nullptr : RoundSync();
     if (!offline && (!sync || !NetworkClient::Current().IsMasterClient())) {
         // A room's bots are the room's objects: only its master client makes them.
         Debug::LogWarning("SpawnBots: only the room's master client makes its bots");
@@ -146,7 +145,7 @@ void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
         if (made) localPlayer = made->GetComponent<Player>();
         return;
     }
-    GameManagerPUN* sync = RoundSync();
+    RoundRoom* sync = RoundSync();
     if (!sync) {
         Debug::LogError("SpawnAPlayer: there is no GameManagerPUN to create the character through");
         return;
@@ -205,7 +204,7 @@ int GameManager::SpawnPointNumber(int freeIndex) const {
 }
 
 void GameManager::TakeFreeSpawnPoint(int freeIndex) {
-    GameManagerPUN* sync = IsOffline() ? nullptr : RoundSync();
+    RoundRoom* sync = IsOffline() ? nullptr : RoundSync();
     const int number = SpawnPointNumber(freeIndex);
     if (!sync || number < 0) {
         RemoveAFreeSpawnPoint(freeIndex);
@@ -355,7 +354,7 @@ void GameManager::BotHasQualified(BotMovement& bot) {
     // In a room only the master client counts bots, and passes its count on.
     if (!IsOffline()) {
         if (!NetworkClient::Current().IsMasterClient()) return;
-        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
+        if (RoundRoom* sync = RoundSync()) sync->Qualified(qualified);
     }
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(botsQualified, bot)) {
         botsQualified.emplace_back(&bot);
@@ -455,7 +454,7 @@ Routine GameManager::EndingRoutine() {
     _interstitialAllowed = true;
     // The master client's count is the room's last word on the round.
     if (!IsOffline() && NetworkClient::Current().IsMasterClient())
-        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
+        if (RoundRoom* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
     if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
     co_await Wait(kWayOnDelay);
@@ -505,7 +504,7 @@ void GameManager::WayOn() {
 
     // After the final round there is no next course: the room ends as everyone leaves it.
     if (IsFinalRound()) {
-        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();
         else scenes->LoadLobby();
         return;
     }
@@ -514,7 +513,7 @@ void GameManager::WayOn() {
     if (NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
-        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();
         else Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
     }
 }
