@@ -15,4 +15,5 @@ public:
     virtual void Qualified(int qualified) = 0;
     virtual GameObject* SpawnAPUNObject(Vec3 position, const std::string& templateName, bool isRoomObject) = 0;
     virtual void LeaveRoom() = 0;
+    virtual void LeaveRoomBeforeTheLobby() = 0;
 };
