@@ -162,9 +162,9 @@ void CharacterMovement::Finished(bool tellTheRoom) {
 
 void CharacterMovement::ReachedFinishElsewhere() {
     _finished = true;
-    if (!gameManager) return;
-    if (auto* player = dynamic_cast<Player*>(this)) gameManager->PlayerHasQualified(*player);
-    else if (auto* bot = dynamic_cast<BotMovement*>(this)) gameManager->BotCountedByMaster(*bot);
+    if (!race) return;
+    if (auto* player = dynamic_cast<Player*>(this)) race->playerFinished.Invoke(*player);
+    else if (auto* bot = dynamic_cast<BotMovement*>(this)) race->botFinishedElsewhere.Invoke(*bot);
 }
 
 void CharacterMovement::LimitShove() {

@@ -23,4 +23,6 @@ public:
     // The finish reports every entry; the round decides who counts.
     Event<Player&> playerFinished;
     Event<BotMovement&> botFinished;
+    // The client driving this bot says it reached the finish there.
+    Event<BotMovement&> botFinishedElsewhere;
 };

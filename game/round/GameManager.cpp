@@ -43,6 +43,7 @@ void GameManager::Awake() {
     respawned.Add([this](bool mine) { CountRespawn(mine); });
     playerFinished.Add([this](Player& player) { PlayerHasQualified(player); });
     botFinished.Add([this](BotMovement& bot) { BotHasQualified(bot); });
+    botFinishedElsewhere.Add([this](BotMovement& bot) { BotCountedByMaster(bot); });
 }
 
 void GameManager::Start() {
