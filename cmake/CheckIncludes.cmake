@@ -47,10 +47,7 @@ set(ranking
   "game/online 18"
   "game/GameComponents 19")
 # Includes against the ranking that are still to be turned into events; none may be added.
-set(pending
-  "game/characters/Player.cpp|game/camera/CameraAngleChange.h"
-  "game/characters/Player.cpp|game/camera/CameraController.h"
-  "game/characters/Player.h|game/camera/CameraController.h")
+set(pending "")
 
 # Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.
 function(rank_of path var)

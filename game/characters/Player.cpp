@@ -13,9 +13,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/camera/CameraAngleChange.h"
-#include "game/camera/CameraController.h"
 #include "game/characters/BoosterBarController.h"
+#include "game/characters/CameraAngleChange.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
 #include "game/characters/Race.h"
@@ -266,7 +265,7 @@ void Player::SetCapsuleCentreHeight(float height) {
 
 bool Player::CheckIfMasterClient() const { return host().System<NetworkClient>().IsMasterClient(); }
 
-CameraController* Player::GetPlayerCamera() const { return cameraController.Get(); }
+PlayerCamera* Player::GetPlayerCamera() const { return cameraController.Get(); }
 
 void Player::Destroy() {
     // In a room it goes from every client; outside one this is a plain removal.

@@ -340,7 +340,7 @@ void GameManager::PlayerHasQualified(Player& player) {
         const bool mine = player.isMinePlayer;
         if (mine) {
             // The camera outlives the character: it left the character when it started.
-            StartRoutine(Celebrate(player.GetPlayerCamera()));
+            StartRoutine(Celebrate(dynamic_cast<CameraController*>(player.GetPlayerCamera())));
             if (GameValuesManager::Instance) GameValuesManager::Instance->Qualified(qualified + 1);
             else Debug::LogError("GameManager: there is no GameValuesManager to record the place in");
             for (BotMovement* bot : FindObjectsOfType<BotMovement>()) bot->Finish();
