@@ -87,11 +87,10 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-void RegisterGameComponents() {
-    ComponentTypes& types = ComponentTypes::Shared();
-    if (types.Has("GameValuesManager")) return;
-    RegisterEngineComponents(types);
+namespace {
 
+// The run: values, scenes, boot, training.
+void RegisterFlow(ComponentTypes& types) {
     types.Register<ApplicationManager>("ApplicationManager");
     types.Register<GameSceneLoadingManager>("GameSceneLoadingManager");
     types.Register<GameSceneManager>("GameSceneManager");
@@ -99,7 +98,10 @@ void RegisterGameComponents() {
     types.Register<LoadScene>("LoadScene");
     types.Register<LoadingManager>("LoadingManager");
     types.Register<TutorialManager>("TutorialManager");
+}
 
+// Analytics.
+void RegisterAnalytics(ComponentTypes& types) {
     types.Register<AnalyticsEventsManager>("AnalyticsEventsManager");
     types.Register<TrackAnalyticsEvent>("TrackAnalyticsEvent");
     types.Register<AppMetricaManager>("AppMetricaManager");
@@ -108,7 +110,10 @@ void RegisterGameComponents() {
     types.Register<Managers::FirebaseManager>("FirebaseManager");
     types.Register<Managers::FirebasePrefs>("FirebasePrefs");
     types.Register<Managers::MenuManager>("MenuManager");
+}
 
+// The coin bank, the shop, purchases, adverts.
+void RegisterEconomy(ComponentTypes& types) {
     types.Register<CurrencyBank>("CurrencyBank");
     types.Register<UIReward>("UIReward");
     types.Register<SkinBuyPanel>("SkinBuyPanel");
@@ -116,15 +121,24 @@ void RegisterGameComponents() {
     types.Register<Purchases::PurchaseProductCard>("PurchaseProductCard");
     types.Register<IronSourceManager>("IronSourceManager");
     types.Register<AdButton>("AdButton");
+}
 
+// The lobby and the room: launcher, name, leaving, pause.
+void RegisterLobby(ComponentTypes& types) {
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
     types.Register<DisconnectButton>("DisconnectButton");
     types.Register<PauseMenu>("PauseMenu");
+}
 
+// The round.
+void RegisterRound(ComponentTypes& types) {
     types.Register<GameManager>("GameManager");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
+}
 
+// Players, bots and what they carry.
+void RegisterCharacters(ComponentTypes& types) {
     types.Register<Player>("Player");
     types.Register<BotMovement>("BotMovement");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerUI>("PlayerUI");
@@ -135,7 +149,10 @@ void RegisterGameComponents() {
     types.Register<CharacterModel>("CharacterModel");
     types.Register<ItemManager>("ItemManager");
     types.Register<RandomSkins>("RandomSkins");
+}
 
+// The course's objects.
+void RegisterLevel(ComponentTypes& types) {
     types.Register<Checkpoint>("Checkpoint");
     types.Register<Finish>("Finish");
     types.Register<CommonObstacleActions>("CommonObstacleActions");
@@ -157,7 +174,10 @@ void RegisterGameComponents() {
     types.Register<Stumblings>("Stumblings");
     types.Register<Swing>("Swing");
     types.Register<TextureMovement>("TextureMovement");
+}
 
+// The cameras.
+void RegisterCamera(ComponentTypes& types) {
     types.Register<CameraController>("CameraController");
     types.Register<SpectateControls>("SpectateControls");
     types.Register<CamerasManager>("CamerasManager");
@@ -166,10 +186,30 @@ void RegisterGameComponents() {
     types.Register<LoadingCamera>("LoadingCamera");
     types.Register<cameraMove>("cameraMove");
     types.Register<SettingsManager>("SettingsManager");
+}
 
+// Popups and interface pieces.
+void RegisterPopups(ComponentTypes& types) {
     types.Register<UI::Popups::PopupsManager>("PopupsManager");
     types.Register<UI::Popups::RateOurApp>("RateOurApp");
     types.Register<UI::Popups::TutorialRewardPopup>("TutorialRewardPopup");
     types.Register<NoInternetIcon>("NoInternetIcon");
     types.Register<LinkButton>("LinkButton");
+}
+
+}  // namespace
+
+void RegisterGameComponents() {
+    ComponentTypes& types = ComponentTypes::Shared();
+    if (types.Has("GameValuesManager")) return;
+    RegisterEngineComponents(types);
+    RegisterFlow(types);
+    RegisterAnalytics(types);
+    RegisterEconomy(types);
+    RegisterLobby(types);
+    RegisterRound(types);
+    RegisterCharacters(types);
+    RegisterLevel(types);
+    RegisterCamera(types);
+    RegisterPopups(types);
 }

@@ -10,6 +10,8 @@
 class RoundRoom : public Component {
 public:
     static inline InstanceSlot<RoundRoom> Instance;
+    // The Instance, or else the first in the scene; null offline.
+    static RoundRoom* Find() { return Instance ? Instance.Get() : FindObjectOfType<RoundRoom>(); }
 
     virtual void ReserveASpawnPoint(int spawnPointToReserve) = 0;
     virtual void Qualified(int qualified) = 0;
