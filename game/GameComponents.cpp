@@ -38,6 +38,7 @@
 #include "game/economy/SkinBuyPanel.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/ApplicationManager.h"
+#include "game/flow/FirstArrival.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
@@ -92,6 +93,7 @@ namespace {
 // The run: values, scenes, boot, training.
 void RegisterFlow(ComponentTypes& types) {
     types.Register<ApplicationManager>("ApplicationManager");
+    types.Register<FirstArrival>("FirstArrival");
     types.Register<GameSceneLoadingManager>("GameSceneLoadingManager");
     types.Register<GameSceneManager>("GameSceneManager");
     types.Register<GameValuesManager>("GameValuesManager");

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSystem.h"
+#include "game/flow/GameSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +209,7 @@ Result<void> GameApp::PrepareSound() {
         audio.OpenOutput();
     }
     if (auto loaded = audio.LoadAll(); !loaded) return Error{"content error: " + loaded.ErrorMessage(), BadContent};
+    _host->System<GameSounds>();
     return {};
 }
 

@@ -1,8 +1,10 @@
 #include "game/level/HexCookie.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Sound.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "game/flow/SoundNames.h"
 #include "game/level/Touching.h"
 
 void HexCookie::Fields(FieldSet<HexCookie>& f) {
@@ -23,6 +25,7 @@ void HexCookie::Touched(GameObject& who) {
     Debug::Log(who.name);
     if (!who.CompareTag("Player")) return;
     Debug::Log("player");
+    Sound::PlayAt(SoundNames::HexBreak, transform().position());
     if (Animator* left = leftPart.Get()) left->SetTrigger("left");
     if (Animator* right = rightPart.Get()) right->SetTrigger("right");
 }
