@@ -10,6 +10,7 @@ class Host;
 class UiEvents final : public HostSystem {
 public:
     explicit UiEvents(Host& /*host*/) {}
+    static constexpr SystemOrder kOrder = SystemOrder::Input;  // holds events only: no frame step
 
     // An interactable button was clicked, before its onClick runs.
     Event<const Button&> buttonClicked;

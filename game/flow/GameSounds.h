@@ -13,6 +13,7 @@ struct RoundEnded;
 class GameSounds final : public HostSystem {
 public:
     explicit GameSounds(Host& host);
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
 
 private:
     void OnRoundStarted(const RoundStarted& e);
