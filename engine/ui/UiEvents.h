@@ -9,8 +9,10 @@ class Host;
 // What the interface did, for whoever listens (the game's sounds): one set per host.
 class UiEvents final : public HostSystem {
 public:
+    // It only passes events on, so its place in the frame does not matter.
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
+
     explicit UiEvents(Host& /*host*/) {}
-    static constexpr SystemOrder kOrder = SystemOrder::Input;  // holds events only: no frame step
 
     // An interactable button was clicked, before its onClick runs.
     Event<const Button&> buttonClicked;

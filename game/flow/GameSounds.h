@@ -12,8 +12,9 @@ struct RoundEnded;
 // sound is set up; the game's components play their own moments (a jump, a bounce) themselves.
 class GameSounds final : public HostSystem {
 public:
-    explicit GameSounds(Host& host);
     static constexpr SystemOrder kOrder = SystemOrder::Game;
+
+    explicit GameSounds(Host& host);
 
 private:
     void OnRoundStarted(const RoundStarted& e);

@@ -50,6 +50,7 @@ std::unique_ptr<ChildProcess> ReturningPlayer::Play(const std::string& server, c
                                   "--seed", std::to_string(_number), "--data-dir", _folder.string(), "--report",
                                   (_folder / "report.jsonl").string()};
     if (!name.empty()) argv.insert(argv.end(), {"--name", name});
+    if (trace) argv.insert(argv.end(), {"--trace", (_folder / "trace.csv").string()});
     argv.insert(argv.end(), flags.begin(), flags.end());
     return std::make_unique<ChildProcess>(std::move(argv));
 }
@@ -66,6 +67,23 @@ std::vector<nlohmann::json> ReturningPlayer::Report(const std::string& event) co
         if (online && (event.empty() || entry.at("event") == event)) found.push_back(std::move(entry));
     }
     return found;
+}
+
+std::vector<std::pair<double, int>> ReturningPlayer::CharactersByFrame(const std::string& course) const {
+    std::vector<std::pair<double, int>> frames;
+    std::ifstream lines(_folder / "trace.csv");
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        // t,course,id,...: a frame is the lines of one time.
+        const size_t first = line.find(',');
+        const size_t second = first == std::string::npos ? first : line.find(',', first + 1);
+        if (second == std::string::npos || line.compare(first + 1, second - first - 1, course) != 0) continue;
+        const double t = std::stod(line.substr(0, first));
+        if (frames.empty() || frames.back().first != t) frames.emplace_back(t, 0);
+        ++frames.back().second;
+    }
+    return frames;
 }
 
 std::string ReturningPlayer::Log() const {
