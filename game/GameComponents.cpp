@@ -70,6 +70,7 @@
 #include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundEffects.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
 #include "game/ui/PopupsManager.h"
@@ -136,6 +137,7 @@ void RegisterLobby(ComponentTypes& types) {
 // The round.
 void RegisterRound(ComponentTypes& types) {
     types.Register<GameManager>("GameManager");
+    types.Register<RoundEffects>("RoundEffects");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
 }
 

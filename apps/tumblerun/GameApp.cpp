@@ -206,7 +206,7 @@ Result<void> GameApp::PrepareSound() {
         if (auto recording = audio.RecordTo(_options.audioOut); !recording)
             return Error{"--audio-out: " + recording.ErrorMessage()};
     } else if (!_options.headless && !_options.mute) {
-        audio.OpenOutput();
+        audio.OpenOutput((ContentCatalogue::BuiltInFolder() / "openal.conf").string());
     }
     if (auto loaded = audio.LoadAll(); !loaded) return Error{"content error: " + loaded.ErrorMessage(), BadContent};
     _host->System<GameSounds>();
