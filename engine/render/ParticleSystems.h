@@ -11,6 +11,8 @@ class ParticleSystem;
 // searching the scene) and advanced once a frame with the frame's game time.
 class ParticleSystems final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Renderers;
+
     explicit ParticleSystems(Host& /*host*/) {}
     static constexpr SystemOrder kOrder = SystemOrder::Renderers;
 
