@@ -14,7 +14,6 @@ public:
     static constexpr SystemOrder kOrder = SystemOrder::Renderers;
 
     explicit ParticleSystems(Host& /*host*/) {}
-    static constexpr SystemOrder kOrder = SystemOrder::Renderers;
 
     void Add(ParticleSystem& system);
     void Remove(ParticleSystem& system);
