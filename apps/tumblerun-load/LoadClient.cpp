@@ -85,6 +85,7 @@ void LoadClient::Step(double now, LatencyHistogram* latencies, Counters& counter
                 Send(NetLimits::kReliableChannel, hello, counters);
                 break;
             }
+            case TransportEvent::Kind::Oversize: break;
             case TransportEvent::Kind::Disconnected:
                 ++counters.disconnects;
                 _transport.reset();

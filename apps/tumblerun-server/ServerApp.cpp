@@ -1,5 +1,6 @@
 #include "ServerApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -111,7 +112,10 @@ int ServerApp::Run() {
     EnetServerTransport::Settings settings;
     settings.bind = _options.bind;
     settings.port = _options.port;
-    settings.maxPeers = _options.maxPeers;
+    // Slots past the room logic's limit, so that a connection beyond it is seen, refused with a
+    // reason and counted; with none spare ENet turns it away unseen.
+    constexpr size_t kRefusalSlots = 64;
+    settings.maxPeers = std::min(_options.maxPeers + kRefusalSlots, EnetServerTransport::kMostPeers);
     auto opened = EnetServerTransport::Open(settings);
     if (!opened) {
         std::fprintf(stderr, "tumblerun-server: %s\n", opened.ErrorMessage().c_str());
@@ -183,6 +187,8 @@ int ServerApp::Run() {
     RoomServer::Stats before = server.stats(), beforeMetrics = server.stats();
     double lastStats = seconds(), lastMetrics = seconds();
     TickTimes ticks;
+    // A scrape in the first second finds the counters at zero rather than an empty page.
+    if (metrics) metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, 0, ticks, directory ? 1 : -1));
     double lastTick = 0;
     while (!g_stop) {
         transport.Wait(5);

@@ -403,13 +403,15 @@ void NetworkClient::SampleInput() {
                 hello.type = MessageType::Hello;
                 hello.protocol = NetLimits::kProtocolVersion;
                 hello.text2 = gameVersion.empty() ? std::string("1") : gameVersion;
-                hello.text = nickName;
+                // The server refuses an empty nickname: a player who has not chosen one is a guest.
+                hello.text = nickName.empty() ? std::string(kGuestNickName) : nickName;
                 Send(NetLimits::kReliableChannel, hello);
                 break;
             }
             case TransportEvent::Kind::Disconnected:
                 EndConnection(_cause != DropReason::None ? _cause : e.reason);
                 break;
+            case TransportEvent::Kind::Oversize: break;  // only a server is told of one
             case TransportEvent::Kind::Received: {
                 DecodeResult decoded = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
                 if (!decoded.message) {

@@ -49,6 +49,8 @@ public:
     NetworkSettings settings;
     std::string gameVersion;
     std::string nickName;
+    // The nickname sent while nickName is empty.
+    static constexpr std::string_view kGuestNickName = "Guest";
     // Clients of a room load whatever scene its master client loads.
     bool automaticallySyncScene = false;
 

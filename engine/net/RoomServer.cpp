@@ -14,6 +14,7 @@ namespace {
 // Nicknames are shown to other players: at most 32 characters and no control characters
 // (C0, DEL, C1). The decoder has already checked the bytes are UTF-8.
 std::string NickNameProblem(std::string_view nick) {
+    if (nick.empty()) return "an empty nickname";
     size_t chars = 0;
     for (size_t i = 0; i < nick.size(); ++i) {
         auto c = static_cast<unsigned char>(nick[i]);
@@ -192,6 +193,11 @@ void RoomServer::Service(double now) {
         switch (e.kind) {
             case TransportEvent::Kind::Connected: OnConnected(e.peer); break;
             case TransportEvent::Kind::Received: OnReceived(e.peer, e.channel, e.data); break;
+            case TransportEvent::Kind::Oversize:
+                if (auto it = _peers.find(e.peer); it != _peers.end())
+                    Drop(it->second, DropReason::Oversize,
+                         fmt::format("a message of {} bytes, over the limit of {}", e.size, NetLimits::kMaxClientMessageBytes));
+                break;
             case TransportEvent::Kind::Disconnected: {
                 auto it = _peers.find(e.peer);
                 if (it == _peers.end()) break;
@@ -203,6 +209,7 @@ void RoomServer::Service(double now) {
             }
         }
     }
+    DropUngreeted();
     for (const auto& room : _rooms) SendStates(*room);
     ServiceDirectory();
     _transport.Flush();
@@ -218,6 +225,7 @@ void RoomServer::Shutdown() {
         _transport.Disconnect(id, DropReason::ServerShutdown);
     }
     _peers.clear();
+    _arrivals.clear();
     _rooms.clear();
     _waiting.clear();
     _transport.Flush();
@@ -240,6 +248,18 @@ void RoomServer::OnConnected(PeerId id) {
     }
     _peers.emplace(id, Peer{id, PeerState::AwaitingHello, {}, {}, nullptr, 0,
                             TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now)});
+    _arrivals.push_back({id, _now + _settings.greetingSeconds});
+}
+
+void RoomServer::DropUngreeted() {
+    while (!_arrivals.empty() && _arrivals.front().deadline <= _now) {
+        const PeerId id = _arrivals.front().id;
+        _arrivals.pop_front();
+        // Ids are never reused, so a peer found here is the one that came then.
+        auto it = _peers.find(id);
+        if (it != _peers.end() && it->second.state == PeerState::AwaitingHello)
+            Drop(it->second, DropReason::Timeout, fmt::format("no greeting within {} s", _settings.greetingSeconds));
+    }
 }
 
 void RoomServer::OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,7 @@ public:
         double messagesPerSecond = 120;  // each peer's token bucket: refill
         double messageBurst = 240;       // and size
         double heartbeatSeconds = 1;     // how often this server refreshes its directory entry
+        double greetingSeconds = 5;      // a connection that has not greeted by then is dropped
     };
 
     // Totals since start; a stats line takes differences.
@@ -89,6 +91,11 @@ private:
         TokenBucket bucket;
         uint64_t waiting = 0;  // the directory question its join waits on
     };
+    // Connections in the order they came, each until its greeting's deadline.
+    struct Arrival {
+        PeerId id = 0;
+        double deadline = 0;
+    };
     // A join waiting on the directory: what was asked, and what the answer leads to.
     struct Waiting {
         enum class Step { Reserve, Place, Claim };
@@ -101,6 +108,8 @@ private:
     };
 
     void OnConnected(PeerId id);
+    // Drops the connections whose greeting is overdue: idle ones would hold every place.
+    void DropUngreeted();
     void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
     void Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes);
     void HandleHello(Peer& peer, const NetMessage& m);
@@ -150,6 +159,7 @@ private:
     double _now = 0;
     uint64_t _nextRoomNumber = 1;
     std::unordered_map<PeerId, Peer> _peers;
+    std::deque<Arrival> _arrivals;
     std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
     RoomDirectory* _directory = nullptr;
     bool _directoryUp = true;

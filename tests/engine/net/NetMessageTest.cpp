@@ -68,6 +68,8 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     trailing.push_back(0);
     std::vector<uint8_t> longString = Sample(MessageType::LoadLevel).Encode();
     longString[5] = 200;  // the scene's length, far past the end
+    std::vector<uint8_t> onePast = Sample(MessageType::LoadLevel).Encode();
+    ++onePast[5];  // one byte longer than what is left
     std::vector<uint8_t> badUtf8 = Sample(MessageType::LoadLevel).Encode();
     badUtf8[6] = 0xFF;
     std::vector<uint8_t> manyValues = Sample(MessageType::Rpc).Encode();
@@ -92,6 +94,7 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
         {"truncated", {static_cast<uint8_t>(MessageType::Destroy), 1, 0}, DropReason::Malformed, "ends inside sender"},
         {"trailing bytes", trailing, DropReason::Malformed, "1 bytes left over"},
         {"string past the end", longString, DropReason::Malformed, "only"},
+        {"string one byte past the end", onePast, DropReason::Malformed, "says 4 bytes but only 3 are left"},
         {"not UTF-8", badUtf8, DropReason::Malformed, "not UTF-8"},
         {"value count", manyValues, DropReason::Malformed, "cannot fit"},
         {"oversize", std::vector<uint8_t>(1201, 2), DropReason::Oversize, "over the limit of 1200"},
