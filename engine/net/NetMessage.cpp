@@ -199,8 +199,8 @@ private:
     std::string _error;
 };
 
-uint8_t Flags(bool open, bool visible, bool placed = false) {
-    return static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0));
+uint8_t Flags(bool open, bool visible, bool placed = false, bool joinFirst = false) {
+    return static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0) | (joinFirst ? 8 : 0));
 }
 
 }  // namespace
@@ -248,7 +248,7 @@ void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
             break;
         case MessageType::CreateRoom:
             w.U8(maxPlayers);
-            w.U8(Flags(open, visible, placed));
+            w.U8(Flags(open, visible, placed, joinFirst));
             break;
         case MessageType::RoomFlags:
             w.U8(maxPlayers);
@@ -267,7 +267,8 @@ void NetMessage::EncodeTo(std::vector<uint8_t>& out) const {
         case MessageType::LeaveRoom:
         case MessageType::Welcome:
         case MessageType::LeftRoom: break;
-        case MessageType::JoinFailed: w.Str(text); break;
+        case MessageType::JoinFailed:
+        case MessageType::Rename: w.Str(text); break;
         case MessageType::Joined:
             w.Str(text);
             w.U8(maxPlayers);
@@ -346,6 +347,7 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
         m.open = (f & 1) != 0;
         m.visible = (f & 2) != 0;
         m.placed = (f & 4) != 0;
+        m.joinFirst = (f & 8) != 0;
     };
     switch (m.type) {
         case MessageType::Hello:
@@ -355,7 +357,7 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
             break;
         case MessageType::CreateRoom:
             m.maxPlayers = r.U8("maximum");
-            flags(7);
+            flags(15);
             break;
         case MessageType::RoomFlags:
             m.maxPlayers = r.U8("maximum");
@@ -375,6 +377,7 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
         case MessageType::Welcome:
         case MessageType::LeftRoom: break;
         case MessageType::JoinFailed: m.text = r.Str("failure text"); break;
+        case MessageType::Rename: m.text = r.Str("nickname"); break;
         case MessageType::Joined: {
             m.text = r.Str("room name");
             m.maxPlayers = r.U8("maximum");

@@ -20,7 +20,7 @@ enum class MessageType : uint8_t {
     // client -> server
     Hello = 1,    // protocol, game version, nickname
     JoinRandom,   //
-    CreateRoom,   // maxPlayers, open, visible, placed
+    CreateRoom,   // maxPlayers, open, visible, placed, joinFirst
     LeaveRoom,    //
     // server -> client
     Welcome,         // connected to the master server
@@ -43,10 +43,12 @@ enum class MessageType : uint8_t {
     JoinNamed,  // client -> server, text: room name, sequence: the ticket its redirect gave
     // server -> client
     States,  // the State messages relayed to one client in a tick, each as its sender sent it
+    // client -> server
+    Rename,  // text: the nickname from now on; outside a room only
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::States);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rename);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -77,6 +79,9 @@ struct NetMessage {
     bool open = true;
     bool visible = true;
     bool placed = false;  // CreateRoom: the directory sent the client here to create it, so no further redirect
+    // CreateRoom: join a random room that fits, creating this one only if there is none. One
+    // step on the server, so players who ask at the same moment meet rather than each create.
+    bool joinFirst = false;
     RpcTarget target = RpcTarget::All;
     DropReason reason = DropReason::None;
     std::string text;    // nickname, room name, scene, template, procedure, failure text

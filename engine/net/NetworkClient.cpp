@@ -139,14 +139,30 @@ void NetworkClient::Send(uint8_t channel, const NetMessage& m) {
 
 // --- rooms
 
-bool NetworkClient::JoinRandomRoom() {
-    if (_state != State::ConnectedToMaster) return false;
-    NetMessage m;
-    m.type = MessageType::JoinRandom;
+std::string NetworkClient::NickNameToSend() const {
+    // The server refuses an empty nickname: a player who has not chosen one is a guest.
+    return nickName.empty() ? std::string(kGuestNickName) : nickName;
+}
+
+void NetworkClient::SendJoin(const NetMessage& m) {
+    // A name typed after the greeting reaches the server before the room does.
+    if (NickNameToSend() != _serverNickName) {
+        NetMessage rename;
+        rename.type = MessageType::Rename;
+        rename.text = _serverNickName = NickNameToSend();
+        Send(NetLimits::kReliableChannel, rename);
+    }
     Send(NetLimits::kReliableChannel, m);
     _request = m;
     _sentOn = false;
     _state = State::Joining;
+}
+
+bool NetworkClient::JoinRandomRoom() {
+    if (_state != State::ConnectedToMaster) return false;
+    NetMessage m;
+    m.type = MessageType::JoinRandom;
+    SendJoin(m);
     return true;
 }
 
@@ -157,10 +173,17 @@ bool NetworkClient::CreateRoom(int maxPlayers, bool isOpen, bool isVisible) {
     m.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers, 1, NetLimits::kMaxPlayersPerRoom));
     m.open = isOpen;
     m.visible = isVisible;
-    Send(NetLimits::kReliableChannel, m);
-    _request = m;
-    _sentOn = false;
-    _state = State::Joining;
+    SendJoin(m);
+    return true;
+}
+
+bool NetworkClient::JoinOrCreateRoom(int maxPlayers) {
+    if (_state != State::ConnectedToMaster) return false;
+    NetMessage m;
+    m.type = MessageType::CreateRoom;
+    m.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers, 1, NetLimits::kMaxPlayersPerRoom));
+    m.joinFirst = true;
+    SendJoin(m);
     return true;
 }
 
@@ -403,8 +426,7 @@ void NetworkClient::SampleInput() {
                 hello.type = MessageType::Hello;
                 hello.protocol = NetLimits::kProtocolVersion;
                 hello.text2 = gameVersion.empty() ? std::string("1") : gameVersion;
-                // The server refuses an empty nickname: a player who has not chosen one is a guest.
-                hello.text = nickName.empty() ? std::string(kGuestNickName) : nickName;
+                hello.text = _serverNickName = NickNameToSend();
                 Send(NetLimits::kReliableChannel, hello);
                 break;
             }

@@ -80,6 +80,9 @@ public:
     bool JoinRandomRoom();
     // A room the server names, open and visible unless told otherwise.
     bool CreateRoom(int maxPlayers, bool isOpen = true, bool isVisible = true);
+    // Joins a random room, or creates one when none is free, in one step on the server: players
+    // who ask at the same moment meet in one room. Fails (joinRandomFailed) only when neither can be done.
+    bool JoinOrCreateRoom(int maxPlayers);
     bool LeaveRoom();
     const NetRoom* CurrentRoom() const { return InRoom() ? &_room : nullptr; }
     // Master client only; false (and an error in the log) from anyone else.
@@ -132,6 +135,9 @@ private:
     bool Open(const NetworkSettings& server);
     void Send(uint8_t channel, const NetMessage& m);
     void SendRoomFlags();
+    // Sends a join request, with the nickname first if it changed since the server heard it.
+    void SendJoin(const NetMessage& m);
+    std::string NickNameToSend() const;
     void SendStates();
     // Loads a scene the room asks for and holds room messages until it has started.
     void LoadForRoom(const std::string& scene);
@@ -147,6 +153,7 @@ private:
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
     NetMessage _request;       // the join random or create being answered
+    std::string _serverNickName;  // the nickname the server has for this client
     bool _sentOn = false;      // the request has followed a redirect already
     std::optional<NetMessage> _onArrival;  // what to send once the server a redirect named welcomes us
     State _state = State::Disconnected;

@@ -146,22 +146,33 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
     switch (waiting.step) {
         case Waiting::Step::Reserve: {
             // No answer: this server's own rooms. No room anywhere: none.
+            if (waiting.joinFirst && (!answer.reached || !answer.placement)) {
+                if (!answer.reached) return JoinOrCreateHere(peer, waiting);
+                Waiting place = waiting;
+                place.step = Waiting::Step::Place;
+                return Wait(peer, _directory->LeastLoaded(), std::move(place));
+            }
             if (!answer.reached) return JoinRandomHere(peer);
             if (!answer.placement) return JoinFailed(peer, "no open room");
             const RoomDirectory::Placement& found = *answer.placement;
             if (found.server != _directory->self()) return Redirect(peer, found.server, found.room, found.ticket);
             ServerRoom* room = FindRoom(found.room);
             if (room && room->gameVersion == peer.gameVersion && room->open && !room->FullWithArriving())
-                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom);
+                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom, waiting.joinFirst ? &waiting : nullptr);
+            if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return JoinFailed(peer, "no open room");
         }
         case Waiting::Step::Place:
             if (answer.reached && answer.placement && answer.placement->server != _directory->self())
                 return Redirect(peer, answer.placement->server, {}, 0);
+            // A room made here since the directory was asked is joined rather than made twice.
+            if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);
         case Waiting::Step::Claim: {
             ServerRoom* room = FindRoom(waiting.room);
             const bool named = waiting.asked == MessageType::JoinNamed;
+            const bool lost = !room || !room->open || room->Full() || (answer.reached && !answer.claimed);
+            if (waiting.joinFirst && lost) return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);
             if (!room || !room->open || room->Full())
                 return JoinFailed(peer, !named ? std::string("no open room")
                                         : room ? fmt::format("room \"{}\" is full or closed", waiting.room)
@@ -173,10 +184,10 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
     }
 }
 
-void RoomServer::ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked) {
+void RoomServer::ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create) {
     if (!_directory || !_directoryUp) return JoinRoom(peer, room);
     ++room.arriving;
-    Waiting waiting;
+    Waiting waiting = create ? *create : Waiting{};
     waiting.step = Waiting::Step::Claim;
     waiting.asked = asked;
     waiting.room = room.name;
@@ -302,6 +313,7 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
             Drop(peer, DropReason::Unexpected, fmt::format("message type {} is the server's", static_cast<int>(m.type)));
             return;
         case T::Hello: HandleHello(peer, m); return;
+        case T::Rename: HandleRename(peer, m); return;
         default: break;
     }
     if (peer.state == PeerState::AwaitingHello) {
@@ -404,17 +416,33 @@ void RoomServer::Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::s
 
 void RoomServer::HandleCreate(Peer& peer, const NetMessage& m) {
     if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
-    // The least-loaded server holds a new room, unless the directory already sent the client here.
-    if (AskDirectory() && !m.placed) {
-        Waiting waiting;
-        waiting.step = Waiting::Step::Place;
-        waiting.asked = MessageType::CreateRoom;
-        waiting.maxPlayers = m.maxPlayers;
-        waiting.open = m.open;
-        waiting.visible = m.visible;
-        return Wait(peer, _directory->LeastLoaded(), std::move(waiting));
-    }
+    Waiting waiting;
+    waiting.step = m.joinFirst ? Waiting::Step::Reserve : Waiting::Step::Place;
+    waiting.asked = MessageType::CreateRoom;
+    waiting.maxPlayers = m.maxPlayers;
+    waiting.open = m.open;
+    waiting.visible = m.visible;
+    waiting.joinFirst = m.joinFirst;
+    // The least-loaded server holds a new room (a join-first create looks for a room on every
+    // server before), unless the directory already sent the client here.
+    if (AskDirectory() && !m.placed)
+        return Wait(peer, m.joinFirst ? _directory->ReserveRandom(peer.gameVersion) : _directory->LeastLoaded(),
+                    std::move(waiting));
+    if (m.joinFirst) return JoinOrCreateHere(peer, waiting);
     CreateHere(peer, m.maxPlayers, m.open, m.visible);
+}
+
+void RoomServer::JoinOrCreateHere(Peer& peer, const Waiting& create) {
+    if (ServerRoom* room = RandomRoomHere(peer)) return ClaimPlace(peer, *room, 0, MessageType::JoinRandom, &create);
+    CreateHere(peer, create.maxPlayers, create.open, create.visible);
+}
+
+void RoomServer::HandleRename(Peer& peer, const NetMessage& m) {
+    // Others learn a name as the person enters their room, so it changes only outside one.
+    if (peer.state != PeerState::Lobby || peer.waiting != 0)
+        return Drop(peer, DropReason::Unexpected, "a new nickname while joining or in a room");
+    if (std::string problem = NickNameProblem(m.text); !problem.empty()) return Drop(peer, DropReason::BadNickName, problem);
+    peer.nickName = m.text;
 }
 
 void RoomServer::CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible) {
@@ -438,10 +466,15 @@ void RoomServer::HandleJoinRandom(Peer& peer) {
     JoinRandomHere(peer);
 }
 
-void RoomServer::JoinRandomHere(Peer& peer) {
+ServerRoom* RoomServer::RandomRoomHere(const Peer& peer) {
     for (auto& room : _rooms)
         if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->FullWithArriving())
-            return JoinRoom(peer, *room);
+            return room.get();
+    return nullptr;
+}
+
+void RoomServer::JoinRandomHere(Peer& peer) {
+    if (ServerRoom* room = RandomRoomHere(peer)) return JoinRoom(peer, *room);
     JoinFailed(peer, "no open room");
 }
 

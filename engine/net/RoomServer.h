@@ -105,6 +105,7 @@ private:
         std::string room;                  // Claim: the room the place is in
         uint8_t maxPlayers = 0;            // Place: the room to create
         bool open = true, visible = true;
+        bool joinFirst = false;            // a create that joins a room that fits if one is found
     };
 
     void OnConnected(PeerId id);
@@ -123,8 +124,14 @@ private:
     void Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer);
     void JoinRandomHere(Peer& peer);
     void CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible);
+    // A create that joins a room that fits here first, if there is one.
+    void JoinOrCreateHere(Peer& peer, const Waiting& create);
+    // The room a join random takes here, or null.
+    ServerRoom* RandomRoomHere(const Peer& peer);
+    void HandleRename(Peer& peer, const NetMessage& m);
     // Holds a place in the room for the peer until the directory has claimed its ticket.
-    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked);
+    // A join-first create that loses the place makes its room instead.
+    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create = nullptr);
     void JoinFailed(Peer& peer, std::string_view why);
     void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
     ServerRoom* FindRoom(std::string_view name);

@@ -101,7 +101,8 @@ void Launcher::Connect() {
     if (!client.IsConnectedAndReady() || client.InRoom()) return;
     botCount = 0;
     ShowSearching(true);
-    client.JoinRandomRoom();
+    // Join a random room or create one in one step: players pressing Play at the same moment meet.
+    client.JoinOrCreateRoom(maxPlayersPerRoom);
 }
 
 void Launcher::OnJoinRandomFailed(const std::string& message) {
@@ -114,7 +115,10 @@ void Launcher::OnJoinRandomFailed(const std::string& message) {
 void Launcher::OnJoinedRoom() {
     NetworkClient& client = NetworkClient::Current();
     const NetRoom& room = *client.CurrentRoom();
-    Debug::Log(fmt::format("Launcher: joined room {} as actor {}", room.name, client.LocalActorNumber()));
+    std::string others;
+    for (const NetPerson& person : room.people)
+        if (person.actor != client.LocalActorNumber()) others += (others.empty() ? " with " : ", ") + person.nickName;
+    Debug::Log(fmt::format("Launcher: joined room {} as actor {}{}", room.name, client.LocalActorNumber(), others));
     GameEvents::Current().roomJoined.Invoke({room.name, client.LocalActorNumber(), room.masterClientId});
     ShowSearching(true);
     RefreshPlayersText();

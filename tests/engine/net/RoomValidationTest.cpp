@@ -81,6 +81,8 @@ std::vector<BadMessage> BadMessages() {
          [](RawPeer& p) {
              for (int i = 0; i < 400; ++i) p.Send(Make(MessageType::Rpc, p.actor, 1, "Nothing"));
          }},
+        {"RenameInARoom", DropReason::Unexpected, "Mallory",
+         [](RawPeer& p) { p.Send(Make(MessageType::Rename, 0, 0, "Eve")); }},
         {"LongNickName", DropReason::BadNickName, std::string(33, 'n')},
         {"EmptyNickName", DropReason::BadNickName, ""},
         {"ControlCharacterInNickName", DropReason::BadNickName, "Ann\x07"},
