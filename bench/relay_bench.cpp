@@ -32,12 +32,12 @@
 #include <enet/enet.h>
 
 #include "engine/core/Log.h"
-#include "engine/net/EnetClientTransport.h"
-#include "engine/net/EnetLibrary.h"
-#include "engine/net/EnetServerTransport.h"
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetMessage.h"
-#include "engine/net/RoomServer.h"
+#include "engine/net/transport/EnetClientTransport.h"
+#include "engine/net/transport/EnetLibrary.h"
+#include "engine/net/transport/EnetServerTransport.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/server/RoomServer.h"
 
 extern char** environ;
 

@@ -4,10 +4,80 @@
 # includes only engine/core and engine/data; no folder of engine/ includes engine/content/ but
 # engine/content itself; engine/ includes neither game/ nor apps/; game/ includes neither apps/
 # nor engine/window/, and neither do the headless programs (the room server, every test program
-# but the window's own). Every broken rule is listed.
+# but the window's own). Above those, the folders of engine/ and game/ are ranked (below): a
+# folder includes itself and folders of a lower rank only, so no include runs up and no two
+# folders include each other. Every broken rule is listed.
+cmake_policy(SET CMP0057 NEW)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the source tree>")
 endif()
+
+# The ranking, lowest first: "folder rank". A file belongs to the longest folder of the list its
+# path starts with. Folders of one rank are side by side: neither includes the other. Every game
+# folder ranks above every engine folder. A new folder of engine/ or game/ gets a place here.
+set(ranking
+  # engine: objects and time; field registration and what a component includes (Engine.h); the
+  # component folders over their libraries;
+  # those that build on one of them; input over the interface; the content over every component
+  # folder; the window over what it draws.
+  "engine/core 0"
+  "engine/data 1"
+  "engine/Engine.h 2"
+  "engine/physics 3" "engine/animation 3" "engine/tween 3" "engine/camerarig 3" "engine/render 3"
+  "engine/storage 3" "engine/services 3" "engine/audio 3" "engine/platform 3"
+  "engine/navigation 4" "engine/ui 4" "engine/net 4"
+  "engine/input 5"
+  "engine/content 6"
+  "engine/window 7"
+  # game: flow (the run's values, scenes, boot and its events) at the bottom, announcing what the
+  # folders above it hear; analytics and the economy; the popups; the characters, the camera that
+  # follows them and the course's objects that act on them; the round over all of those; online
+  # play over the round; the registration list of every component at the top.
+  "game/flow 10"
+  "game/analytics 11"
+  "game/economy 12"
+  "game/ui 13"
+  "game/characters 14"
+  "game/camera 15"
+  "game/level 16"
+  "game/round 17"
+  "game/online 18"
+  "game/GameComponents 19")
+# Includes against the ranking that are still to be turned into events; none may be added.
+set(pending
+  "game/characters/BotMovement.cpp|game/level/Finish.h"
+  "game/characters/CharacterModel.cpp|game/round/GameManager.h"
+  "game/characters/CharacterMovement.cpp|game/level/Checkpoint.h"
+  "game/characters/CharacterMovement.cpp|game/level/ElevatorHandler.h"
+  "game/characters/CharacterMovement.cpp|game/round/GameManager.h"
+  "game/characters/Player.cpp|game/camera/CameraAngleChange.h"
+  "game/characters/Player.cpp|game/camera/CameraController.h"
+  "game/characters/Player.cpp|game/round/GameManager.h"
+  "game/characters/Player.h|game/camera/CameraController.h"
+  "game/economy/SkinBuyPanel.cpp|game/characters/ItemManager.h"
+  "game/level/Cheeze.cpp|game/round/GameManager.h"
+  "game/level/Finish.cpp|game/round/GameManager.h"
+  "game/round/GameManager.cpp|game/online/GameManagerPUN.h")
+
+# Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.
+function(rank_of path var)
+  set(unit "")
+  set(rank "")
+  string(LENGTH "" best)
+  foreach(entry ${ranking})
+    string(REPLACE " " ";" pair "${entry}")
+    list(GET pair 0 folder)
+    list(GET pair 1 value)
+    string(LENGTH "${folder}" length)
+    if(length GREATER best AND (path MATCHES "^${folder}/" OR path MATCHES "^${folder}(\\.[a-z]+)?$"))
+      set(unit "${folder}")
+      set(rank "${value}")
+      set(best ${length})
+    endif()
+  endforeach()
+  set(${var}_unit "${unit}" PARENT_SCOPE)
+  set(${var}_rank "${rank}" PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.inl ${SOURCE_DIR}/engine/*.cpp
@@ -46,6 +116,25 @@ foreach(file ${files})
     if((file MATCHES "^apps/tumblerun-(server|load)/" OR (file MATCHES "^tests/" AND NOT file MATCHES "^tests/window/"))
        AND included MATCHES "^engine/window/")
       set(why "a headless program does not include engine/window/")
+    endif()
+    if(NOT why AND file MATCHES "^(engine|game)/" AND included MATCHES "^(engine|game)/")
+      rank_of("${file}" from)
+      rank_of("${included}" to)
+      if(NOT from_unit OR NOT to_unit)
+        if(NOT from_unit)
+          string(REGEX MATCH "^(engine|game)/[^/.]+" folder "${file}")
+        else()
+          string(REGEX MATCH "^(engine|game)/[^/.]+" folder "${included}")
+        endif()
+        set(why "${folder} has no rank: give it one in cmake/CheckIncludes.cmake")
+      elseif(NOT from_unit STREQUAL to_unit AND NOT to_rank LESS from_rank
+             AND NOT "${file}|${included}" IN_LIST pending)
+        if(to_rank EQUAL from_rank)
+          set(why "${from_unit} and ${to_unit} are side by side: neither includes the other")
+        else()
+          set(why "${from_unit} is below ${to_unit}")
+        endif()
+      endif()
     endif()
     if(why)
       message("${file} includes \"${included}\": ${why}")

@@ -1,5 +1,7 @@
-# Runs the include-rule check on tests/layers/broken, which breaks each rule once, and expects
-# exactly those breaks to be reported, so the check is known to catch what it is there for.
+# Runs the include-rule check on tests/layers/broken, which breaks each rule once (the ranking of
+# folders: once upward in game/, once upward and once sideways in engine/, once from a folder with
+# no rank), and expects exactly those breaks to be reported, so the check is known to catch what it
+# is there for.
 #   cmake -DSOURCE_DIR=<source tree> -P cmake/CheckIncludesTest.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR}/tests/layers/broken
                         -P ${SOURCE_DIR}/cmake/CheckIncludes.cmake
@@ -17,7 +19,11 @@ set(expected
   "engine/ui/Panel.h includes \"game/flow/GameValuesManager.h\": engine/ includes neither game/ nor apps/"
   "game/flow/Menu.cpp includes \"apps/tumblerun/GameApp.h\": game/ includes neither apps/ nor engine/window/"
   "game/flow/Menu.cpp includes \"engine/window/Window.h\": game/ includes neither apps/ nor engine/window/"
-  "8 include(s) break the layer rules")
+  "game/characters/Walker.cpp includes \"game/round/GameManager.h\": game/characters is below game/round"
+  "engine/render/Mesh.h includes \"engine/ui/Canvas.h\": engine/render is below engine/ui"
+  "engine/animation/Clip.h includes \"engine/physics/Rigidbody.h\": engine/animation and engine/physics are side by side: neither includes the other"
+  "game/rumble/Shake.cpp includes \"game/flow/GameEvents.h\": game/rumble has no rank: give it one in cmake/CheckIncludes.cmake"
+  "12 include(s) break the layer rules")
 foreach(line ${expected})
   string(FIND "${output}" "${line}" at)
   if(at EQUAL -1)

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetworkSettings.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 LoadClient::LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed, double startAt)
     : _options(options), _host(host), _home(std::move(server)), _startAt(startAt), _random(seed) {}

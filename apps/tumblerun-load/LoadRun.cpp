@@ -20,7 +20,7 @@
 #include "LatencyHistogram.h"
 #include "LoadClient.h"
 #include "SharedEnetHost.h"
-#include "engine/net/EnetLibrary.h"
+#include "engine/net/transport/EnetLibrary.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/net/ClientTransport.h"
-#include "engine/net/NetworkSettings.h"
+#include "engine/net/transport/ClientTransport.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 struct _ENetHost;
 struct _ENetPeer;

@@ -12,11 +12,11 @@
 
 #include "MetricsEndpoint.h"
 #include "engine/core/Log.h"
-#include "engine/net/EnetServerTransport.h"
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetworkSettings.h"
-#include "engine/net/RedisRoomDirectory.h"
-#include "engine/net/RoomServer.h"
+#include "engine/net/transport/EnetServerTransport.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/NetworkSettings.h"
+#include "engine/net/server/RedisRoomDirectory.h"
+#include "engine/net/server/RoomServer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetworkSettings.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 namespace {
 

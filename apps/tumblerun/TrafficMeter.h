@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/net/ClientTransport.h"
+#include "engine/net/transport/ClientTransport.h"
 
 // Counts the message bytes a client sends and receives, around its real transport. The counts
 // are the room service's messages, without the transport's own headers and resends.

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 
 void AnalyticsEventsManager::Awake() {
@@ -13,7 +14,13 @@ void AnalyticsEventsManager::Awake() {
     }
     DontDestroyOnLoad(gameObject());
     Instance = this;
+    Ref<AnalyticsEventsManager> self = this;
+    _levelLoadListener = GameEvents::Current().nextRoundRequested.Add([self] {
+        if (self) self->LogLevelLoadEvent();
+    });
 }
+
+void AnalyticsEventsManager::OnDestroy() { GameEvents::Current().nextRoundRequested.Remove(_levelLoadListener); }
 
 template <typename Report>
 void AnalyticsEventsManager::ToEveryBackEnd(const char* event, Report report) {

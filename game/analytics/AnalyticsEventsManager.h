@@ -41,8 +41,11 @@ public:
     }
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     template <typename Report>
     void ToEveryBackEnd(const char* event, Report report);
+
+    uint64_t _levelLoadListener = 0;  // hears the flow ask for the next round
 };

@@ -5,11 +5,11 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
-#include "engine/net/NetworkAnimatorView.h"
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkTransformView.h"
-#include "engine/net/NetworkView.h"
-#include "engine/net/StateStream.h"
+#include "engine/net/views/NetworkAnimatorView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/views/NetworkTransformView.h"
+#include "engine/net/client/NetworkView.h"
+#include "engine/net/protocol/StateStream.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"

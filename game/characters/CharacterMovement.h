@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/physics/RigidbodyConstraints.h"
-#include "engine/net/StreamObserver.h"
+#include "engine/net/client/StreamObserver.h"
 
 class Animator;
 class CharacterModel;

@@ -9,7 +9,7 @@
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,8 +1,8 @@
 #include "game/characters/PlayerUI.h"
 
 #include "engine/camerarig/Camera.h"
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/client/NetworkView.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/characters/Player.h"

@@ -9,6 +9,7 @@
 
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/ManagerInstance.h"
 
@@ -21,6 +22,24 @@ void CurrencyBank::Start() {
     if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
     Load();
     UpdateCoinsText();
+    GameEvents& events = GameEvents::Current();
+    Ref<CurrencyBank> self = this;
+    _rewardListener = events.rewardDue.Add([self](RewardDue& due) {
+        if (!self) return;
+        if (due.amount != 0) self->AddCoins(due.amount);
+        due.banked = true;
+        due.balance = self->SavedCoins();
+    });
+    _bootListener = events.bootEnded.Add([self](bool trainingPlayed) {
+        if (self && trainingPlayed) self->CompletedTutorial();
+    });
+}
+
+void CurrencyBank::OnDestroy() {
+    if (!_rewardListener) return;
+    GameEvents& events = GameEvents::Current();
+    events.rewardDue.Remove(_rewardListener);
+    events.bootEnded.Remove(_bootListener);
 }
 
 void CurrencyBank::Update() { UpdateCoinsText(); }

@@ -35,4 +35,10 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
+
+private:
+    // Its answers to the flow's "reward due" and "boot ended", while it is the bank.
+    uint64_t _rewardListener = 0;
+    uint64_t _bootListener = 0;
 };

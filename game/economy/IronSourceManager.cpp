@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include "engine/services/Services.h"
+#include "game/economy/UIReward.h"
+#include "game/flow/GameEvents.h"
 
 namespace {
 AdvertisingSdk& Adverts() { return Services::Current().advertising(); }
@@ -26,6 +28,9 @@ void IronSourceManager::Awake() {
         adverts.interstitialClosed.Add([self] { if (self) self->OnInterstitialClosed(); }),
         adverts.rewardedVideoRewarded.Add([self](const AdPlacement& p) { if (self) self->OnRewardedVideoRewarded(p); }),
     };
+    _placementListener = GameEvents::Current().placementOffered.Add([self](PlacementOffer& offer) {
+        if (self) self->OfferDoubling(offer);
+    });
     adverts.Init(appKey, {AdKind::Interstitial, AdKind::RewardedVideo});
     adverts.ValidateIntegration();
     LoadInterstitial();
@@ -38,6 +43,13 @@ void IronSourceManager::OnDestroy() {
     adverts.interstitialReady.Remove(_listeners[1]);
     adverts.interstitialClosed.Remove(_listeners[2]);
     adverts.rewardedVideoRewarded.Remove(_listeners[3]);
+    GameEvents::Current().placementOffered.Remove(_placementListener);
+}
+
+void IronSourceManager::OfferDoubling(PlacementOffer& offer) {
+    offer.doublingOffered = offer.reward > 0 && IsRewardedVideoAvailable();
+    if (!offer.screen) return;
+    if (auto* panel = offer.screen->GetComponent<UIReward>()) panel->SetDoublingReward(offer.doublingOffered);
 }
 
 void IronSourceManager::OnApplicationPause(bool paused) {

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 
 struct AdPlacement;
+struct PlacementOffer;
 
 // The advert component: starts the advert service, keeps one interstitial loaded (a failed or
 // closed one is loaded again 3 s later), shows adverts on request and hands a rewarded video's
@@ -46,6 +47,10 @@ private:
     Routine LoadInterstitialLater(float delay);
     Routine ShowInterstitialLater(float delay);
 
+    // The placement screen's doubling offer: whether a video is ready, shown on its panel.
+    void OfferDoubling(PlacementOffer& offer);
+
     bool _live = false;
     std::vector<uint64_t> _listeners;
+    uint64_t _placementListener = 0;
 };

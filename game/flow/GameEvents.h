@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Event.h"
 #include "engine/core/HostSystem.h"
+
+class GameObject;
 
 // What just happened in the game, announced once by the component that decided it, so that the
 // app's report and progress lines, and tests, follow the game without working its facts out again.
@@ -81,6 +84,29 @@ struct PurchaseGranted {
     double coins = 0;  // coins it granted; 0 for a product that is no coin pack
 };
 
+// What flow asks of the folders above it, which hear it and answer in place: flow announces, it
+// never calls up. A field left as it was means nobody answered.
+
+// Back in the lobby: the run's reward (0 when there is none) is due. The bank pays it and says
+// the balance it saved.
+struct RewardDue {
+    double amount = 0;
+    bool banked = false;
+    int32_t balance = 0;
+};
+
+// The placement screen is up with this reward; the adverts say whether a video can double it.
+struct PlacementOffer {
+    GameObject* screen = nullptr;
+    double reward = 0;
+    bool doublingOffered = false;
+};
+
+// The boot sends a first-time player to the training course; the launcher starts it.
+struct TrainingRequest {
+    bool started = false;
+};
+
 class GameEvents final : public HostSystem {
 public:
     explicit GameEvents(Host& /*host*/) {}
@@ -96,4 +122,12 @@ public:
     Event<const RoomJoined&> roomJoined;
     // The lobby's count of taken places changed: its text ("8/20").
     Event<const std::string&> playersText;
+
+    Event<RewardDue&> rewardDue;
+    Event<PlacementOffer&> placementOffered;
+    Event<TrainingRequest&> trainingRequested;
+    // The boot is done: the lobby is reached; true when the training course was played in it.
+    Event<bool> bootEnded;
+    // The next round's course is asked for, from the course being left.
+    Event<> nextRoundRequested;
 };

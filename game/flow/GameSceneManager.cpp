@@ -2,9 +2,9 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/services/Services.h"
-#include "game/analytics/AnalyticsEventsManager.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -65,7 +65,7 @@ void GameSceneManager::LoadNextRound() {
     Debug::Log("Loading next online round");
     if (!sceneIsLoading) LoadNextCourse();
     // Reported whether or not a load was issued; the course being left is still the active scene.
-    if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelLoadEvent();
+    GameEvents::Current().nextRoundRequested.Invoke();
 }
 
 void GameSceneManager::LoadNextCourse() {

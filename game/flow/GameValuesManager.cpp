@@ -6,9 +6,6 @@
 
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
-#include "game/economy/CurrencyBank.h"
-#include "game/economy/IronSourceManager.h"
-#include "game/economy/UIReward.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -94,8 +91,9 @@ void GameValuesManager::GameEnded() {
             text->text = fmt::format("{} place!", place);
         }
     }
-    canDoubleReward = reward > 0 && IronSourceManager::Instance && IronSourceManager::Instance->IsRewardedVideoAvailable();
-    if (auto* panel = placementUI->GetComponent<UIReward>()) panel->SetDoublingReward(canDoubleReward);
+    PlacementOffer offer{placementUI.Get(), reward};
+    GameEvents::Current().placementOffered.Invoke(offer);
+    canDoubleReward = offer.doublingOffered;
     GameEvents::Current().placementShown.Invoke(PlacementShown{place, static_cast<int>(std::trunc(reward)), canDoubleReward});
 }
 
@@ -108,21 +106,21 @@ void GameValuesManager::DoubleReward() {
 void GameValuesManager::Update() {
     if (!GameSceneManager::Instance || !GameSceneManager::Instance->CheckIfLobbySceneIsActive()) return;
     const double paid = reward;
+    RewardDue due{reward};
+    if (reward != 0 || _inRun) GameEvents::Current().rewardDue.Invoke(due);
     if (reward != 0) {
-        if (CurrencyBank::Instance) CurrencyBank::Instance->AddCoins(reward);
-        else Debug::LogError("GameValuesManager: there is no CurrencyBank to pay the reward into");
+        if (!due.banked) Debug::LogError("GameValuesManager: there is no CurrencyBank to pay the reward into");
         reward = 0;
     }
-    if (_inRun) EndRun(paid);
+    if (_inRun) EndRun(paid, due.balance);
     isQualified = false;
     round = 0;
     reward = 0;
     place = 0;
 }
 
-void GameValuesManager::EndRun(double paid) {
-    const RunEnded ended{_placement, static_cast<int>(std::trunc(paid)), _rewardDoubled,
-                         CurrencyBank::Instance ? CurrencyBank::Instance->SavedCoins() : 0};
+void GameValuesManager::EndRun(double paid, int balance) {
+    const RunEnded ended{_placement, static_cast<int>(std::trunc(paid)), _rewardDoubled, balance};
     _inRun = false;
     _placement = 0;
     _rewardDoubled = false;

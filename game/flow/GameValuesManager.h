@@ -79,7 +79,7 @@ public:
 private:
     void Load();
     void Save();
-    void EndRun(double paid);
+    void EndRun(double paid, int balance);
 
     bool _inRun = false;        // a run's round started and the lobby has not been reached since
     int _placement = 0;         // the place the placement screen showed in this run; 0 for none

@@ -5,11 +5,8 @@
 #include "engine/services/Services.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
-#include "game/economy/CurrencyBank.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/SceneNames.h"
-#include "game/online/Launcher.h"
-
-using Com::Kelvaroth7::Wobbleon::Launcher;
 
 void LoadingManager::Start() {
     if (FindObjectsOfType<LoadingManager>().size() > 1) {
@@ -44,7 +41,7 @@ void LoadingManager::Update() {
 
     if (SceneManager::GetActiveSceneName() == SceneNames::Lobby) {
         Save();
-        if (hasCompletedTutorial && CurrencyBank::Instance) CurrencyBank::Instance->CompletedTutorial();
+        GameEvents::Current().bootEnded.Invoke(hasCompletedTutorial);
         Destroy(gameObject());
     }
 }
@@ -68,8 +65,9 @@ void LoadingManager::Load() {
         SceneManager::LoadScene(SceneNames::Lobby);
         return;
     }
-    if (auto* launcher = FindObjectOfType<Launcher>()) {
-        launcher->PlayTrainingLevel();
+    TrainingRequest request;
+    GameEvents::Current().trainingRequested.Invoke(request);
+    if (request.started) {
         hasCompletedTutorial = true;
     } else {
         Debug::LogError("LoadingManager: there is no Launcher to start the training course");

@@ -3,9 +3,9 @@
 #include <fmt/core.h>
 
 #include "engine/navigation/NavMeshAgent.h"
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkTransformView.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/views/NetworkTransformView.h"
+#include "engine/net/client/NetworkView.h"
 #include "engine/physics/Collision.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/flow/GameValuesManager.h"

@@ -1,6 +1,6 @@
 #include "game/online/DisconnectButton.h"
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/ui/Button.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"

@@ -5,8 +5,8 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/client/NetworkView.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"

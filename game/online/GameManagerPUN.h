@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/net/NetworkCallbacks.h"
+#include "engine/net/client/NetworkCallbacks.h"
 
 class GameManager;
 class NetworkView;

@@ -2,8 +2,8 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/client/NetworkView.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
@@ -19,8 +19,17 @@ void Launcher::Awake() {
     _view = GetComponent<NetworkView>();
     // Only the master client counts the room's bots; a count from anyone else is dropped.
     if (_view) _view->RegisterRpc(updateBotCountRPC, RpcSender::MasterClient, *this, &Launcher::UpdateBotCount);
+    Ref<Launcher> self = this;
+    // The first active launcher starts it, as a search of the scene would find it.
+    _trainingListener = GameEvents::Current().trainingRequested.Add([self](TrainingRequest& request) {
+        if (!self || request.started || !self->gameObject().activeInHierarchy()) return;
+        self->PlayTrainingLevel();
+        request.started = true;
+    });
     ConnectToServer();
 }
+
+void Launcher::OnDestroy() { GameEvents::Current().trainingRequested.Remove(_trainingListener); }
 
 void Launcher::Start() {
     if (progressLabel) progressLabel->SetActive(false);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/net/NetworkCallbacks.h"
+#include "engine/net/client/NetworkCallbacks.h"
 #include "engine/ui/Text.h"
 
 class NetworkView;
@@ -61,6 +61,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     void OnConnectedToMaster() override;
     void OnDisconnected(DropReason cause) override;
@@ -82,6 +83,7 @@ private:
     void ShowSearching(bool searching);
 
     Ref<NetworkView> _view;
+    uint64_t _trainingListener = 0;  // the boot's request for the training course
 };
 
 }  // namespace Com::Kelvaroth7::Wobbleon

@@ -1,6 +1,6 @@
 #include "game/online/PlayerNameInputField.h"
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/InputField.h"
 

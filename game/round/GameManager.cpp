@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "game/analytics/AnalyticsEventsManager.h"
 #include "game/camera/CameraController.h"
 #include "game/characters/BotMovement.h"

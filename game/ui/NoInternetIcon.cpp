@@ -1,6 +1,6 @@
 #include "game/ui/NoInternetIcon.h"
 
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 
 void NoInternetIcon::Awake() {
     if (_instance && _instance.Get() != this) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetMessage.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/protocol/NetMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);

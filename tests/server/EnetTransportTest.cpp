@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "engine/core/Host.h"
-#include "engine/net/EnetClientTransport.h"
-#include "engine/net/EnetServerTransport.h"
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetworkClient.h"
-#include "engine/net/RoomServer.h"
+#include "engine/net/transport/EnetClientTransport.h"
+#include "engine/net/transport/EnetServerTransport.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/server/RoomServer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
-#include "engine/net/RedisRoomDirectory.h"
+#include "engine/net/server/RedisRoomDirectory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
-#include "engine/net/NetworkView.h"
+#include "engine/net/client/NetworkView.h"
 #include "tests/game/characters/CharacterWorld.h"
 
 using namespace character_test;

@@ -1,2 +1,2 @@
-#include "engine/net/NetworkClient.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/window/Window.h"

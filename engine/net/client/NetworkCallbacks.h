@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetMessage.h"
+
+// A component that hears the client's notifications: every active, enabled component of the
+// host that implements this is called, in object order, on the main loop.
+class NetworkCallbacks {
+public:
+    virtual ~NetworkCallbacks() = default;
+    virtual void OnConnectedToMaster() {}
+    virtual void OnDisconnected(DropReason /*cause*/) {}
+    virtual void OnJoinedRoom() {}
+    virtual void OnJoinRandomFailed(const std::string& /*message*/) {}
+    virtual void OnPlayerEnteredRoom(const NetPerson& /*person*/) {}
+    virtual void OnPlayerLeftRoom(const NetPerson& /*person*/) {}
+    virtual void OnLeftRoom() {}
+    virtual void OnMasterClientSwitched(const NetPerson& /*newMaster*/) {}
+};

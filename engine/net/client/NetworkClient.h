@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/HostSystem.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec3.h"
+#include "engine/net/transport/ClientTransport.h"
+#include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/client/NetRoom.h"
+#include "engine/net/transport/NetworkSettings.h"
+
+class GameObject;
+class Host;
+class NetworkView;
+
+// The host's client of the room-based multiplayer service. With no transport configured (the
+// offline game, most tests) it stays disconnected: connection requests are refused, nothing is
+// ever "in a room", views are all local and the synchronised level loader loads scenes locally.
+//
+// Online, it receives at the start of each frame (step 1) and sends state streams at the send
+// rate at its end. While a scene it loaded for the room is loading, incoming room messages are
+// held and delivered, in order, at the end of the new scene's first frame (after its Starts).
+//
+// Servers that share a room directory may send a joining client on to the server holding its
+// room (or the one that should create it): the client connects there and carries on with the
+// join, and the caller hears only how the join ended.
+class NetworkClient : public HostSystem {
+public:
+    enum class State { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
+    using TransportFactory = std::function<std::unique_ptr<ClientTransport>(const NetworkSettings&)>;
+
+    explicit NetworkClient(Host& host);
+    ~NetworkClient() override;
+
+    // The current host's client.
+    static NetworkClient& Current();
+
+    NetworkSettings settings;
+    std::string gameVersion;
+    std::string nickName;
+    // The nickname sent while nickName is empty.
+    static constexpr std::string_view kGuestNickName = "Guest";
+    // Clients of a room load whatever scene its master client loads.
+    bool automaticallySyncScene = false;
+
+    // How connections are made; without one the client is offline.
+    void SetTransportFactory(TransportFactory factory) { _factory = std::move(factory); }
+
+    // --- connection
+    // Asks for a connection with the settings; false when refused (no transport configured, or
+    // already connected or connecting).
+    bool ConnectUsingSettings();
+    void Disconnect();
+    State state() const { return _state; }
+    // Reached the master server (in a room or not).
+    bool IsConnected() const { return _state >= State::ConnectedToMaster; }
+    // Ready for room operations: at the master server or in a room.
+    bool IsConnectedAndReady() const { return _state == State::ConnectedToMaster || _state == State::InRoom; }
+    bool InRoom() const { return _state == State::InRoom; }
+    bool IsMasterClient() const { return InRoom() && _room.masterClientId == _actor; }
+    // This client's number in its room; 0 outside a room.
+    int LocalActorNumber() const { return InRoom() ? _actor : 0; }
+    // Why the last connection ended.
+    DropReason disconnectCause() const { return _cause; }
+    // The server this client is connected (or connecting) to, "HOST:PORT".
+    const std::string& serverAddress() const { return _serverAddress; }
+
+    // --- rooms
+    bool JoinRandomRoom();
+    // A room the server names, open and visible unless told otherwise.
+    bool CreateRoom(int maxPlayers, bool isOpen = true, bool isVisible = true);
+    // Joins a random room, or creates one when none is free, in one step on the server: players
+    // who ask at the same moment meet in one room. Fails (joinRandomFailed) only when neither can be done.
+    bool JoinOrCreateRoom(int maxPlayers);
+    bool LeaveRoom();
+    const NetRoom* CurrentRoom() const { return InRoom() ? &_room : nullptr; }
+    // Master client only; false (and an error in the log) from anyone else.
+    bool SetRoomMaxPlayers(int maxPlayers);
+    bool SetRoomOpen(bool isOpen);
+    bool SetRoomVisible(bool isVisible);
+    // Loads a scene for the whole room when this client is its master client; outside a room
+    // it simply loads the scene.
+    void LoadLevel(std::string_view sceneName);
+
+    // --- networked objects
+    // Builds the template here and on every client of the room, owned by this client. Outside a
+    // room it is a plain Instantiate. nullptr for an unknown template.
+    GameObject* Instantiate(std::string_view templateName, Vec3 position, Quaternion rotation);
+    // Owned by the room and controlled by its master client; master client only.
+    GameObject* InstantiateRoomObject(std::string_view templateName, Vec3 position, Quaternion rotation);
+    // Destroys a networked object everywhere: its owner's, or the master client's for the room's.
+    void Destroy(GameObject& object);
+    NetworkView* FindView(int viewId);
+
+    // --- notifications (components hear them through NetworkCallbacks as well)
+    Event<> connectedToMaster;
+    Event<DropReason> disconnected;
+    Event<> joinedRoom;
+    Event<const std::string&> joinRandomFailed;
+    Event<const NetPerson&> playerEntered;
+    Event<const NetPerson&> playerLeft;
+    Event<> leftRoom;
+    Event<const NetPerson&> masterClientSwitched;
+
+    // --- used by NetworkView
+    void RegisterView(NetworkView& view);
+    void SendRpc(const NetworkView& view, std::string_view name, RpcTarget target, const std::vector<NetValue>& args);
+
+    void SampleInput() override;
+    void EndOfFrame() override;
+    // While the app is paused (an advert on screen) the connection is kept alive: the transport
+    // answers the server's keep-alives and takes in what arrives, which waits for the next frame
+    // that runs. A silent client would be called dead by the server after its timeout.
+    void PausedFrame() override;
+
+private:
+    GameObject* InstantiateAs(int owner, std::string_view templateName, Vec3 position, Quaternion rotation);
+    GameObject* Build(std::string_view templateName, int viewId, Vec3 position, Quaternion rotation);
+    int AllocateViewId(int owner);
+    void Process(NetMessage& m);
+    // Connects to the server a Redirect names, to carry on with the join there.
+    void FollowRedirect(const NetMessage& m);
+    // Opens a transport to the server; false when it cannot start.
+    bool Open(const NetworkSettings& server);
+    void Send(uint8_t channel, const NetMessage& m);
+    void SendRoomFlags();
+    // Sends a join request, with the nickname first if it changed since the server heard it.
+    void SendJoin(const NetMessage& m);
+    std::string NickNameToSend() const;
+    void SendStates();
+    // Loads a scene the room asks for and holds room messages until it has started.
+    void LoadForRoom(const std::string& scene);
+    void ReleaseHeld();
+    void EndConnection(DropReason cause);
+    void DestroyNetworkedObjects(std::function<bool(const NetworkView&)> which);
+    template <typename Fn> void Notify(Fn&& fn);
+    void Warn(std::string_view text);
+
+    Host& _host;
+    TransportFactory _factory;
+    std::unique_ptr<ClientTransport> _transport;
+    uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
+    std::string _serverAddress;
+    NetMessage _request;       // the join random or create being answered
+    std::string _serverNickName;  // the nickname the server has for this client
+    bool _sentOn = false;      // the request has followed a redirect already
+    std::optional<NetMessage> _onArrival;  // what to send once the server a redirect named welcomes us
+    State _state = State::Disconnected;
+    DropReason _cause = DropReason::None;
+    NetRoom _room;
+    int _actor = 0;
+    double _sendClock = 0;
+    std::unordered_map<int, Ref<NetworkView>> _views;
+    int64_t _lastViewScanFrame = -1;
+    std::unordered_map<int, int> _nextViewId;  // per owner
+    struct Received {
+        uint32_t sequence = 0;
+        int sender = 0;
+    };
+    std::unordered_map<int, Received> _lastState;  // per view: the newest update applied
+    uint32_t _stateSequence = 0;                   // the last state message sent
+    bool _holding = false;
+    int64_t _releaseAtFrame = -1;
+    std::vector<NetMessage> _held;
+    std::vector<TransportEvent> _events;
+    std::vector<TransportEvent> _pausedEvents;  // taken in while the app was paused
+    std::vector<uint8_t> _encoded;
+    uint64_t _sceneLoadedListener = 0;
+};

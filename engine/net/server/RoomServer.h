@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/server/RoomDirectory.h"
+#include "engine/net/server/ServerRoom.h"
+#include "engine/net/server/TokenBucket.h"
+#include "engine/net/transport/TransportEvent.h"
+
+class ServerTransport;
+
+// The room service's referee: it holds many rooms, relays what their people send each other and
+// checks everything a well-behaved client never sends. A peer that sends such a thing is told
+// why, dropped and logged; its room carries on. It knows its transport only by interface, so it
+// runs the same over ENet and in tests over the in-memory network. Single-threaded.
+//
+// Given a room directory shared with other servers, it lists its rooms there as they change,
+// finds a join random's room on any server and places a create on the least-loaded one; a
+// client whose room is elsewhere is sent on with a Redirect. Without one it works alone. It
+// never waits for the directory: a join waits for its answer while everyone else's traffic
+// goes on, and while the directory does not answer the server matches on its own rooms.
+class RoomServer {
+public:
+    struct Settings {
+        size_t maxPeers = 4000;
+        double messagesPerSecond = 120;  // each peer's token bucket: refill
+        double messageBurst = 240;       // and size
+        double heartbeatSeconds = 1;     // how often this server refreshes its directory entry
+        double greetingSeconds = 5;      // a connection that has not greeted by then is dropped
+    };
+
+    // Totals since start; a stats line takes differences.
+    struct Stats {
+        uint64_t messagesIn = 0, messagesOut = 0;
+        uint64_t bytesIn = 0, bytesOut = 0;
+        std::array<uint64_t, kDropReasonCount> dropped{};
+    };
+
+    struct RoomSummary {
+        std::string name;
+        std::string gameVersion;
+        int people = 0;
+        int maxPlayers = 0;
+        bool open = true;
+        bool visible = true;
+        int32_t masterActor = 0;
+        std::string level;
+        size_t cachedCreations = 0;
+    };
+
+    RoomServer(ServerTransport& transport, Log& log, Settings settings);
+    RoomServer(ServerTransport& transport, Log& log) : RoomServer(transport, log, Settings{}) {}
+    ~RoomServer();
+
+    // Shares matchmaking with the other servers of the directory; it must outlive the server.
+    void SetDirectory(RoomDirectory* directory);
+
+    // Takes in what arrived, answers and relays it, and pushes the replies out. `now` is the
+    // server's clock in seconds (for rate limits and log lines).
+    void Service(double now);
+    // Tells every peer the server is stopping and disconnects them all.
+    void Shutdown();
+
+    size_t peerCount() const { return _peers.size(); }
+    // Whether the directory answered last time (true without one).
+    bool directoryUp() const { return _directoryUp; }
+    size_t roomCount() const { return _rooms.size(); }
+    const Stats& stats() const { return _stats; }
+    std::vector<RoomSummary> Rooms() const;
+
+private:
+    enum class PeerState { AwaitingHello, Lobby, InRoom };
+    struct Peer {
+        PeerId id = 0;
+        PeerState state = PeerState::AwaitingHello;
+        std::string gameVersion;
+        std::string nickName;
+        ServerRoom* room = nullptr;
+        int32_t actor = 0;
+        TokenBucket bucket;
+        uint64_t waiting = 0;  // the directory question its join waits on
+    };
+    // Connections in the order they came, each until its greeting's deadline.
+    struct Arrival {
+        PeerId id = 0;
+        double deadline = 0;
+    };
+    // A join waiting on the directory: what was asked, and what the answer leads to.
+    struct Waiting {
+        enum class Step { Reserve, Place, Claim };
+        PeerId peer = 0;
+        Step step = Step::Reserve;
+        MessageType asked = MessageType::JoinRandom;
+        std::string room;                  // Claim: the room the place is in
+        uint8_t maxPlayers = 0;            // Place: the room to create
+        bool open = true, visible = true;
+        bool joinFirst = false;            // a create that joins a room that fits if one is found
+    };
+
+    void OnConnected(PeerId id);
+    // Drops the connections whose greeting is overdue: idle ones would hold every place.
+    void DropUngreeted();
+    void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
+    void Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes);
+    void HandleHello(Peer& peer, const NetMessage& m);
+    void HandleJoinRandom(Peer& peer);
+    void HandleCreate(Peer& peer, const NetMessage& m);
+    void HandleJoinNamed(Peer& peer, const NetMessage& m);
+    // Whether a join should ask the directory now rather than match here.
+    bool AskDirectory() const;
+    void Wait(Peer& peer, uint64_t question, Waiting waiting);
+    void TakeAnswers();
+    void Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer);
+    void JoinRandomHere(Peer& peer);
+    void CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible);
+    // A create that joins a room that fits here first, if there is one.
+    void JoinOrCreateHere(Peer& peer, const Waiting& create);
+    // The room a join random takes here, or null.
+    ServerRoom* RandomRoomHere(const Peer& peer);
+    void HandleRename(Peer& peer, const NetMessage& m);
+    // Holds a place in the room for the peer until the directory has claimed its ticket.
+    // A join-first create that loses the place makes its room instead.
+    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create = nullptr);
+    void JoinFailed(Peer& peer, std::string_view why);
+    void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
+    ServerRoom* FindRoom(std::string_view name);
+    void Changed(const ServerRoom& room);
+    void ServiceDirectory();
+    // Lists the rooms that changed since last time (and takes gone ones off the list).
+    void PublishChanged();
+    // Whether the directory answered the last call; reports a change in the log.
+    bool DirectoryUp(bool up);
+    void JoinRoom(Peer& peer, ServerRoom& room);
+    // Takes the peer out of its room: the others hear it left (and of a new master), its
+    // creations leave the cache, and an empty room goes.
+    void LeaveRoom(Peer& peer);
+    void Drop(Peer& peer, DropReason reason, std::string_view detail);
+    void Forget(PeerId id);
+
+    void Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes);
+    void Send(PeerId to, const NetMessage& m);
+    // Anything sent to a room goes after the state updates relayed to it before.
+    void SendToRoom(ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
+    // State updates wait for the end of the tick, so each member is sent all of a tick's in one
+    // message (and one datagram) rather than one each.
+    void QueueState(ServerRoom& room, PeerId from, std::span<const uint8_t> bytes);
+    void SendStates(ServerRoom& room);
+    // The room's pending updates but those of `except` (0: none, as no peer is numbered 0), to each of `to`.
+    void SendStatesTo(const ServerRoom& room, std::span<const PeerId> to, PeerId except);
+    void Write(LogLevel level, std::string_view text);
+
+    ServerTransport& _transport;
+    Log& _log;
+    Settings _settings;
+    double _now = 0;
+    uint64_t _nextRoomNumber = 1;
+    std::unordered_map<PeerId, Peer> _peers;
+    std::deque<Arrival> _arrivals;
+    std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
+    RoomDirectory* _directory = nullptr;
+    bool _directoryUp = true;
+    double _nextHeartbeat = 0;
+    uint64_t _heartbeat = 0;  // the heartbeat in flight
+    int _reportedLoad = -1;   // the peers the directory last heard of; -1 when it must hear again
+    std::unordered_map<uint64_t, Waiting> _waiting;  // by question
+    std::vector<RoomDirectory::Answer> _answers;
+    std::vector<std::string> _changed;  // rooms to list again (or take off the list) in the directory
+    std::vector<TransportEvent> _events;
+    std::vector<PeerId> _scratch;
+    std::vector<uint8_t> _encoded;
+    std::vector<uint8_t> _states;     // a States message being built
+    std::vector<PeerId> _receivers;  // the members it goes to
+    Stats _stats;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/net/transport/TransportEvent.h"
+
+// A room as the server keeps it: its people in joining order (the first is the master client),
+// its flags, the current level and the creations made since that level was loaded, which a
+// newcomer is sent after it has joined.
+struct ServerRoom {
+    struct Creation {
+        int32_t viewId = 0;
+        std::vector<uint8_t> bytes;  // the Instantiate message as relayed
+    };
+
+    std::string name;
+    std::string gameVersion;
+    int maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    std::vector<PeerId> members;  // joining order
+    int32_t masterActor = 0;
+    int32_t nextActor = 1;
+    std::string level;
+    std::vector<Creation> creations;
+    int arriving = 0;  // places promised to clients whose claim the directory has not answered yet
+
+    // The state updates relayed this tick, to go out together at its end (or before anything
+    // else the room is sent): who sent each and where its bytes are in stateBytes.
+    struct PendingState {
+        PeerId from = 0;
+        uint32_t offset = 0, size = 0;
+    };
+    std::vector<PendingState> pendingStates;
+    std::vector<uint8_t> stateBytes;
+
+    bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
+    // Full counting the people on their way in.
+    bool FullWithArriving() const { return static_cast<int>(members.size()) + arriving >= maxPlayers; }
+    bool HasView(int32_t viewId) const {
+        for (const Creation& c : creations)
+            if (c.viewId == viewId) return true;
+        return false;
+    }
+};

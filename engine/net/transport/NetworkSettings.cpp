@@ -1,0 +1,71 @@
+#include "engine/net/transport/NetworkSettings.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::json;
+
+Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::string_view fileName) {
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded()) return Error{fmt::format("{}: not valid JSON", fileName)};
+    if (!root.is_object()) return Error{fmt::format("{}: the file must be an object", fileName)};
+    NetworkSettings s;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        auto integer = [&](int low, int high) -> Result<int> {
+            if (!v.is_number_integer() || v.get<int64_t>() < low || v.get<int64_t>() > high)
+                return Error{fmt::format("{}: \"{}\" must be a whole number from {} to {}", fileName, key, low, high)};
+            return static_cast<int>(v.get<int64_t>());
+        };
+        if (key == "serverAddress") {
+            if (!v.is_string() || v.get<std::string>().empty())
+                return Error{fmt::format("{}: \"serverAddress\" must be a host name or address", fileName)};
+            s.serverAddress = v.get<std::string>();
+        } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs") {
+            auto n = key == "port" ? integer(1, 65535) : key == "sendRate" ? integer(1, 60) : integer(100, 120000);
+            if (!n) return Error{n.ErrorMessage()};
+            if (key == "port") s.port = static_cast<uint16_t>(*n);
+            else if (key == "sendRate") s.sendRate = *n;
+            else if (key == "connectTimeoutMs") s.connectTimeoutMs = *n;
+            else s.timeoutMs = *n;
+        } else {
+            return Error{fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, sendRate, "
+                                     "connectTimeoutMs, timeoutMs)",
+                                     fileName, key)};
+        }
+    }
+    return s;
+}
+
+Result<NetworkSettings> NetworkSettings::Load(const std::vector<std::filesystem::path>& contentRoots) {
+    for (auto root = contentRoots.rbegin(); root != contentRoots.rend(); ++root) {
+        std::filesystem::path file = *root / "network.json";
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return Error{fmt::format("{}: cannot open the network settings", file.generic_string())};
+        std::ostringstream text;
+        text << in.rdbuf();
+        return Parse(text.str(), file.generic_string());
+    }
+    return NetworkSettings{};
+}
+
+Result<void> NetworkSettings::SetServer(std::string_view hostAndPort) {
+    size_t colon = hostAndPort.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == hostAndPort.size())
+        return Error{fmt::format("--server \"{}\": expected HOST:PORT, e.g. 127.0.0.1:5055", hostAndPort)};
+    std::string_view portText = hostAndPort.substr(colon + 1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (ec != std::errc() || end != portText.data() + portText.size() || value < 1 || value > 65535)
+        return Error{fmt::format("--server \"{}\": the port must be a number from 1 to 65535", hostAndPort)};
+    serverAddress = std::string(hostAndPort.substr(0, colon));
+    port = static_cast<uint16_t>(value);
+    return {};
+}

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/Vec3.h"
+#include "engine/ui/Canvas.h"
