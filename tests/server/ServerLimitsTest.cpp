@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "engine/net/EnetClientTransport.h"
-#include "engine/net/NetLimits.h"
-#include "engine/net/NetMessage.h"
+#include "engine/net/transport/EnetClientTransport.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/protocol/NetMessage.h"
 
 namespace {
 
