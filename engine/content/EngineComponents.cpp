@@ -30,6 +30,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextPop.h"
 
 void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<Rigidbody>("Rigidbody");
@@ -41,6 +42,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<RectTransform>("RectTransform");
     types.Register<Canvas>("Canvas");
     types.Register<Text>("Text");
+    types.Register<TextPop>("TextPop");
     types.Register<Image>("Image");
     types.Register<RawImage>("RawImage");
     types.Register<Button>("Button");

@@ -21,4 +21,8 @@ struct InputFrame {
     std::optional<Vec2> joystick;
     // Buttons clicked since the last sample, by scene path ("Canvas/PlayButton").
     std::vector<std::string> clicks;
+
+    // The stick the held movement keys point it at (WASD or the arrows, diagonals of length 1),
+    // as a thumb would hold it; none when no movement key is held.
+    std::optional<Vec2> KeysStick() const;
 };

@@ -55,7 +55,8 @@ void ScriptedInputSource::Sample(InputFrame& frame) {
     frame.axes = _axes;
     frame.pointerPosition = _pointerPosition;
     frame.pointerDelta = _pointerDelta;
-    frame.joystick = _joystick;
+    // Movement keys steer the stick as they do in a window, unless the stick is held outright.
+    frame.joystick = _joystick ? _joystick : frame.KeysStick();
     frame.clicks = std::move(_clicks);
     _clicks.clear();
     _pointerDelta = Vec2::Zero();

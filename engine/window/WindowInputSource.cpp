@@ -124,11 +124,5 @@ void WindowInputSource::Sample(InputFrame& frame) {
     _releaseAfterSample.reset();
 
     // The keys steer the on-screen stick, as a thumb would, unless the mouse is dragging it.
-    auto held = [&](KeyCode a, KeyCode b) { return frame.keys.test(Index(a)) || frame.keys.test(Index(b)); };
-    Vec2 stick{(held(KeyCode::D, KeyCode::RightArrow) ? 1.0f : 0.0f) - (held(KeyCode::A, KeyCode::LeftArrow) ? 1.0f : 0.0f),
-               (held(KeyCode::W, KeyCode::UpArrow) ? 1.0f : 0.0f) - (held(KeyCode::S, KeyCode::DownArrow) ? 1.0f : 0.0f)};
-    if ((stick.x != 0 || stick.y != 0) && !_pointer.draggingJoystick()) {
-        const float length = std::sqrt(stick.x * stick.x + stick.y * stick.y);
-        frame.joystick = stick / length;
-    }
+    if (auto stick = frame.KeysStick(); stick && !_pointer.draggingJoystick()) frame.joystick = stick;
 }

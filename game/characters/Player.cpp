@@ -58,6 +58,10 @@ void Player::Start() {
     if (!playerJoystick) Debug::LogWarning(fmt::format("{}: playerJoystick is not set", gameObject().name));
 
     startingPlayerRotation = transform().eulerAngles();
+    // The first view looks down the course from behind, not back at the character's face; the
+    // tutorial's pause (no time passing) shows this view until it ends.
+    interpolatedRotationvalue = startingPlayerRotation.y;
+    interpolatedYvalue = kCountdownCameraHeight;
     controls = "Joystick";
     if (PlayerUi) PlayerUi->SetTarget(this);
     else Debug::LogWarning("<color=red>The player template's PlayerUi (name label) reference is missing</color>");

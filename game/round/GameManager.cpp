@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "engine/net/client/NetworkClient.h"
+#include "engine/ui/TextPop.h"
 #include "game/analytics/AnalyticsEventsManager.h"
 #include "game/camera/CameraController.h"
 #include "game/characters/BotMovement.h"
@@ -106,8 +107,18 @@ void GameManager::SpawnBots(int playerCount) {
         GameObject* made = offline ? Instantiate(botTemplate, at, kFacingDownTheCourse)
                                    : sync->SpawnAPUNObject(at, botTemplate.name, true);
         if (!made) return;
+        SetPace(*made);
         TakeFreeSpawnPoint(index);
     }
+}
+
+void GameManager::SetPace(GameObject& bot) const {
+    auto* movement = bot.GetComponent<BotMovement>();
+    if (!movement || botPace == 1) return;
+    movement->SpeedOnGround *= botPace;
+    movement->SpeedWhileJump *= botPace;
+    movement->SpeedWhileGliderIsActive *= botPace;
+    movement->BoostSpeed *= botPace;
 }
 
 void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
@@ -266,14 +277,20 @@ void GameManager::StartTheGame() {
 
 Routine GameManager::Countdown() {
     co_await Wait(kCountdownStep);
+    TextPop* pop = countdownText ? countdownText->GetComponent<TextPop>() : nullptr;
     // The first second shows the text as the scene wrote it.
     if (countdownText) countdownText->gameObject().SetActive(true);
+    if (pop) pop->Pop(countdownText->text);
     for (const char* step : {"2", "1", "Go!"}) {
         co_await Wait(kCountdownStep);
-        if (countdownText) countdownText->text = step;
+        if (pop) pop->Pop(step);
+        else if (countdownText) countdownText->text = step;
     }
     if (gameState == GameCountdown) gameState = GameInProgress;
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelStartEvent();
+    // "Go!" leaves a second after the start (a popping text fades itself out).
+    co_await Wait(kGoSeconds);
+    if (countdownText && !pop && countdownText->text == "Go!") countdownText->gameObject().SetActive(false);
 }
 
 void GameManager::Update() {
@@ -354,11 +371,24 @@ void GameManager::CheckQualifiers() {
 }
 
 Routine GameManager::Celebrate(Ref<CameraController> camera) {
+    const int place = GameValuesManager::Instance ? GameValuesManager::Instance->place : 0;
+    if (Text* title = QualifiedCelebration ? QualifiedCelebration->GetComponentInChildren<Text>(true) : nullptr)
+        title->text = place > 0 ? fmt::format("Qualified \u2014 {}!", Ordinal(place)) : "Qualified!";
     Show(QualifiedCelebration, true);
     co_await Wait(kCelebrationSeconds);
     if (camera) camera->StartSpectating();
     else Debug::LogWarning("GameManager: the qualified player had no camera to spectate with");
     Show(QualifiedCelebration, false);
+}
+
+std::string GameManager::Ordinal(int place) {
+    const int tens = place % 100;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                         : place % 10 == 1          ? "st"
+                         : place % 10 == 2          ? "nd"
+                         : place % 10 == 3          ? "rd"
+                                                    : "th";
+    return fmt::format("{}{}", place, suffix);
 }
 
 Routine GameManager::HideBotLater(Ref<BotMovement> bot) {

@@ -33,6 +33,7 @@ class GameManager : public Component {
 public:
     // --- set in the course scene, then the round's own state
     bool allowBots = false;                           // offline only: whether bots race
+    float botPace = 1;                                // the bots' running speeds are scaled by this
     float elapsedTime = 0;                            // seconds of race on this client
     int qualified = 0;                                // characters counted as qualified this round
     // By round index 0 to 3; the last row is the final round.
@@ -63,6 +64,7 @@ public:
     // --- fixed in code
     static constexpr float kRaceTimeLimit = 600;      // seconds of racing before the round ends anyway
     static constexpr float kCountdownStep = 1;        // seconds between the countdown texts
+    static constexpr float kGoSeconds = 1;            // "Go!" stays this long after the start
     static constexpr float kCelebrationSeconds = 4;   // the local player's celebration before spectating
     static constexpr float kBotHideDelay = 2;         // a counted bot stays visible this long
     static constexpr float kWayOnDelay = 3.5f;        // from the round end to the next scene
@@ -113,9 +115,12 @@ public:
     void CountRespawn(bool byLocalPlayer);
     // "mm:ss.ff", as the race timer shows a time.
     static std::string FormatRaceTime(std::chrono::milliseconds time);
+    // "1st", "2nd", "3rd", "11th" …
+    static std::string Ordinal(int place);
 
     static void Fields(FieldSet<GameManager>& f) {
         f.Field("allowBots", &GameManager::allowBots);
+        f.Field("botPace", &GameManager::botPace, {0.25f, 2});
         f.Field("spawnPoints", &GameManager::spawnPoints);
         f.Field("countdownText", &GameManager::countdownText);
         f.Field("qualifiedText", &GameManager::qualifiedText);
@@ -147,6 +152,7 @@ private:
     int SpawnPointNumber(int freeIndex) const;
     // Online: reserves the free point for the room; offline: takes it out at once.
     void TakeFreeSpawnPoint(int freeIndex);
+    void SetPace(GameObject& bot) const;
     // The characters of people in the room, or 1 offline.
     int PeopleInRound() const;
     void CheckQualifiers();

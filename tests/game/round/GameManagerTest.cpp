@@ -125,7 +125,7 @@ TEST_F(GameManagerTest, CountdownShowsItsTextsOneSecondApartThenTheRaceStarts) {
     const Sample samples[] = {
         {0.5f, false, "3", "GameCountdown"}, {1.5f, true, "3", "GameCountdown"},
         {2.5f, true, "2", "GameCountdown"},  {3.5f, true, "1", "GameCountdown"},
-        {4.5f, true, "Go!", "GameInProgress"},
+        {4.5f, true, "Go!", "GameInProgress"},   {5.1f, false, "Go!", "GameInProgress"},
     };
     float now = 0;
     for (const Sample& s : samples) {

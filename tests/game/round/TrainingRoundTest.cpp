@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "engine/input/KeyCode.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/game/round/RoundFixture.h"
@@ -9,7 +12,72 @@ namespace {
 using UI::Popups::TutorialRewardPopup;
 
 // The first run through the game's own scenes: boot, the training course, its reward.
-class TrainingRound : public FlowFixture {};
+class TrainingRound : public FlowFixture {
+protected:
+    // A first start on an empty data folder.
+    void FreshStart(uint64_t seed) {
+        scope.reset();
+        host.reset();
+        std::filesystem::remove_all(_folder);
+        Start(seed);
+    }
+    static bool RewardShown() {
+        return TutorialRewardPopup::Instance && TutorialRewardPopup::Instance->gameObject().activeSelf();
+    }
+    // The training's pause, reached as a first-time player reaches it.
+    TutorialManager* Paused() {
+        if (!RunUntilScene("Level_training")) return nullptr;
+        host->Frames(2);
+        auto* tutorial = Component::FindObjectOfType<TutorialManager>();
+        return tutorial && tutorial->IsShowing() ? tutorial : nullptr;
+    }
+};
+
+TEST_F(TrainingRound, WhateverAPersonTriesFirstEndsTheTutorialPause) {
+    for (KeyCode key : {KeyCode::W, KeyCode::UpArrow, KeyCode::Space, KeyCode::Escape, KeyCode::Return, KeyCode::Mouse0}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        FreshStart(3);
+        TutorialManager* tutorial = Paused();
+        ASSERT_TRUE(tutorial);
+        // Frozen until then: no time passes however long the person looks.
+        const float before = Time::time();
+        host->Run(5);
+        EXPECT_EQ(Time::time(), before);
+        EXPECT_EQ(Time::timeScale(), 0);
+        input->Tap(key);
+        host->Frames(2);
+        EXPECT_FALSE(tutorial->IsShowing());
+        EXPECT_EQ(Time::timeScale(), 1);
+        EXPECT_FALSE(GameObject::Find("TutorialOverlay")) << "the overlay is hidden";
+    }
+}
+
+// Only keys, as a person presses them: one to pass the pause, forward held, a jump now and then.
+TEST_F(TrainingRound, HoldingForwardAndJumpingNowAndThenQualifiesOnEverySeed) {
+    std::string places;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        FreshStart(seed);
+        ASSERT_TRUE(Paused());
+        input->Press(KeyCode::W);
+        for (int frame = 0; frame < 60 * 40 && !RewardShown() && Active() == "Level_training"; ++frame) {
+            if (frame % 100 == 50) input->Tap(KeyCode::Space);
+            host->Frame(1.0f / 60);
+        }
+        input->Release(KeyCode::W);
+        ASSERT_TRUE(RewardShown()) << "the training ended without its reward, in " << Active();
+        const int place = GameValuesManager::Instance->place;
+        EXPECT_GE(place, 1);
+        EXPECT_LE(place, 15);
+        places += " " + std::to_string(place);
+
+        input->Click("PopupsManager/TutorialRewardPopup/ClaimButton");
+        ASSERT_TRUE(RunUntilScene("Lobby"));
+        host->Frames(2);
+        EXPECT_EQ(CurrencyBank::Instance->coins, 300);
+    }
+    std::cout << "places by seed:" << places << "\n";
+}
 
 TEST_F(TrainingRound, QualifyingInTrainingGivesTheRewardPopupAndNoNextCourse) {
     ASSERT_TRUE(RunUntilScene("Level_training"));
