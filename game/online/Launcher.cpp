@@ -180,7 +180,10 @@ void Launcher::AddABot() {
     if (!room || !client.SetRoomMaxPlayers(room->maxPlayers - 1)) return;
     botCount += 1;
     RefreshPlayersText();
-    if (RoomIsFull() && client.IsMasterClient()) LoadArena();
+    if (RoomIsFull() && client.IsMasterClient()) {
+        SendBotCount();  // the last count, before the room leaves the lobby
+        LoadArena();
+    }
 }
 
 void Launcher::LoadArena() {
@@ -192,6 +195,7 @@ void Launcher::LoadArena() {
     // A run in progress has its course already.
     if (GameValuesManager::Instance && GameValuesManager::Instance->round != 0) return;
     Debug::Log(fmt::format("Launcher: loading the arena for {} people", client.CurrentRoom()->PlayerCount()));
+    _arenaLoaded = true;
     client.LoadLevel(FirstOnlineCourse);
 }
 
@@ -216,7 +220,8 @@ void Launcher::RefreshPlayersText() {
 void Launcher::SendBotCount() {
     // Others take the count only from the master client, so only its count is sent.
     NetworkClient& client = NetworkClient::Current();
-    if (_view && client.IsMasterClient()) _view->RPC(updateBotCountRPC, RpcTarget::Others, botCount);
+    // Once the course is loading for the room, the others' lobbies (and this view) are gone.
+    if (_view && client.IsMasterClient() && !_arenaLoaded) _view->RPC(updateBotCountRPC, RpcTarget::Others, botCount);
 }
 
 void Launcher::ShowSearching(bool searching) {

@@ -83,6 +83,7 @@ private:
     void ShowSearching(bool searching);
 
     Ref<NetworkView> _view;
+    bool _arenaLoaded = false;  // the first course is loading for the room
     uint64_t _trainingListener = 0;  // the boot's request for the training course
 };
 

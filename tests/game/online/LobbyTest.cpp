@@ -118,6 +118,8 @@ TEST_F(Lobby, ThreeWhoPressPlayAtOnceMeetInOneRoomUnderTheirNames) {
         for (auto* ui : H(i).FindObjectsOfType<Com::Kelvaroth7::Wobbleon::PlayerUI>())
             if (ui->playerNameText) drawn.insert(ui->playerNameText->text);
         EXPECT_EQ(drawn, (std::set<std::string>{"Ann", "Robert", "Cy"}));
+        // The lobby's last bot count went out before the room left the lobby, not after.
+        EXPECT_EQ(H(i).log().Count("there is no view"), 0) << "host " << i;
     }
 }
 
