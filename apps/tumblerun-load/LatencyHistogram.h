@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Delivery times in 10 µs buckets up to 2 s (the last bucket holds everything slower).

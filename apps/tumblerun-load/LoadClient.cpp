@@ -21,11 +21,12 @@ void LoadClient::Stop() {
 
 void LoadClient::Open(const std::string& server, double now) {
     NetworkSettings settings;
-    settings.SetServer(server);
+    // An address that does not parse (a bad redirect) fails like a server that does not answer.
+    const bool parsed = settings.SetServer(server).Ok();
     settings.sendRate = _options.sendRate;
     _server = server;
-    _transport = _host.Dial(settings);
-    if (!_transport->Connect()) {
+    if (parsed) _transport = _host.Dial(settings);
+    if (!parsed || !_transport->Connect()) {
         _transport.reset();
         _phase = Phase::Idle;
         _startAt = now + 1;

@@ -4,6 +4,7 @@
 
 #include "LoadOptions.h"
 #include "LoadRun.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 namespace {
 // Only this machine is ever loaded: a load generator aimed elsewhere is an attack.
@@ -17,7 +18,12 @@ int main(int argc, char** argv) {
     CLI::App cli{"tumblerun-load: simulated players against room servers on this machine."};
     LoadOptions o;
     cli.add_option("--server", o.servers, "HOST:PORT of a room server on loopback; repeat to spread clients over several")
-        ->check([](const std::string& s) { return Loopback(s) ? std::string() : "only servers on loopback (127.x, localhost)"; })
+        ->check([](const std::string& s) {
+            if (!Loopback(s)) return std::string("only servers on loopback (127.x, localhost)");
+            NetworkSettings parsed;
+            const Result<void> set = parsed.SetServer(s);
+            return set ? std::string() : set.ErrorMessage();
+        })
         ->capture_default_str();
     cli.add_option("--clients", o.clients, "Simulated players")->check(CLI::Range(1, 8000))->capture_default_str();
     cli.add_option("--room-size", o.roomSize, "Players a room holds")->check(CLI::Range(1, 64))->capture_default_str();

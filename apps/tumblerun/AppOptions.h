@@ -38,5 +38,5 @@ struct AppOptions {
     // Reads and checks every flag. Returns the exit code when the app is to end at once: 0 after
     // --help or --version, 2 for a bad flag (its plain message on standard error). The scene of
     // --until-scene and the product of --buy-pack are checked against the content once it is loaded.
-    static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
+    [[nodiscard]] static std::optional<int> Parse(int argc, const char* const* argv, AppOptions& options);
 };

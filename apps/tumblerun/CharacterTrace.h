@@ -19,7 +19,7 @@ public:
     CharacterTrace& operator=(const CharacterTrace&) = delete;
 
     // False with the reason in error when the file cannot be written.
-    bool Open(const std::string& path, std::string& error);
+    [[nodiscard]] bool Open(const std::string& path, std::string& error);
     // Writes every character given; nothing when the file is not open.
     void Sample(double gameSeconds, const std::string& course, const std::vector<CharacterMovement*>& characters);
     // Closes the file; false when what was written may not all be there.

@@ -22,7 +22,7 @@ public:
     RunReport& operator=(const RunReport&) = delete;
 
     // False with the reason in error when the file cannot be written.
-    bool Open(const std::string& path, std::string& error);
+    [[nodiscard]] bool Open(const std::string& path, std::string& error);
     // A failed write is kept in Error(); the lines after it are not written.
     void Write(double gameSeconds, std::string_view event, const Fields& fields);
     // Closes the file; false when what was written may not all be there.

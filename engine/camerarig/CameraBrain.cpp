@@ -6,6 +6,8 @@
 #include "engine/camerarig/RigCamera.h"
 #include "engine/core/Host.h"
 
+RigCamera* CameraBrain::liveCamera() const { return _live.Get(); }
+
 RigCamera* CameraBrain::PickLive() const {
     RigCamera* best = nullptr;
     for (const Ref<RigCamera>& ref : _cameras) {

@@ -19,7 +19,7 @@ public:
     float blendSeconds = 0.5f;
 
     const CameraState& state() const { return _state; }
-    RigCamera* liveCamera() const { return _live.Get(); }
+    RigCamera* liveCamera() const;
     bool IsBlending() const { return _blendLeft > 0; }
 
     uint64_t NextActivationOrder() { return ++_activations; }

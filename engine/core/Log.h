@@ -27,7 +27,7 @@ public:
 
     void SetCapture(bool capture) { _capture = capture; }
     void SetEchoToStderr(bool echo) { _echo = echo; }
-    bool OpenFile(const std::string& path);
+    [[nodiscard]] bool OpenFile(const std::string& path);
     // Why writing the file failed (a full disk), or empty; the first failure is kept.
     const std::string& FileError() const { return _fileError; }
     void AddListener(std::function<void(const LogLine&)> listener) { _listeners.push_back(std::move(listener)); }

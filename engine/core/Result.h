@@ -13,7 +13,7 @@ struct Error {
 };
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : _value(std::move(value)) {}
     Result(Error error) : _value(std::move(error)) {}
@@ -35,7 +35,7 @@ private:
 
 // A result with no value.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : _error(std::move(error)) {}

@@ -34,7 +34,7 @@ public:
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
-        bool Commit();
+        [[nodiscard]] bool Commit();
 
     private:
         std::unique_ptr<StoreTransaction> _transaction;

@@ -15,7 +15,7 @@ public:
     StoreTransaction& operator=(const StoreTransaction&) = delete;
 
     // False, with the reason in the store's LastError(), when nothing was saved.
-    bool Commit();
+    [[nodiscard]] bool Commit();
 
 private:
     void RollBack();

@@ -4,6 +4,14 @@
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 
+void CameraController::Fields(FieldSet<CameraController>& f) {
+    f.Field("parentPlayer", &CameraController::parentPlayer);
+    f.Field("spectateUI", &CameraController::spectateUI);
+    f.Method("StartSpectating", &CameraController::StartSpectating);
+    f.Method("SpectateNext", &CameraController::SpectateNext);
+    f.Method("SpectatePrevious", &CameraController::SpectatePrevious);
+}
+
 void CameraController::Start() {
     isSpectating = false;
     if (spectateUI) spectateUI->SetActive(false);

@@ -24,13 +24,8 @@ public:
     void SpectateNext();
     void SpectatePrevious();
 
-    static void Fields(FieldSet<CameraController>& f) {
-        f.Field("parentPlayer", &CameraController::parentPlayer);
-        f.Field("spectateUI", &CameraController::spectateUI);
-        f.Method("StartSpectating", &CameraController::StartSpectating);
-        f.Method("SpectateNext", &CameraController::SpectateNext);
-        f.Method("SpectatePrevious", &CameraController::SpectatePrevious);
-    }
+    // Defined with the class's code: the fields' types are complete there.
+    static void Fields(FieldSet<CameraController>& f);
 
     void Start() override;
     void Update() override;

@@ -6,6 +6,13 @@
 #include "game/camera/CamerasManager.h"
 #include "game/characters/Player.h"
 
+void CameraSwitchTrigger::Fields(FieldSet<CameraSwitchTrigger>& f) {
+    f.Field("cameraToSwitchTo", &CameraSwitchTrigger::cameraToSwitchTo);
+    f.Field("switchToPlayerCamera", &CameraSwitchTrigger::switchToPlayerCamera);
+    f.Field("followPlayer", &CameraSwitchTrigger::followPlayer);
+    f.Field("lookAtPlayer", &CameraSwitchTrigger::lookAtPlayer);
+}
+
 void CameraSwitchTrigger::Start() {
     camerasManager = FindObjectOfType<CamerasManager>();
     BindPlayer();

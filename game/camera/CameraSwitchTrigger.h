@@ -18,12 +18,8 @@ public:
     bool followPlayer = false;
     bool lookAtPlayer = false;
 
-    static void Fields(FieldSet<CameraSwitchTrigger>& f) {
-        f.Field("cameraToSwitchTo", &CameraSwitchTrigger::cameraToSwitchTo);
-        f.Field("switchToPlayerCamera", &CameraSwitchTrigger::switchToPlayerCamera);
-        f.Field("followPlayer", &CameraSwitchTrigger::followPlayer);
-        f.Field("lookAtPlayer", &CameraSwitchTrigger::lookAtPlayer);
-    }
+    // Defined with the class's code: the fields' types are complete there.
+    static void Fields(FieldSet<CameraSwitchTrigger>& f);
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;

@@ -5,6 +5,13 @@
 #include "engine/physics/Collision.h"
 #include "game/level/Touching.h"
 
+void HexCookie::Fields(FieldSet<HexCookie>& f) {
+    f.Field("leftPart", &HexCookie::leftPart);
+    f.Field("rightPart", &HexCookie::rightPart);
+    f.Method("DisableColider", &HexCookie::DisableColider);
+    f.Method("Destroy", &HexCookie::Destroy);
+}
+
 void HexCookie::OnCollisionEnter(const Collision& collision) {
     if (collision.gameObject) Touched(*collision.gameObject);
 }

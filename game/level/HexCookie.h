@@ -15,12 +15,8 @@ public:
     Ref<Animator> leftPart;
     Ref<Animator> rightPart;
 
-    static void Fields(FieldSet<HexCookie>& f) {
-        f.Field("leftPart", &HexCookie::leftPart);
-        f.Field("rightPart", &HexCookie::rightPart);
-        f.Method("DisableColider", &HexCookie::DisableColider);
-        f.Method("Destroy", &HexCookie::Destroy);
-    }
+    // Defined with the class's code: the fields' types are complete there.
+    static void Fields(FieldSet<HexCookie>& f);
 
     void DisableColider();
     void Destroy();

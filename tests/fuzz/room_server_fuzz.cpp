@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (int i = 0; i < 3; ++i) {
         peers[i].transport = network.Dial("s");
-        peers[i].transport->Connect();
+        if (!peers[i].transport->Connect()) std::abort();  // a memory dial to a listening name connects
         for (int k = 0; k < 3; ++k) step();
         NetMessage hello;
         hello.type = MessageType::Hello;

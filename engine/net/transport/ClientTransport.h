@@ -11,7 +11,7 @@ class ClientTransport {
 public:
     virtual ~ClientTransport() = default;
     // Starts connecting; a Connected or a Disconnected (ConnectFailed) event follows.
-    virtual bool Connect() = 0;
+    [[nodiscard]] virtual bool Connect() = 0;
     virtual void Poll(std::vector<TransportEvent>& events) = 0;
     virtual void Send(uint8_t channel, std::span<const uint8_t> bytes) = 0;
     // Ends the connection after what was queued, telling the server the reason. No event follows.

@@ -223,7 +223,7 @@ TEST(RoomValidationLimits, ANickNameOf32CharactersIsAccepted) {
     auto transport = network.Listen("s");
     RoomServer server(*transport, log);
     RawPeer raw{network.Dial("s")};
-    raw.transport->Connect();
+    ASSERT_TRUE(raw.transport->Connect());
     NetMessage hello = Make(MessageType::Hello, 0, 0, {});
     for (int i = 0; i < 32; ++i) hello.text += "\xC3\xA9";
     hello.protocol = NetLimits::kProtocolVersion;
