@@ -26,17 +26,18 @@ void Launcher::Awake() {
         self->PlayTrainingLevel();
         request.started = true;
     });
+    // Back in the lobby from a room's course (the placement screen, the leave button): the room
+    // is behind us. Decided here, before a Play pressed in the lobby's first frame joins a new one.
+    if (NetworkClient::Current().InRoom()) NetworkClient::Current().LeaveRoom();
     ConnectToServer();
 }
 
 void Launcher::OnDestroy() { GameEvents::Current().trainingRequested.Remove(_trainingListener); }
 
 void Launcher::Start() {
-    if (progressLabel) progressLabel->SetActive(false);
-    if (controlPanel) controlPanel->SetActive(true);
-    // Back in the lobby from a room's course (the placement screen, the leave button): the room
-    // is behind us.
-    if (NetworkClient::Current().InRoom()) NetworkClient::Current().LeaveRoom();
+    // A Play pressed in the lobby's first frame is already searching.
+    const NetworkClient::State state = NetworkClient::Current().state();
+    ShowSearching(state == NetworkClient::State::Joining || state == NetworkClient::State::InRoom);
 }
 
 void Launcher::ConnectToServer() {
@@ -153,6 +154,15 @@ void Launcher::OnPlayerLeftRoom(const NetPerson& person) {
         Debug::Log("Launcher: this client is the master client; adding bots again");
         StartRoutine(AddBotsRoutine());
     }
+}
+
+void Launcher::OnMasterClientSwitched(const NetPerson&) {
+    // The room hears that the master left before it hears who follows: the one who follows fills
+    // the room from here, or nobody would.
+    if (!NetworkClient::Current().IsMasterClient() || _arenaLoaded) return;
+    SendBotCount();
+    if (RoomIsFull()) LoadArena();
+    else StartRoutine(AddBotsRoutine());
 }
 
 void Launcher::UpdateBotCount(int botCountReceived) {

@@ -69,6 +69,7 @@ public:
     void OnJoinedRoom() override;
     void OnPlayerEnteredRoom(const NetPerson& person) override;
     void OnPlayerLeftRoom(const NetPerson& person) override;
+    void OnMasterClientSwitched(const NetPerson& newMaster) override;
 
 private:
     void SelectMode(const char* mode);

@@ -123,5 +123,40 @@ TEST_F(Lobby, ThreeWhoPressPlayAtOnceMeetInOneRoomUnderTheirNames) {
     }
 }
 
+// Back in the lobby with the connection kept (as after the boot scene), the autopilot or a quick
+// thumb presses Play in the lobby's first frame, and the room's answer comes before the lobby's
+// components have started: the game joins under the saved name, and stays in the room.
+TEST_F(Lobby, APlayPressedInTheLobbysFirstFrameJoinsUnderTheSavedNameAndStays) {
+    AddGame("Ann", 3);
+    ASSERT_TRUE(RunUntil([&] { return Client(0).IsConnectedAndReady(); }, 5));
+    {
+        Host::Scope scope(H(0));
+        Client(0).nickName.clear();  // as before the lobby first set it
+        ASSERT_TRUE(H(0).LoadSceneNow("Lobby").Ok());
+        LauncherOf(0)->PlaySolo();
+    }
+    for (int i = 0; i < 10; ++i) {
+        server->Service(network.now());
+        network.Advance(kFrame);
+    }
+    Step(30);
+    ASSERT_TRUE(Client(0).InRoom()) << "the lobby left the room it had just joined";
+    EXPECT_TRUE(serverLog.Contains("created by peer 1 (Ann)")) << "the room was made under another name";
+}
+
+// The master client leaves while the room is still filling: the one who follows it goes on
+// adding bots until the room is full and loads the course.
+TEST_F(Lobby, WhenTheMasterLeavesTheLobbyTheNextMasterFillsTheRoom) {
+    AddGame("Ann", 5);
+    PlayOnline(0);
+    AddGame("Bob", 6);
+    PlayOnline(1);
+    Step(5);
+    games[0]->running = false;
+    Client(0).Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return Client(1).IsMasterClient(); }, 5));
+    EXPECT_TRUE(RunUntil([&] { return Scene(1) == kCourse; }, 30)) << LauncherOf(1)->PlayersText();
+}
+
 }  // namespace
 }  // namespace online_test
