@@ -18,14 +18,15 @@ endif()
 set(ranking
   # engine: objects and time; field registration and what a component includes (Engine.h); the
   # component folders over their libraries;
-  # those that build on one of them; input over the interface; the content over every component
+  # those that build on one of them (sound hears from the camera and keeps its volumes in the
+  # store); input over the interface; the content over every component
   # folder; the window over what it draws.
   "engine/core 0"
   "engine/data 1"
   "engine/Engine.h 2"
   "engine/physics 3" "engine/animation 3" "engine/tween 3" "engine/camerarig 3" "engine/render 3"
-  "engine/storage 3" "engine/services 3" "engine/audio 3" "engine/platform 3"
-  "engine/navigation 4" "engine/ui 4" "engine/net 4"
+  "engine/storage 3" "engine/services 3" "engine/platform 3"
+  "engine/navigation 4" "engine/ui 4" "engine/net 4" "engine/audio 4"
   "engine/input 5"
   "engine/content 6"
   "engine/window 7"

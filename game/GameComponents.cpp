@@ -78,7 +78,7 @@
 #include "engine/camerarig/VirtualCamera.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"

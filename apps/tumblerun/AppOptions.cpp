@@ -93,7 +93,7 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
         return BadFlag("--ad-seconds: " + Shown(texts.adSeconds) + " is not a number of seconds from 0 to 600");
     if (cli.count("--buy-pack") && options.buyPack.empty()) return BadFlag("--buy-pack: the product id is empty");
     if (cli.count("--buy-pack") && !options.autoplay) return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
-    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--trace", "--screenshot"}) {
+    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--trace", "--screenshot", "--audio-out"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
     }
@@ -113,6 +113,9 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     }
     if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+    if (!options.audioOut.empty() && !options.headless)
+        return BadFlag("--audio-out records a headless run (a window plays its sound): add --headless");
+    if (!options.audioOut.empty() && options.mute) return BadFlag("--audio-out and --mute: a muted run has nothing to record");
     if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
         return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
                                    std::numeric_limits<int>::max()));
@@ -189,6 +192,11 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("WxH")
         ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_option("--audio-out", options.audioOut,
+                   "Headless: write the sound mix to this WAV file (16-bit stereo, 48 kHz) in game time; the same "
+                   "seed gives the same file")
+        ->type_name("FILE.wav");
+    cli.add_flag("--mute", options.mute, "Play no sound");
     cli.add_option("--screenshot", options.screenshotFile, "Write a PNG of the window once, then go on")
         ->type_name("FILE");
     cli.add_option("--screenshot-at", texts.screenshotAt, "When to take the screenshot, in seconds since start")

@@ -32,6 +32,10 @@ struct AppOptions {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    // Sound: a headless run plays nothing unless it records the mix to this WAV file; --mute
+    // plays nothing in a window either.
+    std::string audioOut;
+    bool mute = false;
     std::string screenshotFile;     // a PNG of the window, once the game's real time reaches screenshotAt
     double screenshotAt = 0;
 

@@ -1,5 +1,8 @@
 #include "GameApp.h"
 
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioSystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +194,7 @@ bool GameApp::Prepare(std::string& error) {
                                                     .advertSeconds = _options.adSeconds, .seed = _options.seed}));
 
     content.Value()->InstallInto(*_host);
+    if (!PrepareSound(error)) return false;
     auto network = NetworkSettings::Load(roots);
     if (!network) {
         error = "content error: " + network.ErrorMessage();
@@ -219,6 +223,29 @@ bool GameApp::Prepare(std::string& error) {
     Subscribe();
     if (!_options.server.empty()) SubscribeNetwork();
     if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
+    return true;
+}
+
+// Headless runs stay silent unless they record; a window plays on the machine's device.
+bool GameApp::PrepareSound(std::string& error) {
+    AudioSystem& audio = _host->System<AudioSystem>();
+    AudioSettings::Load(audio);
+    if (!_options.audioOut.empty()) {
+        if (auto opened = audio.OpenRecorder(); !opened) {
+            error = opened.ErrorMessage();
+            return false;
+        }
+        if (auto recording = audio.RecordTo(_options.audioOut); !recording) {
+            error = "--audio-out: " + recording.ErrorMessage();
+            return false;
+        }
+    } else if (!_options.headless && !_options.mute) {
+        audio.OpenOutput();
+    }
+    if (auto loaded = audio.LoadAll(); !loaded) {
+        error = "content error: " + loaded.ErrorMessage();
+        return false;
+    }
     return true;
 }
 
@@ -448,6 +475,10 @@ int GameApp::Run() {
     }
     if (!_trace.Close()) {
         std::fprintf(stderr, "tumblerun: %s\n", _trace.Error().c_str());
+        return Failure;
+    }
+    if (!host.System<AudioSystem>().FinishRecording()) {
+        std::fprintf(stderr, "tumblerun: can't write --audio-out %s\n", _options.audioOut.c_str());
         return Failure;
     }
     return Success;

@@ -35,6 +35,7 @@ public:
 
 private:
     bool Prepare(std::string& error);
+    bool PrepareSound(std::string& error);
     void Subscribe();
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();

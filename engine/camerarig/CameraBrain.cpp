@@ -57,6 +57,17 @@ void CameraBrain::Remove(RigCamera& camera) {
     std::erase_if(_cameras, [&](const Ref<RigCamera>& c) { return c.Get() == &camera || !c; });
 }
 
+Camera* CameraBrain::activeCamera() const {
+    Camera* first = nullptr;
+    for (const Ref<Camera>& ref : _realCameras) {
+        Camera* camera = ref.Get();
+        if (!camera) continue;
+        if (camera->driveByRig) return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
 void CameraBrain::AddCamera(Camera& camera) { _realCameras.emplace_back(&camera); }
 
 void CameraBrain::RemoveCamera(Camera& camera) {

@@ -26,6 +26,8 @@ public:
     void Add(RigCamera& camera);
     void Remove(RigCamera& camera);
     void AddCamera(Camera& camera);
+    // The camera the player sees through: the first enabled one the rig drives, else the first enabled.
+    Camera* activeCamera() const;
     void RemoveCamera(Camera& camera);
     void EndOfFrame() override;
 

@@ -1,5 +1,7 @@
 #include "engine/content/Content.h"
 
+#include "engine/audio/AudioSystem.h"
+
 #include <deque>
 #include <map>
 #include <utility>
@@ -174,8 +176,19 @@ private:
     std::string _error;
 };
 
+std::optional<std::filesystem::path> Content::ResolveSound(const std::string& file) const {
+    if (auto path = _catalogue.Resolve("sounds/" + file)) return path;
+    std::error_code error;
+    for (const std::filesystem::path& folder : ContentCatalogue::RenderedSoundFolders()) {
+        std::filesystem::path path = folder / file;
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return std::nullopt;
+}
+
 void Content::InstallInto(Host& host) const {
     std::shared_ptr<const Content> self = shared_from_this();
+    host.System<AudioSystem>().SetCatalogue(_sounds, [self](const std::string& file) { return self->ResolveSound(file); });
     host.System<ContentAssets>().SetCatalogues(_sprites, _materials);
     auto& controllers = host.System<AnimatorControllers>();
     for (auto& [name, controller] : _controllers) controllers.Add(name, controller);

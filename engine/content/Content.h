@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/SoundCatalogue.h"
 #include "engine/content/ContentCatalogue.h"
 #include "engine/content/ContentObject.h"
 #include "engine/core/Color.h"
@@ -39,6 +40,10 @@ public:
     // Null when the content has no quality.json.
     const QualityLevels::List* qualityLevels() const { return _quality ? &*_quality : nullptr; }
     const ContentCatalogue& catalogue() const { return _catalogue; }
+    // sounds.json (empty when the content has none).
+    const SoundCatalogue& sounds() const { return _sounds; }
+    // Where a sound's file is: sounds/FILE in the content, else among the sounds rendered at build time.
+    std::optional<std::filesystem::path> ResolveSound(const std::string& file) const;
 
     // The file that wins at a path relative to the content folders ("controllers/Runner.json").
     std::optional<std::filesystem::path> ResolveFile(std::string_view relativePath) const {
@@ -53,6 +58,7 @@ public:
 private:
     friend class ContentLoader;
     friend class ContentBuild;
+    friend class SoundReferences;
 
     std::map<std::string, File, std::less<>> _scenes;
     std::map<std::string, File, std::less<>> _templates;
@@ -61,5 +67,6 @@ private:
     std::map<std::string, Material, std::less<>> _materials;
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> _controllers;
     std::optional<QualityLevels::List> _quality;
+    SoundCatalogue _sounds;
     ContentCatalogue _catalogue;
 };

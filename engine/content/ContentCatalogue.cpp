@@ -33,6 +33,10 @@ fs::path ContentCatalogue::BuiltInFolder() {
     return fs::path(TUMBLERUN_SOURCE_DIR) / "content";
 }
 
+std::vector<fs::path> ContentCatalogue::RenderedSoundFolders() {
+    return {BuiltInFolder() / "sounds", fs::path(TUMBLERUN_GENERATED_CONTENT_DIR) / "sounds"};
+}
+
 std::optional<fs::path> ContentCatalogue::Resolve(std::string_view relativePath) const {
     auto it = _files.find(relativePath);
     if (it == _files.end()) return std::nullopt;

@@ -20,6 +20,9 @@ public:
     // The built-in content: share/tumblerun/content beside an installed game's bin/ folder, or,
     // for a game run from its build tree, the source tree's content/ folder.
     static std::filesystem::path BuiltInFolder();
+    // The sounds rendered at build time: the installed content's sounds/ folder, or the build
+    // tree's (they are made from sounds/*.json, never kept in the source tree).
+    static std::vector<std::filesystem::path> RenderedSoundFolders();
 
     const std::vector<std::filesystem::path>& roots() const { return _roots; }
     // Relative path ("controllers/Runner.json") → the file that wins, in path order.

@@ -15,6 +15,7 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLimits.h"
+#include "engine/content/SoundReferences.h"
 #include "engine/content/ContentText.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Utf8.h"
@@ -769,6 +770,7 @@ public:
             else if (relative == "sprites.json") ReadSprites(path);
             else if (relative == "materials.json") ReadMaterials(path);
             else if (relative == "quality.json") ReadQuality(path);
+            else if (relative == "sounds.json") ReadSounds(path);
         }
         // A folder lists templates, so it is read once every template is known.
         for (auto& [folder, path] : folders) {
@@ -780,6 +782,7 @@ public:
         ReferenceCheck check(*_content, _content->_templates);
         for (auto& [name, file] : _content->_templates) check.CheckTemplate(name);
         for (auto& [name, file] : _content->_scenes) check.CheckScene(file);
+        if (std::string unknown = SoundReferences::FirstUnknown(*_content); !unknown.empty()) throw ContentError{unknown};
         return std::move(_content);
     }
 
@@ -811,6 +814,12 @@ private:
         auto controller = AnimatorController::FromJson(ReadText(path), path);
         if (!controller) throw ContentError{controller.ErrorMessage()};
         _content->_controllers.emplace(name, std::make_shared<const AnimatorController>(std::move(controller).Value()));
+    }
+
+    void ReadSounds(const fs::path& path) {
+        auto sounds = SoundCatalogue::Parse(ReadText(path), path.generic_string());
+        if (!sounds) throw ContentError{sounds.ErrorMessage()};
+        _content->_sounds = std::move(sounds).Value();
     }
 
     void ReadQuality(const fs::path& path) {

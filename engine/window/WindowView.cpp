@@ -1,5 +1,7 @@
 #include "engine/window/WindowView.h"
 
+#include "engine/audio/AudioSystem.h"
+
 #include <SDL.h>
 #include <fmt/core.h>
 #include <stb_image_write.h>
@@ -48,6 +50,9 @@ void WindowView::PumpEvents() {
             _host.Quit();
             return;
         }
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                              event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+            _host.System<AudioSystem>().SetFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         _input->Queue(event);
     });
 }

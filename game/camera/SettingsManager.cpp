@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

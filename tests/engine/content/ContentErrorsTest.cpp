@@ -47,6 +47,10 @@ struct BadContent {
 #define ONE(component) "{\"objects\": [{\"name\": \"A\", \"components\": [" component "]}]}"
 
 const BadContent kBadContent[] = {
+    {"UnknownClip", "scenes/Bad.json", ONE(R"({"component": "AudioSource", "clip": "jmup"})"),
+     R"(object "A", component "AudioSource", field "clip": no sound named "jmup" in sounds.json)"},
+    {"BadSoundEntry", "sounds.json", R"({"sounds": {"jump": {"file": "jump.ogg", "volume": 3}}})",
+     R"(sound "jump": "volume" is a number from 0 to 1)"},
     {"UnknownType", "scenes/Bad.json", ONE(R"({"component": "Gadgte"})"),
      R"(object "A": unknown component type "Gadgte" (did you mean "Gadget"?))"},
     {"UnknownField", "scenes/Bad.json", ONE(R"({"component": "Counter", "cuont": 1})"),

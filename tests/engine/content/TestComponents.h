@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
@@ -150,6 +151,7 @@ inline const ComponentTypes& Types() {
         t->Register<Gadget>("Gadget");
         t->Register<Glow>("Glow");
         t->Register<Toggle>("Toggle");
+        t->Register<AudioSource>("AudioSource");
         return t;
     }();
     return *types;

@@ -11,7 +11,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentCatalogue.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/QualitySettings.h"

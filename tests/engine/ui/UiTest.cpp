@@ -8,7 +8,7 @@
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/input/Joystick.h"
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"

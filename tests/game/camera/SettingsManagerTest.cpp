@@ -1,4 +1,4 @@
-#include "engine/render/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Button.h"

@@ -59,7 +59,7 @@ inline std::filesystem::path CharacterContent() {
         fs::create_directories(made / "scenes");
         fs::copy_file(source / "scenes" / "Lobby.json", made / "scenes" / "Lobby.json");
         fs::copy(source / "controllers", made / "controllers", fs::copy_options::recursive);
-        for (const char* file : {"sprites.json", "materials.json"}) fs::copy_file(source / file, made / file);
+        for (const char* file : {"sprites.json", "materials.json", "sounds.json"}) fs::copy_file(source / file, made / file);
         for (const char* folder : {"Skins", "CharacterModelsForItemManager", "LockedSkinImages", "Transport"})
             fs::copy(source / "resources" / folder, made / "resources" / folder, fs::copy_options::recursive);
         for (const auto& entry : fs::directory_iterator(source / "templates")) {

@@ -1,0 +1,91 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+AudioDevice::~AudioDevice() {
+    auto* context = static_cast<ALCcontext*>(_context);
+    if (context) {
+        if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    if (_device) alcCloseDevice(static_cast<ALCdevice*>(_device));
+}
+
+bool AudioDevice::CreateContext(const int* attributes, std::string& why) {
+    auto* device = static_cast<ALCdevice*>(_device);
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        why = "the sound device refused a context";
+        return false;
+    }
+    _context = context;
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    if (rate > 0) _rate = rate;
+    MakeCurrent();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return true;
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(std::string& why) {
+    std::unique_ptr<AudioDevice> device(new AudioDevice());
+    device->_device = alcOpenDevice(nullptr);
+    if (!device->_device) {
+        why = "no sound device could be opened";
+        return nullptr;
+    }
+    if (!device->CreateContext(nullptr, why)) return nullptr;
+    return device;
+}
+
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<AudioDevice> AudioDevice::OpenRecorder(int, std::string& why) {
+    why = "the browser's sound can't be recorded";
+    return nullptr;
+}
+#else
+std::unique_ptr<AudioDevice> AudioDevice::OpenRecorder(int rate, std::string& why) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        why = "this OpenAL has no loopback device (ALC_SOFT_loopback)";
+        return nullptr;
+    }
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render) {
+        why = "this OpenAL's loopback device is incomplete";
+        return nullptr;
+    }
+    std::unique_ptr<AudioDevice> device(new AudioDevice());
+    device->_device = openLoopback(nullptr);
+    if (!device->_device) {
+        why = "OpenAL refused a loopback device";
+        return nullptr;
+    }
+    device->_rate = rate;
+    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                              ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    if (!device->CreateContext(attributes, why)) return nullptr;
+    device->_render = reinterpret_cast<void (*)()>(render);
+    return device;
+}
+#endif
+
+void AudioDevice::MakeCurrent() const {
+    auto* context = static_cast<ALCcontext*>(_context);
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+}
+
+// Mixed as floats and rounded here: OpenAL's own 16-bit output adds dither, and silence must
+// read as zeros.
+void AudioDevice::Render(int16_t* stereo, int frames) {
+    if (!_render || frames <= 0) return;
+    _floats.resize(static_cast<size_t>(frames) * 2);
+    reinterpret_cast<LPALCRENDERSAMPLESSOFT>(_render)(static_cast<ALCdevice*>(_device), _floats.data(), frames);
+    for (size_t i = 0; i < _floats.size(); ++i)
+        stereo[i] = static_cast<int16_t>(std::lround(std::clamp(_floats[i], -1.0f, 1.0f) * 32767.0f));
+}
