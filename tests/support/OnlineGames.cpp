@@ -50,6 +50,7 @@ std::unique_ptr<ChildProcess> ReturningPlayer::Play(const std::string& server, c
                                   "--seed", std::to_string(_number), "--data-dir", _folder.string(), "--report",
                                   (_folder / "report.jsonl").string()};
     if (!name.empty()) argv.insert(argv.end(), {"--name", name});
+    if (trace) argv.insert(argv.end(), {"--trace", (_folder / "trace.csv").string()});
     argv.insert(argv.end(), flags.begin(), flags.end());
     return std::make_unique<ChildProcess>(std::move(argv));
 }

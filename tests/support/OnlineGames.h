@@ -32,6 +32,8 @@ public:
 
     // The nickname the game plays under (--name); the saved one when empty.
     std::string name;
+    // Whether the game writes a --trace of its characters (trace.csv in its folder).
+    bool trace = false;
 
     bool ready() const { return _ready; }
     const std::filesystem::path& folder() const { return _folder; }
