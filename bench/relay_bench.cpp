@@ -130,10 +130,9 @@ struct BenchClient {
 };
 
 // What a character sends: placement, velocity and three flags.
-NetMessage StateOf(int actor, uint32_t sequence) {
-    NetMessage m;
-    m.type = MessageType::State;
-    m.actor = actor;
+Msg::State StateOf(int actor, uint32_t sequence) {
+    Msg::State m;
+    m.sender = actor;
     m.sequence = sequence;
     m.time = 0;
     m.views = {{actor * NetLimits::kViewsPerActor + 1,
@@ -160,7 +159,7 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
                     if (e.kind == TransportEvent::Kind::Connected) c.connected = true;
                     if (e.kind != TransportEvent::Kind::Received) continue;
                     DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
-                    if (d.message && d.message->type == MessageType::Joined) c.actor = d.message->actor;
+                    if (auto* joined = d.message ? std::get_if<Msg::Joined>(&*d.message) : nullptr) c.actor = joined->actor;
                 }
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -173,16 +172,10 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
             c.actor = static_cast<int>(i) + 1;
             continue;
         }
-        NetMessage hello;
-        hello.type = MessageType::Hello;
-        hello.protocol = NetLimits::kProtocolVersion;
-        hello.text2 = "bench";
-        hello.text = "client" + std::to_string(i);
-        c.transport->Send(NetLimits::kReliableChannel, hello.Encode());
-        NetMessage join;
-        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
-        join.maxPlayers = kClients;
-        c.transport->Send(NetLimits::kReliableChannel, join.Encode());
+        c.transport->Send(NetLimits::kReliableChannel,
+                          Encode(Msg::Hello{NetLimits::kProtocolVersion, "bench", "client" + std::to_string(i)}));
+        if (i == 0) c.transport->Send(NetLimits::kReliableChannel, Encode(Msg::CreateRoom{.maxPlayers = static_cast<uint8_t>(kClients)}));
+        else c.transport->Send(NetLimits::kReliableChannel, Encode(Msg::JoinRandom{}));
         c.transport->Flush();
         pump([&] { return c.actor != 0; });
     }
@@ -221,7 +214,7 @@ void BM_Relay(benchmark::State& state) {
     const auto start = SteadyClock::now();
     for (auto _ : state) {
         for (BenchClient& c : clients) {
-            c.transport->Send(NetLimits::kStateChannel, StateOf(c.actor, ++c.sequence).Encode());
+            c.transport->Send(NetLimits::kStateChannel, Encode(StateOf(c.actor, ++c.sequence)));
             c.transport->Flush();
         }
         sent += kClients;
@@ -254,12 +247,13 @@ void BM_Latency(benchmark::State& state) {
     auto receive = [&](size_t, const std::vector<uint8_t>& bytes) {
         DecodeResult d = DecodeMessage(bytes, NetLimits::kMaxServerMessageBytes);
         if (!d.message) return;
-        auto add = [&](const NetMessage& m) {
-            const auto& times = sentAt[static_cast<size_t>(m.actor)];
+        auto add = [&](const Msg::State& m) {
+            const auto& times = sentAt[static_cast<size_t>(m.sender)];
             if (m.sequence < times.size()) latencies.push_back(now() - times[m.sequence]);
         };
-        if (d.message->type != MessageType::States) add(*d.message);
-        for (const NetMessage& m : d.message->states) add(m);
+        if (auto* one = std::get_if<Msg::State>(&*d.message)) add(*one);
+        if (auto* batch = std::get_if<Msg::States>(&*d.message))
+            for (const Msg::State& m : batch->states) add(m);
     };
     for (auto _ : state) {
         latencies.clear();
@@ -270,7 +264,7 @@ void BM_Latency(benchmark::State& state) {
             if (now() >= nextTick) {
                 for (BenchClient& c : clients) {
                     sentAt[static_cast<size_t>(c.actor)].push_back(now());
-                    c.transport->Send(NetLimits::kStateChannel, StateOf(c.actor, ++c.sequence).Encode());
+                    c.transport->Send(NetLimits::kStateChannel, Encode(StateOf(c.actor, ++c.sequence)));
                     c.transport->Flush();
                 }
                 nextTick += 1.0 / 20;
@@ -362,12 +356,8 @@ void ConnectIdle(uint16_t port, int count, std::vector<std::unique_ptr<EnetClien
             clients[i]->Poll(events);
             for (auto& e : events) {
                 if (e.kind != TransportEvent::Kind::Connected || greeted[i]) continue;
-                NetMessage hello;
-                hello.type = MessageType::Hello;
-                hello.protocol = NetLimits::kProtocolVersion;
-                hello.text2 = "1";
-                hello.text = "idle" + std::to_string(i);
-                clients[i]->Send(NetLimits::kReliableChannel, hello.Encode());
+                clients[i]->Send(NetLimits::kReliableChannel,
+                                 Encode(Msg::Hello{NetLimits::kProtocolVersion, "1", "idle" + std::to_string(i)}));
                 clients[i]->Flush();
                 greeted[i] = true;
                 ++done;

@@ -9,6 +9,7 @@
 #include "LatencyHistogram.h"
 #include "LoadOptions.h"
 #include "SharedEnetHost.h"
+#include "engine/net/client/JoinRedirect.h"
 #include "engine/net/transport/ClientTransport.h"
 #include "engine/net/protocol/NetMessage.h"
 
@@ -44,11 +45,40 @@ public:
 
 private:
     enum class Phase { Idle, Connecting, Joining, InRoom, Leaving };
+    // Received and answered: the server's messages it does something with.
+    struct Context {
+        double now;
+        LatencyHistogram* latencies;
+        Counters& counters;
+    };
     void Open(const std::string& server, double now);
-    void Handle(NetMessage& m, double now, LatencyHistogram* latencies, Counters& counters);
-    void Send(uint8_t channel, const NetMessage& m, Counters& counters);
+    void Reconnect(double now);
+    void Receive(const TransportEvent& e, Context& c);
+    template <typename M>
+    void Handle(M& m, Context& c);
+    void On(const Msg::Welcome& m, Context& c);
+    void On(const Msg::JoinFailed& m, Context& c);
+    void On(const Msg::Redirect& m, Context& c);
+    void On(const Msg::Joined& m, Context& c);
+    void On(const Msg::LeftRoom& m, Context& c);
+    void On(const Msg::PersonEntered& m, Context& c);
+    void On(const Msg::PersonLeft& m, Context& c);
+    void On(const Msg::MasterSwitched& m, Context& c);
+    void On(const Msg::Goodbye& m, Context& c);
+    void On(const Msg::State& m, Context& c);
+    void On(const Msg::States& m, Context& c);
+    template <typename M>
+    void Send(uint8_t channel, const M& m, Counters& counters) {
+        _bytes.clear();
+        EncodeMessage(m, _bytes);
+        SendBytes(channel, counters);
+    }
+    void SendBytes(uint8_t channel, Counters& counters);
     void JoinRandom(Counters& counters);
     void SendPlacement(double now, Counters& counters);
+    // In a room: placements at the send rate, a procedure now and then, and leaving at the churn rate.
+    void Play(double now, Counters& counters);
+    void StartRoundWhenFull(Counters& counters);
 
     const LoadOptions& _options;
     SharedEnetHost& _host;
@@ -57,8 +87,7 @@ private:
     std::unique_ptr<ClientTransport> _transport;
     Phase _phase = Phase::Idle;
     double _startAt = 0;
-    std::optional<NetMessage> _onArrival;
-    MessageType _asked = MessageType::JoinRandom;
+    JoinRedirect _join;  // the join being answered, and where it was sent on
     std::string _room;
     int32_t _actor = 0;
     int32_t _master = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <map>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include <fmt/core.h>
+
+#include "engine/core/Result.h"
 
 #include "LatencyHistogram.h"
 #include "LoadClient.h"
@@ -76,174 +79,220 @@ struct Worker {
     std::thread thread;
 };
 
-}  // namespace
+// What a run measured: totals since the start, and after the ramp. Histograms are large: these
+// live on the heap.
+struct Measured {
+    LatencyHistogram total;
+    LoadClient::Counters all, afterRamp;
+    double seconds = 0;  // measured after the ramp
+    double due = 0;      // placement deliveries owed after the ramp
+    double cpuAtStart = 0, start = 0;
+    int inRoom = 0;
+    size_t rooms = 0, full = 0;
+};
 
-int LoadRun::Run() {
-    if (!EnetLibrary::Use()) return 2;
-    // A thread's host holds its players and, for a moment, the connections they leave on a
-    // redirect: half as many again, within ENet's limit of peers a host holds.
-    const size_t perThread = (static_cast<size_t>(_options.clients) + _options.threads - 1) / _options.threads;
+// One second as the workers saw it.
+struct Second {
+    LatencyHistogram latencies;
+    LoadClient::Counters counters;
+    std::map<std::string, int> rooms;
+    int inRoom = 0;
+    double loop = 0;
+};
+
+// A thread's host holds its players and, for a moment, the connections they leave on a
+// redirect: half as many again, within ENet's limit of peers a host holds.
+Result<size_t> ConnectionsPerThread(const LoadOptions& options) {
+    const size_t perThread = (static_cast<size_t>(options.clients) + options.threads - 1) / options.threads;
     const size_t connections = perThread + perThread / 2 + 16;
-    if (connections > kMaxConnectionsPerHost) {
-        std::fprintf(stderr, "tumblerun-load: %zu players a thread is more than one ENet host holds; use more --threads\n",
-                     perThread);
-        return 2;
-    }
+    if (connections > kMaxConnectionsPerHost)
+        return Error{fmt::format("{} players a thread is more than one ENet host holds; use more --threads", perThread)};
+    return connections;
+}
 
-    std::vector<uint64_t> rssBefore;
-    for (int pid : _options.serverPids) rssBefore.push_back(ResidentBytes(pid));
-
-    const auto start = SteadyClock::now();
-    auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
+// The threads' hosts, each with its share of the players (the servers taken in turn).
+Result<std::vector<std::unique_ptr<Worker>>> MakeWorkers(const LoadOptions& options, size_t connections) {
     std::vector<std::unique_ptr<Worker>> workers;
-    for (int t = 0; t < _options.threads; ++t) {
+    for (int t = 0; t < options.threads; ++t) {
         workers.push_back(std::make_unique<Worker>(connections));
-        if (!workers.back()->host.Open()) {
-            std::fprintf(stderr, "tumblerun-load: cannot make an ENet host for %zu connections\n", connections);
-            return 2;
+        if (!workers.back()->host.Open()) return Error{fmt::format("cannot make an ENet host for {} connections", connections)};
+    }
+    for (int i = 0; i < options.clients; ++i) {
+        const std::string& server = options.servers[static_cast<size_t>(i) % options.servers.size()];
+        const double startAt = options.rampSeconds * i / std::max(1, options.clients);
+        Worker& worker = *workers[static_cast<size_t>(i % options.threads)];
+        worker.clients.push_back(std::make_unique<LoadClient>(options, worker.host, server, static_cast<uint32_t>(i + 1), startAt));
+    }
+    return workers;
+}
+
+// Hands what a thread measured to the main thread.
+void Hand(Worker& worker, LatencyHistogram& local, LoadClient::Counters& counters, double& longest) {
+    std::map<std::string, int> rooms;
+    int inRoom = 0;
+    for (auto& c : worker.clients)
+        if (c->InRoom()) ++inRoom, rooms[c->RoomKey()] = c->people();
+    {
+        std::lock_guard lock(worker.mutex);
+        worker.window.Merge(local);
+        worker.counters.Add(counters);
+        worker.rooms.swap(rooms);
+        worker.inRoom = inRoom;
+        worker.loopSeconds = std::max(worker.loopSeconds, longest);
+    }
+    local = LatencyHistogram();
+    counters = {};
+    longest = 0;
+}
+
+// A worker thread: steps its players until told to stop.
+void Work(Worker& worker, const std::function<double()>& now, const std::atomic<bool>& stop,
+          const std::atomic<bool>& measuring) {
+    LatencyHistogram local;
+    LoadClient::Counters counters;
+    double nextReport = 0, longest = 0, lastPass = 0;
+    while (!stop) {
+        const bool measure = measuring;
+        // A pass a millisecond at most: each pass steps every player and flushes every
+        // peer of the host, so passes run back to back under traffic cost more than the
+        // traffic. Waits up to a millisecond for traffic, so an idle thread does not spin.
+        if (const double early = lastPass + kPassSeconds - now(); early > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(early));
+            worker.host.Service(0);
+        } else {
+            worker.host.Service(1);
         }
+        // One clock reading a pass: every player steps at the time its traffic was taken in.
+        const double began = now();
+        lastPass = began;
+        for (auto& c : worker.clients) c->Step(began, measure ? &local : nullptr, counters);
+        worker.host.Flush();
+        longest = std::max(longest, now() - began);
+        // Handed to the main thread ten times a second: merging a histogram costs more than a pass.
+        if (began < nextReport) continue;
+        nextReport = began + 0.1;
+        Hand(worker, local, counters, longest);
     }
-    for (int i = 0; i < _options.clients; ++i) {
-        const std::string& server = _options.servers[static_cast<size_t>(i) % _options.servers.size()];
-        const double startAt = _options.rampSeconds * i / std::max(1, _options.clients);
-        Worker& worker = *workers[static_cast<size_t>(i % _options.threads)];
-        worker.clients.push_back(std::make_unique<LoadClient>(_options, worker.host, server, static_cast<uint32_t>(i + 1), startAt));
-    }
+    for (auto& c : worker.clients) c->Stop();
+    worker.host.Flush();
+}
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> measuring{false};
+void Collect(std::vector<std::unique_ptr<Worker>>& workers, Second& second) {
+    second.latencies = LatencyHistogram();
+    second.counters = {};
+    second.rooms.clear();
+    second.inRoom = 0;
+    second.loop = 0;
     for (auto& w : workers) {
-        Worker* worker = w.get();
-        worker->thread = std::thread([&, worker] {
-            LatencyHistogram local;
-            LoadClient::Counters counters;
-            double nextReport = 0, longest = 0, lastPass = 0;
-            while (!stop) {
-                const bool measure = measuring;
-                // A pass a millisecond at most: each pass steps every player and flushes every
-                // peer of the host, so passes run back to back under traffic cost more than the
-                // traffic. Waits up to a millisecond for traffic, so an idle thread does not spin.
-                if (const double early = lastPass + kPassSeconds - now(); early > 0) {
-                    std::this_thread::sleep_for(std::chrono::duration<double>(early));
-                    worker->host.Service(0);
-                } else {
-                    worker->host.Service(1);
-                }
-                // One clock reading a pass: every player steps at the time its traffic was taken in.
-                const double began = now();
-                lastPass = began;
-                for (auto& c : worker->clients) c->Step(began, measure ? &local : nullptr, counters);
-                worker->host.Flush();
-                longest = std::max(longest, now() - began);
-                // Handed to the main thread ten times a second: merging a histogram costs more than a pass.
-                if (began < nextReport) continue;
-                nextReport = began + 0.1;
-                std::map<std::string, int> rooms;
-                int inRoom = 0;
-                for (auto& c : worker->clients)
-                    if (c->InRoom()) ++inRoom, rooms[c->RoomKey()] = c->people();
-                {
-                    std::lock_guard lock(worker->mutex);
-                    worker->window.Merge(local);
-                    worker->counters.Add(counters);
-                    worker->rooms.swap(rooms);
-                    worker->inRoom = inRoom;
-                    worker->loopSeconds = std::max(worker->loopSeconds, longest);
-                }
-                local = LatencyHistogram();
-                counters = {};
-                longest = 0;
-            }
-            for (auto& c : worker->clients) c->Stop();
-            worker->host.Flush();
-        });
+        std::lock_guard lock(w->mutex);
+        second.loop = std::max(second.loop, w->loopSeconds);
+        w->loopSeconds = 0;
+        second.latencies.Merge(w->window);
+        w->window = LatencyHistogram();
+        second.counters.Add(w->counters);
+        w->counters = {};
+        for (auto& [k, v] : w->rooms) second.rooms[k] = std::max(second.rooms[k], v);
+        second.inRoom += w->inRoom;
     }
+}
 
-    auto total = std::make_unique<LatencyHistogram>();
-    auto second = std::make_unique<LatencyHistogram>();
-    LoadClient::Counters all, measured;
-    double measuredSeconds = 0;
+// Adds the second to the run and prints its line.
+void Record(const LoadOptions& options, const Second& second, double t, double span, Measured& run) {
+    size_t full = 0;
+    double due = 0;  // placement deliveries the rooms' people owe each other per second
+    for (auto& [k, v] : second.rooms) {
+        if (v >= options.roomSize) ++full;
+        due += static_cast<double>(v) * (v - 1) * options.sendRate;
+    }
+    const LoadClient::Counters& counters = second.counters;
+    const double delivered = due > 0 ? 100 * counters.placements / span / due : 0;
+    run.all.Add(counters);
+    if (second.latencies.count() > 0) {
+        run.total.Merge(second.latencies);
+        run.afterRamp.Add(counters);
+        run.due += due * span;
+        run.seconds += span;
+    }
+    run.inRoom = second.inRoom, run.rooms = second.rooms.size(), run.full = full;
+    std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
+                "placement p50 %.2f ms p99 %.2f ms, delivered %.0f%%, longest pass of a load thread %.1f ms\n",
+                t, second.inRoom, options.clients, second.rooms.size(), full, counters.sent / span, counters.received / span,
+                counters.bytesReceived / span, second.latencies.Quantile(0.5) * 1e3, second.latencies.Quantile(0.99) * 1e3,
+                delivered, second.loop * 1e3);
+    std::fflush(stdout);
+}
+
+void PrintSummary(const LoadOptions& options, const Measured& run, uint64_t rssBefore, uint64_t rssLoaded, double cpuAtEnd,
+                  double measureEnd) {
+    std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", options.clients, run.inRoom, run.rooms,
+                run.full, options.roomSize);
+    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries, %.0f%% of those due\n",
+                run.total.Quantile(0.5) * 1e3, run.total.Quantile(0.99) * 1e3, static_cast<unsigned long long>(run.total.count()),
+                run.due > 0 ? 100 * static_cast<double>(run.afterRamp.placements) / run.due : 0.0);
+    if (run.seconds > 0)
+        std::printf("throughput after the ramp: sent %.0f msg/s %.0f B/s, received %.0f msg/s %.0f B/s\n",
+                    run.afterRamp.sent / run.seconds, run.afterRamp.bytesSent / run.seconds,
+                    run.afterRamp.received / run.seconds, run.afterRamp.bytesReceived / run.seconds);
+    std::printf("joins %llu, redirects %llu, rejoins %llu, refused %llu, disconnects %llu\n",
+                static_cast<unsigned long long>(run.all.joins), static_cast<unsigned long long>(run.all.redirects),
+                static_cast<unsigned long long>(run.all.rejoins), static_cast<unsigned long long>(run.all.refusals),
+                static_cast<unsigned long long>(run.all.disconnects));
+    if (options.serverPids.empty()) return;
+    std::printf("server memory: %.1f MB before, %.1f MB with %d players, %.0f bytes per player\n", rssBefore / 1e6,
+                rssLoaded / 1e6, run.inRoom,
+                run.inRoom > 0 ? (static_cast<double>(rssLoaded) - static_cast<double>(rssBefore)) / run.inRoom : 0.0);
+    if (measureEnd > run.start && run.start > 0)
+        std::printf("server CPU after the ramp: %.0f%% of one core (the servers given, together)\n",
+                    100 * (cpuAtEnd - run.cpuAtStart) / (measureEnd - run.start));
+}
+
+// Runs the players for the options' time, a line a second, then the summary.
+std::unique_ptr<Measured> Measure(const LoadOptions& options, std::vector<std::unique_ptr<Worker>>& workers,
+                                  uint64_t rssBefore) {
+    const auto start = SteadyClock::now();
+    const std::function<double()> now = [start] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
+    std::atomic<bool> stop{false}, measuring{false};
+    for (auto& w : workers) w->thread = std::thread([&, worker = w.get()] { Work(*worker, now, stop, measuring); });
+
+    auto run = std::make_unique<Measured>();
+    auto second = std::make_unique<Second>();
     double last = now();
-    double cpuAtMeasure = 0, measureStart = 0, measuredDue = 0;
-    int lastInRoom = 0;
-    size_t lastRooms = 0, lastFull = 0;
-    while (now() < _options.seconds) {
+    while (now() < options.seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         const double t = now();
-        if (!measuring && t >= _options.rampSeconds) {
+        if (!measuring && t >= options.rampSeconds) {
             measuring = true;
-            measureStart = t;
-            for (int pid : _options.serverPids) cpuAtMeasure += CpuSeconds(pid);
+            run->start = t;
+            for (int pid : options.serverPids) run->cpuAtStart += CpuSeconds(pid);
         }
-        *second = LatencyHistogram();
-        LoadClient::Counters counters;
-        std::map<std::string, int> rooms;
-        int inRoom = 0;
-        double loop = 0;
-        for (auto& w : workers) {
-            std::lock_guard lock(w->mutex);
-            loop = std::max(loop, w->loopSeconds);
-            w->loopSeconds = 0;
-            second->Merge(w->window);
-            w->window = LatencyHistogram();
-            counters.Add(w->counters);
-            w->counters = {};
-            for (auto& [k, v] : w->rooms) rooms[k] = std::max(rooms[k], v);
-            inRoom += w->inRoom;
-        }
-        size_t full = 0;
-        double due = 0;  // placement deliveries the rooms' people owe each other per second
-        for (auto& [k, v] : rooms) {
-            if (v >= _options.roomSize) ++full;
-            due += static_cast<double>(v) * (v - 1) * _options.sendRate;
-        }
-        const double span = t - last;
-        const double delivered = due > 0 ? 100 * counters.placements / span / due : 0;
+        Collect(workers, *second);
+        Record(options, *second, t, t - last, *run);
         last = t;
-        all.Add(counters);
-        if (second->count() > 0) {
-            total->Merge(*second);
-            measured.Add(counters);
-            measuredDue += due * span;
-            measuredSeconds += span;
-        }
-        lastInRoom = inRoom, lastRooms = rooms.size(), lastFull = full;
-        std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
-                    "placement p50 %.2f ms p99 %.2f ms, delivered %.0f%%, longest pass of a load thread %.1f ms\n",
-                    t, inRoom, _options.clients, rooms.size(), full, counters.sent / span, counters.received / span,
-                    counters.bytesReceived / span, second->Quantile(0.5) * 1e3, second->Quantile(0.99) * 1e3, delivered, loop * 1e3);
-        std::fflush(stdout);
     }
     // Memory is read while everyone is still connected.
     uint64_t rssLoaded = 0;
     double cpuAtEnd = 0;
     const double measureEnd = now();
-    for (int pid : _options.serverPids) rssLoaded += ResidentBytes(pid), cpuAtEnd += CpuSeconds(pid);
+    for (int pid : options.serverPids) rssLoaded += ResidentBytes(pid), cpuAtEnd += CpuSeconds(pid);
     stop = true;
     for (auto& w : workers) w->thread.join();
-
-    std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", _options.clients, lastInRoom, lastRooms,
-                lastFull, _options.roomSize);
-    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries, %.0f%% of those due\n",
-                total->Quantile(0.5) * 1e3, total->Quantile(0.99) * 1e3, static_cast<unsigned long long>(total->count()),
-                measuredDue > 0 ? 100 * static_cast<double>(measured.placements) / measuredDue : 0.0);
-    if (measuredSeconds > 0)
-        std::printf("throughput after the ramp: sent %.0f msg/s %.0f B/s, received %.0f msg/s %.0f B/s\n",
-                    measured.sent / measuredSeconds, measured.bytesSent / measuredSeconds,
-                    measured.received / measuredSeconds, measured.bytesReceived / measuredSeconds);
-    std::printf("joins %llu, redirects %llu, rejoins %llu, refused %llu, disconnects %llu\n",
-                static_cast<unsigned long long>(all.joins), static_cast<unsigned long long>(all.redirects),
-                static_cast<unsigned long long>(all.rejoins), static_cast<unsigned long long>(all.refusals),
-                static_cast<unsigned long long>(all.disconnects));
-    if (!_options.serverPids.empty()) {
-        uint64_t before = 0;
-        for (uint64_t b : rssBefore) before += b;
-        std::printf("server memory: %.1f MB before, %.1f MB with %d players, %.0f bytes per player\n", before / 1e6,
-                    rssLoaded / 1e6, lastInRoom,
-                    lastInRoom > 0 ? (static_cast<double>(rssLoaded) - static_cast<double>(before)) / lastInRoom : 0.0);
-        if (measureEnd > measureStart && measureStart > 0)
-            std::printf("server CPU after the ramp: %.0f%% of one core (the servers given, together)\n",
-                        100 * (cpuAtEnd - cpuAtMeasure) / (measureEnd - measureStart));
-    }
-    return lastInRoom > 0 ? 0 : 1;
+    PrintSummary(options, *run, rssBefore, rssLoaded, cpuAtEnd, measureEnd);
+    return run;
 }
+
+}  // namespace
+
+int LoadRun::Run() {
+    if (!EnetLibrary::Use()) return 2;
+    Result<size_t> connections = ConnectionsPerThread(_options);
+    Result<std::vector<std::unique_ptr<Worker>>> workers =
+        connections ? MakeWorkers(_options, *connections) : Result<std::vector<std::unique_ptr<Worker>>>(Error{connections.ErrorMessage()});
+    if (!workers) {
+        std::fprintf(stderr, "tumblerun-load: %s\n", workers.ErrorMessage().c_str());
+        return 2;
+    }
+    uint64_t rssBefore = 0;
+    for (int pid : _options.serverPids) rssBefore += ResidentBytes(pid);
+    return Measure(_options, *workers, rssBefore)->inRoom > 0 ? 0 : 1;
+}
+

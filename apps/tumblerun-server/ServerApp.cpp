@@ -93,22 +93,54 @@ std::string MetricsPage(const RoomServer& server, const RoomServer::Stats& now, 
 
 }  // namespace
 
-int ServerApp::Run() {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+ServerApp::ServerApp(ServerOptions options) : _options(std::move(options)), _start(std::chrono::steady_clock::now()) {}
 
+ServerApp::~ServerApp() = default;
+
+double ServerApp::Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count(); }
+
+int ServerApp::Run() {
+    Result<void> served = Serve();
+    if (served) return 0;
+    std::fprintf(stderr, "tumblerun-server: %s\n", served.ErrorMessage().c_str());
+    return 2;
+}
+
+Result<void> ServerApp::Serve() {
     Log log;
+    if (Result<void> opened = OpenLog(log); !opened) return opened;
+    Result<std::unique_ptr<EnetServerTransport>> transport = OpenTransport();
+    if (!transport) return Error{transport.ErrorMessage()};
+    RoomServer::Settings roomSettings;
+    roomSettings.maxPeers = _options.maxPeers;
+    roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
+    RoomServer server(**transport, log, roomSettings);
+    Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port());
+    if (!directory) return Error{directory.ErrorMessage()};
+    if (*directory) server.SetDirectory(directory->get());
+    Result<std::unique_ptr<MetricsEndpoint>> metrics = StartMetrics();
+    if (!metrics) return Error{metrics.ErrorMessage()};
+    CatchSignals();
+
+    Running running{log, **transport, server, directory->get(), metrics->get()};
+    Announce(running);
+    Loop(running);
+    Stop(running);
+    return {};
+}
+
+Result<void> ServerApp::OpenLog(Log& log) const {
     log.SetCapture(false);
-    log.AddListener([&](const LogLine& line) {
+    log.AddListener([](const LogLine& line) {
         std::fprintf(stdout, "[%9.3f] %s\n", line.time, line.text.c_str());
         std::fflush(stdout);
     });
-    if (!_options.logFile.empty() && !log.OpenFile(_options.logFile)) {
-        std::fprintf(stderr, "tumblerun-server: cannot open the log file %s\n", _options.logFile.c_str());
-        return 2;
-    }
+    if (!_options.logFile.empty() && !log.OpenFile(_options.logFile))
+        return Error{fmt::format("cannot open the log file {}", _options.logFile)};
+    return {};
+}
 
+Result<std::unique_ptr<EnetServerTransport>> ServerApp::OpenTransport() const {
     EnetServerTransport::Settings settings;
     settings.bind = _options.bind;
     settings.port = _options.port;
@@ -116,108 +148,91 @@ int ServerApp::Run() {
     // reason and counted; with none spare ENet turns it away unseen.
     constexpr size_t kRefusalSlots = 64;
     settings.maxPeers = std::min(_options.maxPeers + kRefusalSlots, EnetServerTransport::kMostPeers);
-    auto opened = EnetServerTransport::Open(settings);
-    if (!opened) {
-        std::fprintf(stderr, "tumblerun-server: %s\n", opened.ErrorMessage().c_str());
-        return 2;
-    }
-    EnetServerTransport& transport = **opened;
-    RoomServer::Settings roomSettings;
-    roomSettings.maxPeers = _options.maxPeers;
-    roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
-    RoomServer server(transport, log, roomSettings);
+    return EnetServerTransport::Open(settings);
+}
 
-    std::unique_ptr<RedisRoomDirectory> directory;
-    if (!_options.redis.empty()) {
-        NetworkSettings redis, self;
-        if (!redis.SetServer(_options.redis)) {
-            std::fprintf(stderr, "tumblerun-server: --redis \"%s\": expected HOST:PORT, the port from 1 to 65535\n",
-                         _options.redis.c_str());
-            return 2;
-        }
-        if (_options.publicAddress.empty() && (_options.bind == "0.0.0.0" || _options.bind == "::")) {
-            std::fprintf(stderr, "tumblerun-server: --public-address is needed with --bind %s: other servers send clients there\n",
-                         _options.bind.c_str());
-            return 2;
-        }
-        const std::string publicAddress =
-            _options.publicAddress.empty() ? fmt::format("{}:{}", _options.bind, transport.port()) : _options.publicAddress;
-        if (!self.SetServer(publicAddress)) {
-            std::fprintf(stderr, "tumblerun-server: --public-address \"%s\": expected HOST:PORT, the port from 1 to 65535\n",
-                         publicAddress.c_str());
-            return 2;
-        }
-        RedisRoomDirectory::Settings ds;
-        ds.host = redis.serverAddress;
-        ds.port = redis.port;
-        ds.self = fmt::format("{}:{}", self.serverAddress, self.port);
-        ds.protocol = NetLimits::kProtocolVersion;
-        ds.expiryMs = static_cast<uint32_t>(_options.directoryExpirySeconds * 1000);
-        auto made = RedisRoomDirectory::Open(ds);
-        if (!made) {
-            std::fprintf(stderr, "tumblerun-server: --redis %s: %s\n", _options.redis.c_str(), made.ErrorMessage().c_str());
-            return 2;
-        }
-        directory = std::move(*made);
-        server.SetDirectory(directory.get());
-    }
+// With --redis: the directory shared with the other servers; nullptr without.
+Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t port) const {
+    if (_options.redis.empty()) return std::unique_ptr<RedisRoomDirectory>();
+    NetworkSettings redis, self;
+    if (!redis.SetServer(_options.redis))
+        return Error{fmt::format("--redis \"{}\": expected HOST:PORT, the port from 1 to 65535", _options.redis)};
+    if (_options.publicAddress.empty() && (_options.bind == "0.0.0.0" || _options.bind == "::"))
+        return Error{fmt::format("--public-address is needed with --bind {}: other servers send clients there", _options.bind)};
+    const std::string publicAddress =
+        _options.publicAddress.empty() ? fmt::format("{}:{}", _options.bind, port) : _options.publicAddress;
+    if (!self.SetServer(publicAddress))
+        return Error{fmt::format("--public-address \"{}\": expected HOST:PORT, the port from 1 to 65535", publicAddress)};
+    RedisRoomDirectory::Settings ds;
+    ds.host = redis.serverAddress;
+    ds.port = redis.port;
+    ds.self = fmt::format("{}:{}", self.serverAddress, self.port);
+    ds.protocol = NetLimits::kProtocolVersion;
+    ds.expiryMs = static_cast<uint32_t>(_options.directoryExpirySeconds * 1000);
+    auto made = RedisRoomDirectory::Open(ds);
+    if (!made) return Error{fmt::format("--redis {}: {}", _options.redis, made.ErrorMessage())};
+    return std::move(*made);
+}
 
-    std::unique_ptr<MetricsEndpoint> metrics;
-    if (_options.metricsPort >= 0) {
-        auto started = MetricsEndpoint::Start(_options.bind, static_cast<uint16_t>(_options.metricsPort));
-        if (!started) {
-            std::fprintf(stderr, "tumblerun-server: %s\n", started.ErrorMessage().c_str());
-            return 2;
-        }
-        metrics = std::move(*started);
-    }
+// With --metrics-port: the metrics page; nullptr without.
+Result<std::unique_ptr<MetricsEndpoint>> ServerApp::StartMetrics() const {
+    if (_options.metricsPort < 0) return std::unique_ptr<MetricsEndpoint>();
+    return MetricsEndpoint::Start(_options.bind, static_cast<uint16_t>(_options.metricsPort));
+}
 
+void ServerApp::CatchSignals() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
 
-    log.Write(LogLevel::Info, fmt::format("listening on {}:{}", _options.bind, transport.port()), seconds());
-    if (directory)
-        log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, directory->self()), seconds());
-    if (metrics)
-        log.Write(LogLevel::Info, fmt::format("metrics on http://{}:{}/metrics", _options.bind, metrics->port()), seconds());
+void ServerApp::Announce(Running& r) const {
+    r.log.Write(LogLevel::Info, fmt::format("listening on {}:{}", _options.bind, r.transport.port()), Seconds());
+    if (r.directory)
+        r.log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, r.directory->self()), Seconds());
+    if (r.metrics)
+        r.log.Write(LogLevel::Info, fmt::format("metrics on http://{}:{}/metrics", _options.bind, r.metrics->port()), Seconds());
+}
 
-    RoomServer::Stats before = server.stats(), beforeMetrics = server.stats();
-    double lastStats = seconds(), lastMetrics = seconds();
+void ServerApp::Loop(Running& r) {
+    RoomServer::Stats before = r.server.stats(), beforeMetrics = r.server.stats();
+    double lastStats = Seconds(), lastMetrics = Seconds();
     TickTimes ticks;
-    // A scrape in the first second finds the counters at zero rather than an empty page.
-    if (metrics) metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, 0, ticks, directory ? 1 : -1));
     double lastTick = 0;
+    // A scrape in the first second finds the counters at zero rather than an empty page.
+    if (r.metrics) r.metrics->Update(MetricsPage(r.server, r.server.stats(), beforeMetrics, 0, ticks, r.directory ? 1 : -1));
     while (!g_stop) {
-        transport.Wait(5);
+        r.transport.Wait(5);
         // A tick's traffic to one peer leaves in one datagram: a minimum tick gathers more into each.
-        if (const double wait = lastTick + _options.minTickMs / 1000.0 - seconds(); wait > 0)
+        if (const double wait = lastTick + _options.minTickMs / 1000.0 - Seconds(); wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        const double began = seconds();
+        const double began = Seconds();
         lastTick = began;
-        server.Service(began);
-        double now = seconds();
+        r.server.Service(began);
+        double now = Seconds();
         ticks.Add(now - began);
-        if (metrics && now - lastMetrics >= 1) {
-            metrics->Update(MetricsPage(server, server.stats(), beforeMetrics, now - lastMetrics, ticks,
-                                        directory ? (server.directoryUp() ? 1 : 0) : -1));
-            beforeMetrics = server.stats();
+        if (r.metrics && now - lastMetrics >= 1) {
+            r.metrics->Update(MetricsPage(r.server, r.server.stats(), beforeMetrics, now - lastMetrics, ticks,
+                                          r.directory ? (r.server.directoryUp() ? 1 : 0) : -1));
+            beforeMetrics = r.server.stats();
             lastMetrics = now;
             ticks = {};
         }
         if (now - lastStats >= _options.statsIntervalSeconds) {
-            log.Write(LogLevel::Info, StatsLine(server, server.stats(), before, now - lastStats), now);
-            before = server.stats();
+            r.log.Write(LogLevel::Info, StatsLine(r.server, r.server.stats(), before, now - lastStats), now);
+            before = r.server.stats();
             lastStats = now;
         }
     }
-    log.Write(LogLevel::Info, fmt::format("stopping: telling {} peers", server.peerCount()), seconds());
-    server.Shutdown();
+}
+
+void ServerApp::Stop(Running& r) const {
+    r.log.Write(LogLevel::Info, fmt::format("stopping: telling {} peers", r.server.peerCount()), Seconds());
+    r.server.Shutdown();
     // On a lossy link a goodbye may need a resend or two (a round trip and more each) to arrive;
     // the drain ends as soon as every peer has it.
-    transport.Drain(2000);
-    log.Write(LogLevel::Info, "stopped", seconds());
-    return 0;
+    r.transport.Drain(2000);
+    r.log.Write(LogLevel::Info, "stopped", Seconds());
 }

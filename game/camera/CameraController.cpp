@@ -74,9 +74,11 @@ void CameraController::SpectatePrevious() {
 
 void CameraController::RebuildSpectateObjects() {
     spectateObjects.clear();
-    // Only active characters: a bot switched off after qualifying is never offered again.
-    for (BotMovement* bot : FindObjectsOfType<BotMovement>()) spectateObjects.emplace_back(&bot->transform());
-    for (Player* player : FindObjectsOfType<Player>()) spectateObjects.emplace_back(&player->transform());
+    // Only runners still racing: one counted at the finish stands there a moment before it goes.
+    for (BotMovement* bot : FindObjectsOfType<BotMovement>())
+        if (!bot->finished()) spectateObjects.emplace_back(&bot->transform());
+    for (Player* player : FindObjectsOfType<Player>())
+        if (!player->finished()) spectateObjects.emplace_back(&player->transform());
 }
 
 int CameraController::CurrentIndex() const {

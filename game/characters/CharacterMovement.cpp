@@ -14,6 +14,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/BotMovement.h"
 #include "game/characters/CharacterModel.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
@@ -66,6 +67,7 @@ void CharacterMovement::Start() {
             observe(animation);
         }
         observe(this);
+        _view->RegisterRpc(reachedFinishRPC, RpcSender::Owner, *this, &CharacterMovement::ReachedFinishElsewhere);
     }
     if (glider) _gliderAnim = glider->GetComponentInChildren<Animator>(true);
     _startPosition = transform().position();
@@ -143,11 +145,26 @@ void CharacterMovement::FixedUpdate() {
         return;
     }
 
-    if (_jump && _grounded) CarryOutJump();
+    // The jump's own rise is over once gravity has taken half of it back; till then the ground
+    // probe may still reach the floor it left, and a request waits for the landing.
+    if (_risingFromJump && _rigidbody->velocity().y <= JumpForce / 2) _risingFromJump = false;
+    if (_jump && _grounded && !_risingFromJump) CarryOutJump();
     MeasureHeightAboveGround();
     AutoCloseGlider();
     _alowToGlide = minHeightToUseGlider < currentDistanceToGround &&
                    _rigidbody->velocity().y < VerticalSpeedTouseGlider && !_isGliderActive;
+}
+
+void CharacterMovement::Finished(bool tellTheRoom) {
+    _finished = true;
+    if (tellTheRoom && _view && NetworkClient::Current().InRoom()) _view->RPC(reachedFinishRPC, RpcTarget::Others);
+}
+
+void CharacterMovement::ReachedFinishElsewhere() {
+    _finished = true;
+    if (!gameManager) return;
+    if (auto* player = dynamic_cast<Player*>(this)) gameManager->PlayerHasQualified(*player);
+    else if (auto* bot = dynamic_cast<BotMovement*>(this)) gameManager->BotCountedByMaster(*bot);
 }
 
 void CharacterMovement::LimitShove() {
@@ -200,12 +217,6 @@ void CharacterMovement::Jump() {
 }
 
 void CharacterMovement::CarryOutJump() {
-    // The ground probe still reaches the floor a step or two after a jump: a second jump then
-    // stacked on the first, and a bot pressing into a wall cleared it.
-    if (_rigidbody->velocity().y > JumpForce / 2) {
-        _jump = false;
-        return;
-    }
     if (IsBoostActive) {
         const std::string trick = "anim_ver" + std::to_string(Random::Range(1, 4));
         SetAnimTrigger(trick);
@@ -216,9 +227,14 @@ void CharacterMovement::CarryOutJump() {
     } else {
         SetAnimTrigger("Jump");
     }
-    _rigidbody->AddForce(transform().up() * JumpForce, ForceMode::VelocityChange);
+    // The probe finds the floor a step or two before the feet meet it: a jump made then starts
+    // from standing, not from the fall, which would swallow it.
+    const float fall = std::min(_rigidbody->velocity().y, 0.0f);
+    _rigidbody->AddForce(transform().up() * (JumpForce - fall), ForceMode::VelocityChange);
     _grounded = false;
     _jump = false;
+    // Rising on its own jump, not on what it stands on: an elevator going up may be faster.
+    _risingFromJump = true;
 }
 
 void CharacterMovement::TryStartUseGlider() {

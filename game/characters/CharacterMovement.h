@@ -104,6 +104,10 @@ public:
     bool RoundInProgress() const;
     // Velocity zeroed, placed on a free spawn point of the last checkpoint, facing down the course.
     void RespawnOnLastCheckPoint();
+    // The round counted it at the finish. The client that drives it tells the room, so that every
+    // client counts it, whether or not its copy got there before it went.
+    void Finished(bool tellTheRoom);
+    static constexpr const char* reachedFinishRPC = "ReachedFinish";
 
     // --- state, read-only outside
     bool grounded() const { return _grounded; }
@@ -115,6 +119,7 @@ public:
     bool allowBoost() const { return _allowBoost; }
     bool isRunSliding() const { return _isRunSliding; }
     bool launched() const { return _launched; }
+    bool finished() const { return _finished; }
     Vec3 direction() const { return _direction; }
     Rigidbody* body() const;
     CharacterModel* characterModel() const;
@@ -169,6 +174,9 @@ protected:
     Ref<CharacterModel> _characterModel;
     bool _grounded = false;
     bool _jump = false;
+    // The last jump still lifts the character: a second one would stack on it (the ground probe
+    // reaches the floor a step or two after take-off), so a request waits.
+    bool _risingFromJump = false;
     bool _alowToGlide = false;
     bool _isGliderActive = false;
     bool _isStumbling = false;
@@ -187,6 +195,7 @@ private:
     void ResetRotation();
     void Touched(const Collision& collision, bool starts);
     void LimitShove();
+    void ReachedFinishElsewhere();
 
     Ref<NetworkView> _view;
     Ref<Animator> _gliderAnim;
@@ -194,6 +203,7 @@ private:
     bool _warnedNoGroundCheck = false;
     bool _remote = false;  // last frame another client controlled it
     bool _launched = false;
+    bool _finished = false;  // counted at the finish: no longer racing
     bool _launchLeftGround = false;
     float _launchedAt = 0;
     RigidbodyConstraints _ownConstraints{};

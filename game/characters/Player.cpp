@@ -18,6 +18,7 @@
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/TutorialManager.h"
@@ -67,10 +68,19 @@ void Player::Start() {
     else Debug::LogWarning("<color=red>The player template's PlayerUi (name label) reference is missing</color>");
     // The bar fills for the client's own character; a copy's bar is switched off with its canvas.
     if (isMinePlayer) PasiveBooster = StartRoutine(PassiveBoosterGrowth());
+    if (isMinePlayer) {
+        _announcedPresent = true;
+        GameEvents::Current().localPlayerPresent.Invoke(true);
+    }
 
     if (SceneManager::GetActiveSceneName() == SceneNames::Training) {
         if (auto* tutorial = FindObjectOfType<TutorialManager>()) tutorial->StartTutorial();
     }
+}
+
+void Player::OnDestroy() {
+    if (_announcedPresent) GameEvents::Current().localPlayerPresent.Invoke(false);
+    _announcedPresent = false;
 }
 
 void Player::Update() {
@@ -259,6 +269,6 @@ bool Player::CheckIfMasterClient() const { return host().System<NetworkClient>()
 CameraController* Player::GetPlayerCamera() const { return cameraController.Get(); }
 
 void Player::Destroy() {
-    // Outside a room the character exists on this client only.
-    Component::Destroy(gameObject());
+    // In a room it goes from every client; outside one this is a plain removal.
+    NetworkClient::Current().Destroy(gameObject());
 }

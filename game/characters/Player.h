@@ -76,9 +76,11 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     void OnTriggerEnter(Collider& other) override;
 
 private:
+    bool _announcedPresent = false;  // told the game this client's character is in the course
     float _groundCheckHeight = 0;  // the probe's own height, without a vehicle
     float JoystickHorizontal() const;
     float JoystickVertical() const;

@@ -120,6 +120,8 @@ public:
     Event<const SkinBought&> skinBought;
     Event<const PurchaseGranted&> purchaseGranted;
     Event<const RoomJoined&> roomJoined;
+    // This client's own character came into a course (true) or went from it (false).
+    Event<bool> localPlayerPresent;
     // The lobby's count of taken places changed: its text ("8/20").
     Event<const std::string&> playersText;
 

@@ -1,6 +1,7 @@
 #include "game/flow/GameSceneLoadingManager.h"
 
 #include "engine/ui/Slider.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/ManagerInstance.h"
@@ -8,8 +9,16 @@
 
 void GameSceneLoadingManager::Start() {
     if (!ManagerInstance::KeepIfOnlyOne<GameValuesManager>(*this, Instance)) return;
+    _presence = GameEvents::Current().localPlayerPresent.Add([this](bool present) {
+        _localPlayers += present ? 1 : -1;
+        if (present) _playerArrivedSinceLoad = true;
+    });
     CreateLoadingScreen();
     ShowLoadingScreenFor3Sec();
+}
+
+void GameSceneLoadingManager::OnDestroy() {
+    if (_presence) GameEvents::Current().localPlayerPresent.Remove(_presence);
 }
 
 void GameSceneLoadingManager::CreateLoadingScreen() {
@@ -51,6 +60,7 @@ void GameSceneLoadingManager::StartLoadingSceneOffline(std::string_view sceneNam
     if (SceneManager::GetActiveSceneName() == SceneNames::LoadingScreen) return;
     if (!loadingScreen) CreateLoadingScreen();
     loadingOperation = SceneManager::LoadSceneAsync(sceneName);
+    _playerArrivedSinceLoad = false;
     // An unknown scene is logged by the loader; a screen with nothing behind it would never go.
     if (loadingOperation && loadingScreen) loadingScreen->SetActive(true);
 }
@@ -64,5 +74,13 @@ void GameSceneLoadingManager::Update() {
             SetBar(0);
             HideScreen();
         }
+    }
+    // A course with this client's character in it is under way: nothing is loading any more. A
+    // load begun while the character was there is the way out of its course, and keeps the screen.
+    const bool lobby = !GameSceneManager::Instance || GameSceneManager::Instance->CheckIfLobbySceneIsActive();
+    if (_localPlayers > 0 && _playerArrivedSinceLoad && !lobby) {
+        loadingOperation.reset();
+        SetBar(0);
+        HideScreen();
     }
 }

@@ -31,9 +31,14 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void CreateLoadingScreen();
     void SetBar(float value);
     void HideScreen();
+
+    int _localPlayers = 0;  // this client's characters in the scene (GameEvents)
+    bool _playerArrivedSinceLoad = false;
+    uint64_t _presence = 0;
 };

@@ -214,14 +214,22 @@ void GameManagerPUN::OnMasterClientSwitched(const NetPerson&) {
 // --- leaving
 
 void GameManagerPUN::LeaveRoom() {
+    _lobbyLater = false;
     _leaving = true;
     isCheckingForPlayers = false;
     // Without a room there is nothing to wait for before the lobby.
     if (!NetworkClient::Current().LeaveRoom()) OnLeftRoom();
 }
 
+void GameManagerPUN::LeaveRoomBeforeTheLobby() {
+    _lobbyLater = true;
+    _leaving = true;
+    isCheckingForPlayers = false;
+    NetworkClient::Current().LeaveRoom();
+}
+
 void GameManagerPUN::OnLeftRoom() {
-    if (_toLobby) return;
+    if (_toLobby || _lobbyLater) return;
     _toLobby = true;
     SceneManager::LoadScene(lobbyScene);
 }
@@ -237,6 +245,10 @@ void GameManagerPUN::OnPlayerLeftRoom(const NetPerson& person) {
     // The client took the leaver's character and everything else it owned away already.
     Debug::Log(fmt::format("GameManagerPUN: {} (actor {}) left the room; their character is gone", person.nickName,
                            person.actor));
+    // A place freed before the start is a bot's (an eliminated person leaves as the course starts):
+    // the round starts with its full count of runners.
+    if (!_leaving && gameManager && gameManager->gameState.empty() && NetworkClient::Current().IsMasterClient())
+        SpawnForTheRoom();
 }
 
 void GameManagerPUN::Disconnect() { NetworkClient::Current().Disconnect(); }

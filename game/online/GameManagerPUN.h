@@ -51,6 +51,9 @@ public:
     GameObject* SpawnAPUNObject(Vec3 position, const std::string& templateName, bool isRoomObject);
     // Leaves the room, then loads the lobby.
     void LeaveRoom();
+    // Leaves the room now and stays on the course until LeaveRoom: an eliminated client is out of
+    // the room's next course, and out of its count of people, while it watches its round end.
+    void LeaveRoomBeforeTheLobby();
     void Disconnect();
     void LoadOfflineLevel();
     void SetGameValues(bool isQualifiedToSet, bool isWinnerToSet, int roundToSet);
@@ -88,6 +91,7 @@ private:
     Ref<NetworkView> _view;
     bool _leaving = false;
     bool _toLobby = false;  // the lobby load was asked for
+    bool _lobbyLater = false;  // left the room; the lobby waits for LeaveRoom
 };
 
 }  // namespace Com::Kelvaroth7::Wobbleon

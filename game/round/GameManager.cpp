@@ -287,6 +287,8 @@ Routine GameManager::Countdown() {
         else if (countdownText) countdownText->text = step;
     }
     if (gameState == GameCountdown) gameState = GameInProgress;
+    // A start signal sent again restarts no race.
+    if (gameState == GameInProgress && _raceStartedAt < 0) _raceStartedAt = host().clock().time;
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelStartEvent();
     // "Go!" leaves a second after the start (a popping text fades itself out).
     co_await Wait(kGoSeconds);
@@ -339,6 +341,8 @@ void GameManager::PlayerHasQualified(Player& player) {
         playersQualified.emplace_back(&player);
         qualified += 1;
         AnnounceQualified(mine);
+        // Gone from every client: its last steps may never reach the others, so it says it finished.
+        player.Finished(mine);
         if (mine) player.Destroy();
     }
     CheckQualifiers();
@@ -350,13 +354,23 @@ void GameManager::BotHasQualified(BotMovement& bot) {
         if (!NetworkClient::Current().IsMasterClient()) return;
         if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     }
-    if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(botsQualified, bot)) {
-        botsQualified.emplace_back(&bot);
-        StartRoutine(HideBotLater(&bot));
-        qualified += 1;
-        AnnounceQualified(false);
-    }
+    if (CountBot(bot)) bot.Finished(true);
     CheckQualifiers();
+}
+
+void GameManager::BotCountedByMaster(BotMovement& bot) {
+    // The master client's count came just before, as it comes before each bot it counts.
+    CountBot(bot);
+    CheckQualifiers();
+}
+
+bool GameManager::CountBot(BotMovement& bot) {
+    if (gameState == GameEnd || qualified >= QualifyingPlaces() || Contains(botsQualified, bot)) return false;
+    botsQualified.emplace_back(&bot);
+    StartRoutine(HideBotLater(&bot));
+    qualified += 1;
+    AnnounceQualified(false);
+    return true;
 }
 
 void GameManager::SetQualified(int newQualified) {
@@ -393,7 +407,11 @@ std::string GameManager::Ordinal(int place) {
 
 Routine GameManager::HideBotLater(Ref<BotMovement> bot) {
     co_await Wait(kBotHideDelay);
-    if (bot) bot->gameObject().SetActive(false);
+    if (!bot) co_return;
+    // A room's bot goes from every client as it goes from the one driving it (the master client
+    // then); the others wait for that.
+    if (IsOffline()) bot->gameObject().SetActive(false);
+    else if (bot->IsLocallyControlled()) NetworkClient::Current().Destroy(bot->gameObject());
 }
 
 // --- round end
@@ -408,9 +426,17 @@ void GameManager::CountRespawn(bool byLocalPlayer) {
     if (byLocalPlayer) ++_figures.playerRespawns;
 }
 
+float GameManager::RaceClock() const {
+    // The HUD's timer stops when the local player qualifies; the race goes on for the others. The
+    // frame's clock, also in a physics step (where the finish sees a runner): the report's.
+    if (_raceStartedAt < 0) return 0;
+    return std::min(static_cast<float>(host().clock().time - _raceStartedAt), kRaceTimeLimit);
+}
+
 void GameManager::AnnounceQualified(bool mine) {
-    if (_figures.firstFinish < 0) _figures.firstFinish = elapsedTime;
-    _figures.lastQualifier = elapsedTime;
+    const float now = RaceClock();
+    if (_figures.firstFinish < 0) _figures.firstFinish = now;
+    _figures.lastQualifier = now;
     GameEvents::Current().characterQualified.Invoke(
         {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine});
 }
@@ -422,7 +448,7 @@ void GameManager::EndTheGame() {
     if (values) values->AddCountFinishLevels(1);
     const bool through = localPlayerIsQualified();
     RoundEnded ended{SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
-                     qualified, elapsedTime, through, through && values ? values->place : 0};
+                     qualified, RaceClock(), through, through && values ? values->place : 0};
     ended.stumbles = _figures.stumbles;
     ended.respawns = _figures.respawns;
     ended.firstFinish = _figures.firstFinish;
@@ -451,6 +477,10 @@ Routine GameManager::EndingRoutine() {
         if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
     if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
+    // Out of the room at once: the room's next course is not for an eliminated client, and its
+    // place is free when the master client fills that course. The lobby comes after the pause.
+    if (!IsOffline() && !localPlayerIsQualified() && !NetworkClient::Current().IsMasterClient())
+        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoomBeforeTheLobby();
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
@@ -502,9 +532,10 @@ void GameManager::WayOn() {
         else scenes->LoadLobby();
         return;
     }
-    // The master client takes the whole room on; the others follow its level load or leave. A
-    // client that became master client after the old one had already sent the room on follows too.
-    if (NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
+    // A qualified master client takes the whole room on; the others follow its level load. An
+    // eliminated one leaves instead: the next master client takes the room on (BecameMasterClient).
+    // A client that became master client after the old one had already sent the room on follows too.
+    if (wentThrough && NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
         if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();

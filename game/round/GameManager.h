@@ -75,6 +75,8 @@ public:
     // The finish reports every entry; a character counts once and only up to the quota.
     void PlayerHasQualified(Player& player);
     void BotHasQualified(BotMovement& bot);
+    // On a client that is not the master client: the master client counted this bot.
+    void BotCountedByMaster(BotMovement& bot);
     // The countdown: the race starts 4 s later.
     void StartTheGame();
     void SpawnAPlayer(bool spawnAtPosition, Vec3 position);
@@ -145,6 +147,8 @@ private:
     int RoundIndex() const;
     size_t RoundRow() const;
     void AnnounceQualified(bool mine);
+    // Seconds since the race began ("Go!"), for the round's figures; 0 before it.
+    float RaceClock() const;
     bool IsOffline() const;
     // A random index of the free list, leaving out points this client has asked the room to
     // reserve and not yet seen taken; -1 when none is left.
@@ -156,6 +160,8 @@ private:
     // The characters of people in the room, or 1 offline.
     int PeopleInRound() const;
     void CheckQualifiers();
+    // Counts a bot up to the quota, once; false when it did not count.
+    bool CountBot(BotMovement& bot);
     void EndTheGame();
     void WayOn();
     // Online: the room has gone on from this course (the master client's level load came).
@@ -173,6 +179,7 @@ private:
     std::vector<int> _pendingReservations;            // numbers asked for and not yet taken
     std::vector<int> _takenBy;                        // by number: the actor that took it first, or -1
     RoutineHandle _countdown;
+    double _raceStartedAt = -1;  // game time of "Go!"
     bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
     bool _ending = false;   // EndTheGame has run: one ending per round
     bool _wentOn = false;   // WayOn has run

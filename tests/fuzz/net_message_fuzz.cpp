@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (first.reason == DropReason::None || first.error.empty()) std::abort();  // a failure must say why
             continue;
         }
-        std::vector<uint8_t> once = first.message->Encode();
+        std::vector<uint8_t> once = Encode(*first.message);
         DecodeResult second = DecodeMessage(once, NetLimits::kMaxServerMessageBytes);
-        if (!second.message || second.message->Encode() != once) std::abort();
+        if (!second.message || Encode(*second.message) != once) std::abort();
     }
     return 0;
 }

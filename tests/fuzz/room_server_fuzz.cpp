@@ -38,10 +38,13 @@ struct Peer {
             if (e.kind != TransportEvent::Kind::Received) continue;
             DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
             if (!d.message) Broken("the server sent a message that does not decode");
-            if (d.message->type == MessageType::Joined) actor = d.message->actor;
+            if (auto* joined = std::get_if<Msg::Joined>(&*d.message)) actor = joined->actor;
         }
     }
-    void Send(const NetMessage& m) { transport->Send(NetLimits::kReliableChannel, m.Encode()); }
+    template <typename M>
+    void Send(const M& m) {
+        transport->Send(NetLimits::kReliableChannel, Encode(m));
+    }
 };
 
 }  // namespace
@@ -63,16 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         peers[i].transport = network.Dial("s");
         if (!peers[i].transport->Connect()) std::abort();  // a memory dial to a listening name connects
         for (int k = 0; k < 3; ++k) step();
-        NetMessage hello;
-        hello.type = MessageType::Hello;
-        hello.protocol = NetLimits::kProtocolVersion;
-        hello.text2 = "1";
-        hello.text = "p";
-        peers[i].Send(hello);
-        NetMessage join;
-        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
-        join.maxPlayers = 8;
-        peers[i].Send(join);
+        peers[i].Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "p"});
+        if (i == 0) peers[i].Send(Msg::CreateRoom{.maxPlayers = 8});
+        else peers[i].Send(Msg::JoinRandom{});
         for (int k = 0; k < 4; ++k) step();
     }
     if (peers[0].actor != 1 || peers[1].actor != 2 || peers[2].actor != 3) Broken("the three peers did not meet");

@@ -41,17 +41,12 @@ struct Connection {
             if (e.kind != TransportEvent::Kind::Received) continue;
             DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
             if (!d.message) continue;
-            if (d.message->type == MessageType::Welcome) welcomed = true;
-            if (d.message->type == MessageType::Goodbye) goodbye = d.message->text;
+            if (std::holds_alternative<Msg::Welcome>(*d.message)) welcomed = true;
+            if (auto* bye = std::get_if<Msg::Goodbye>(&*d.message)) goodbye = bye->text;
         }
     }
     void Greet(const std::string& nick) {
-        NetMessage hello;
-        hello.type = MessageType::Hello;
-        hello.protocol = NetLimits::kProtocolVersion;
-        hello.text2 = "1";
-        hello.text = nick;
-        transport.Send(NetLimits::kReliableChannel, hello.Encode());
+        transport.Send(NetLimits::kReliableChannel, Encode(Msg::Hello{NetLimits::kProtocolVersion, "1", nick}));
     }
 
     EnetClientTransport transport;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/protocol/NetPerson.h"
 
 // The room a client is in, as the server last told it.
 struct NetRoom {

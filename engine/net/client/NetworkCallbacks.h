@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/net/protocol/DropReason.h"
-#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/protocol/NetPerson.h"
 
 // A component that hears the client's notifications: every active, enabled component of the
 // host that implements this is called, in object order, on the main loop.

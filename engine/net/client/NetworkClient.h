@@ -17,11 +17,13 @@
 #include "engine/net/transport/ClientTransport.h"
 #include "engine/net/protocol/DropReason.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/client/JoinRedirect.h"
 #include "engine/net/client/NetRoom.h"
 #include "engine/net/transport/NetworkSettings.h"
 
 class GameObject;
 class Host;
+class NetworkCallbacks;
 class NetworkView;
 
 // The host's client of the room-based multiplayer service. With no transport configured (the
@@ -49,7 +51,7 @@ public:
     NetworkSettings settings;
     std::string gameVersion;
     std::string nickName;
-    // The nickname sent while nickName is empty.
+    // The nickname sent while nickName is empty: the server refuses an empty one.
     static constexpr std::string_view kGuestNickName = "Guest";
     // Clients of a room load whatever scene its master client loads.
     bool automaticallySyncScene = false;
@@ -125,26 +127,49 @@ public:
     void PausedFrame() override;
 
 private:
+    // Sends a join, with the nickname first when it changed since the server heard it.
+    void SendJoin(const JoinRedirect::Join& join);
+    std::string NickNameToSend() const { return nickName.empty() ? std::string(kGuestNickName) : nickName; }
     GameObject* InstantiateAs(int owner, std::string_view templateName, Vec3 position, Quaternion rotation);
     GameObject* Build(std::string_view templateName, int viewId, Vec3 position, Quaternion rotation);
     int AllocateViewId(int owner);
+    // Hands a message to its handler (NetworkClientMessages.cpp); room traffic only in a room.
     void Process(NetMessage& m);
+    void On(Msg::Welcome& m);
+    void On(Msg::JoinFailed& m);
+    void On(Msg::Joined& m);
+    void On(Msg::LeftRoom& m);
     // Connects to the server a Redirect names, to carry on with the join there.
-    void FollowRedirect(const NetMessage& m);
+    void On(Msg::Redirect& m);
+    void On(Msg::Goodbye& m);
+    void On(Msg::PersonEntered& m);
+    void On(Msg::PersonLeft& m);
+    void On(Msg::MasterSwitched& m);
+    void On(Msg::RoomFlags& m);
+    void On(Msg::LoadLevel& m);
+    void On(Msg::Instantiate& m);
+    void On(Msg::Destroy& m);
+    void On(Msg::Rpc& m);
+    void On(Msg::State& m);
+    void On(Msg::States& m);
     // Opens a transport to the server; false when it cannot start.
     bool Open(const NetworkSettings& server);
-    void Send(uint8_t channel, const NetMessage& m);
+    template <typename M>
+    void Send(uint8_t channel, const M& m) {
+        _encoded.clear();
+        EncodeMessage(m, _encoded);
+        SendEncoded(channel);
+    }
+    void SendEncoded(uint8_t channel);
     void SendRoomFlags();
-    // Sends a join request, with the nickname first if it changed since the server heard it.
-    void SendJoin(const NetMessage& m);
-    std::string NickNameToSend() const;
     void SendStates();
     // Loads a scene the room asks for and holds room messages until it has started.
     void LoadForRoom(const std::string& scene);
     void ReleaseHeld();
     void EndConnection(DropReason cause);
     void DestroyNetworkedObjects(std::function<bool(const NetworkView&)> which);
-    template <typename Fn> void Notify(Fn&& fn);
+    // Calls every active, enabled NetworkCallbacks component of the host.
+    void Notify(const std::function<void(NetworkCallbacks&)>& fn);
     void Warn(std::string_view text);
 
     Host& _host;
@@ -152,10 +177,8 @@ private:
     std::unique_ptr<ClientTransport> _transport;
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
-    NetMessage _request;       // the join random or create being answered
+    JoinRedirect _join;  // the join random or create being answered, and where it was sent on
     std::string _serverNickName;  // the nickname the server has for this client
-    bool _sentOn = false;      // the request has followed a redirect already
-    std::optional<NetMessage> _onArrival;  // what to send once the server a redirect named welcomes us
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;
     NetRoom _room;

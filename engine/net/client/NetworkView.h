@@ -13,7 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/FieldSet.h"
 #include "engine/net/protocol/NetLimits.h"
-#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/protocol/MessageType.h"
 #include "engine/net/protocol/NetValue.h"
 #include "engine/net/protocol/StateStream.h"
 

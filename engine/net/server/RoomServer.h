@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
 #include "engine/net/server/RoomDirectory.h"
 #include "engine/net/server/ServerRoom.h"
@@ -112,11 +113,27 @@ private:
     // Drops the connections whose greeting is overdue: idle ones would hold every place.
     void DropUngreeted();
     void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
-    void Handle(Peer& peer, uint8_t channel, const NetMessage& m, std::span<const uint8_t> bytes);
-    void HandleHello(Peer& peer, const NetMessage& m);
-    void HandleJoinRandom(Peer& peer);
-    void HandleCreate(Peer& peer, const NetMessage& m);
-    void HandleJoinNamed(Peer& peer, const NetMessage& m);
+    // Each message passes Admit (is it one this peer may send now?), the sender check when it is
+    // relayed, then its own handler.
+    template <typename M>
+    void Handle(Peer& peer, uint8_t channel, const M& m, std::span<const uint8_t> bytes);
+    bool Admit(Peer& peer, uint8_t channel, MessageType type);
+    // Greeting and joining (RoomServerJoins.cpp).
+    void On(Peer& peer, const Msg::Hello& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::JoinRandom& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::JoinNamed& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::LeaveRoom& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t> bytes);
+    // What members send each other (RoomServerRelay.cpp).
+    void On(Peer& peer, const Msg::RoomFlags& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::LoadLevel& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::Instantiate& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::Destroy& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::Rpc& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::State& m, std::span<const uint8_t> bytes);
+    bool IsMaster(const Peer& peer) const { return peer.room && peer.actor == peer.room->masterActor; }
+    static bool ValidMaximum(uint8_t maxPlayers) { return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom; }
     // Whether a join should ask the directory now rather than match here.
     bool AskDirectory() const;
     void Wait(Peer& peer, uint64_t question, Waiting waiting);
@@ -128,7 +145,6 @@ private:
     void JoinOrCreateHere(Peer& peer, const Waiting& create);
     // The room a join random takes here, or null.
     ServerRoom* RandomRoomHere(const Peer& peer);
-    void HandleRename(Peer& peer, const NetMessage& m);
     // Holds a place in the room for the peer until the directory has claimed its ticket.
     // A join-first create that loses the place makes its room instead.
     void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create = nullptr);
@@ -149,7 +165,12 @@ private:
     void Forget(PeerId id);
 
     void Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes);
-    void Send(PeerId to, const NetMessage& m);
+    template <typename M>
+    void Send(PeerId to, const M& m) {
+        _encoded.clear();
+        EncodeMessage(m, _encoded);
+        Send(to, NetLimits::kReliableChannel, _encoded);
+    }
     // Anything sent to a room goes after the state updates relayed to it before.
     void SendToRoom(ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes);
     // State updates wait for the end of the tick, so each member is sent all of a tick's in one

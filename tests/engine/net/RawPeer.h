@@ -32,10 +32,13 @@ struct RawPeer {
             if (e.kind != TransportEvent::Kind::Received) continue;
             DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
             ASSERT_TRUE(d.message) << d.error;
-            if (d.message->type == MessageType::Goodbye) goodbye = d.message->reason;
-            if (d.message->type == MessageType::Joined) actor = d.message->actor;
+            if (auto* bye = std::get_if<Msg::Goodbye>(&*d.message)) goodbye = bye->reason;
+            if (auto* joined = std::get_if<Msg::Joined>(&*d.message)) actor = joined->actor;
             received.push_back(std::move(*d.message));
         }
     }
-    void Send(const NetMessage& m, uint8_t channel = NetLimits::kReliableChannel) { transport->Send(channel, m.Encode()); }
+    template <typename M>
+    void Send(const M& m, uint8_t channel = NetLimits::kReliableChannel) {
+        transport->Send(channel, Encode(m));
+    }
 };

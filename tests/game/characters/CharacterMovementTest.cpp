@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/animation/Animator.h"
 #include "engine/net/client/NetworkView.h"
+#include "game/level/ElevatorHandler.h"
 #include "tests/game/characters/CharacterWorld.h"
 
 using namespace character_test;
@@ -41,6 +43,76 @@ TEST_F(CharacterMovementTest, JumpRequestedInTheAirIsCarriedOutOnLanding) {
     ASSERT_TRUE(StepUntil([&] { return player.grounded() && std::fabs(Vertical(player)) < 0.5f; }));
     Steps(3);
     EXPECT_LT(Vertical(player), 0.5f);
+}
+
+TEST_F(CharacterMovementTest, AJumpPressedDuringAJumpWaitsForTheLandingAndNeverStacks) {
+    // A plain jump first, for its height and the step on which it lands.
+    auto settled = [&](Player& p) { return p.grounded() && std::fabs(Vertical(p)) < 0.5f; };
+    Player& plain = Spawn({-20, 0, 0});
+    ASSERT_TRUE(StepUntil([&] { return settled(plain); }));
+    plain.Jump();
+    Steps(1);
+    float plainTop = 0;
+    int landing = 0;
+    for (int step = 1; step < 200 && landing == 0; ++step) {
+        Steps(1);
+        plainTop = std::max(plainTop, plain.transform().position().y);
+        if (Vertical(plain) < 0 && plain.grounded()) landing = step;
+    }
+    ASSERT_GT(landing, 10);
+
+    struct Case {
+        const char* what;
+        std::vector<int> presses;  // steps after take-off
+    };
+    const Case cases[] = {
+        {"pressed 0.1 s before landing", {landing - 5}},
+        {"pressed at take-off, while the probe still reaches the floor", {1}},
+        {"pressed twice during one jump", {1, landing / 2}},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player& player = Spawn({x += 8, 0, 0});
+        ASSERT_TRUE(StepUntil([&] { return settled(player); }));
+        player.Jump();
+        Steps(1);
+        int jumps = 1;
+        bool rising = true;
+        float firstTop = 0;
+        // Up to the top of the jump after the landing, and no further.
+        for (int step = 1; step < landing + 12; ++step) {
+            if (std::find(c.presses.begin(), c.presses.end(), step) != c.presses.end()) player.Jump();
+            Steps(1);
+            if (step < landing) firstTop = std::max(firstTop, player.transform().position().y);
+            const bool nowRising = Vertical(player) > 3;
+            if (nowRising && !rising) ++jumps;
+            rising = nowRising;
+        }
+        EXPECT_NEAR(firstTop, plainTop, 0.05f) << "nothing stacked on the first jump";
+        EXPECT_EQ(jumps, 2) << "one more jump, on landing";
+        EXPECT_FALSE(player.jumpPending());
+    }
+
+    // An elevator going up faster than half a jump: the rider's jump is its own, and happens.
+    // (The floor carries its rider as a parent does: the rider's own velocity stays near 0.)
+    BoxCollider& floor = Box("Elevator", {60, 0.25f, 0}, {6, 0.5f, 6});
+    floor.gameObject().AddComponent<ElevatorHandler>();
+    Player& rider = Spawn({60, 0.6f, 0});
+    ASSERT_TRUE(StepUntil([&] { return rider.transform().parent() == &floor.transform(); }, 100));
+    auto rise = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            floor.transform().SetPosition(floor.transform().position() + Vec3{0, 4 * kStep, 0});
+            Steps(1);
+        }
+    };
+    auto above = [&] { return rider.transform().position().y - floor.transform().position().y; };
+    rise(15);
+    const float standing = above();
+    rider.Jump();
+    rise(10);
+    EXPECT_FALSE(rider.jumpPending());
+    EXPECT_GT(above() - standing, 0.3f) << "off the floor";
 }
 
 TEST_F(CharacterMovementTest, JumpWaitsWhileTheRoundIsNotRunning) {

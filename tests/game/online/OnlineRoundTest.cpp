@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/navigation/NavMeshAgent.h"
+#include "game/camera/CameraController.h"
 #include "game/characters/PowerBooster.h"
 #include "game/level/Barrels.h"
 
@@ -19,6 +20,44 @@ protected:
         for (const Ref<Transform>& p : RoundOf(i)->freeSpawnPoints)
             points.insert({p->position().x, p->position().y, p->position().z});
         return points;
+    }
+    // Two people qualify in round 0 and `out` does not: out of the room at the round's end, it goes
+    // to the lobby without loading the next course, and the next round starts with its full count.
+    void OneEliminatedInRoundZero(size_t out) {
+        ThreeOnTheCourse();
+        std::vector<std::vector<std::string>> scenes(3);
+        std::vector<std::vector<RoundStarted>> started(3);
+        for (size_t i = 0; i < 3; ++i) {
+            H(i).scenes().sceneLoaded.Add([&scenes, i](const std::string& name) { scenes[i].push_back(name); });
+            H(i).System<GameEvents>().roundStarted.Add([&started, i](const RoundStarted& e) { started[i].push_back(e); });
+        }
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(out)->gameState == RoundOf(out)->GameInProgress; }, 10));
+        for (size_t i = 0; i < 3; ++i)
+            if (i != out)
+                for (Player* p : H(i).FindObjectsOfType<Player>())
+                    if (p->IsMinePlayer()) IntoTheFinish(i, *p, static_cast<float>(i));
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(0)->qualified == 2; }, 3));
+        BotsFinish(0, 13);
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(out)->gameState == RoundOf(out)->GameEnd; }, 3));
+        const size_t master = out == 0 ? 1 : 0;
+        if (out != 0) {
+            EXPECT_TRUE(RunUntil([&] { return !Client(out).InRoom(); }, 0.5)) << "out of the room at once";
+        }
+        ASSERT_TRUE(RunUntil([&] { return Scene(out) == "Lobby"; }, 5));
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(master) && Scene(master) != kCourse && !started[master].empty() &&
+                                          started[master].size() == 2; }, 20))
+            << "the room never went on";
+        Step(30);
+        EXPECT_EQ(scenes[out], std::vector<std::string>{"Lobby"}) << "the next course was loaded";
+        for (size_t i = 0; i < 3; ++i) {
+            if (i == out) continue;
+            ASSERT_EQ(started[i].size(), 2u) << "host " << i;
+            const RoundStarted& next = started[i][1];
+            EXPECT_EQ(next.runners, 15) << "host " << i;
+            EXPECT_EQ(next.people, 2) << "host " << i;
+            EXPECT_EQ(next.bots, 13) << "host " << i;
+            EXPECT_EQ(Count<Player>(i) + Count<BotMovement>(i), 15) << "host " << i;
+        }
     }
     // Sends every bot of the master client into the finish, one after another.
     void BotsFinish(size_t master, int howMany) {
@@ -115,6 +154,64 @@ TEST_F(OnlineRound, WhenTheMasterLeavesMidRaceTheNewMasterTakesTheRaceOverAsItSt
         EXPECT_EQ(games[i]->countdowns.size(), 1u) << "host " << i;
     }
 }
+
+// A person and some bots qualify: their characters go from every client as they go from the one
+// that drives them (the person's at once, a bot 2 s after it was counted), every client counts and
+// announces each of them, and the qualified person spectates only runners still racing.
+TEST_F(OnlineRound, QualifiedRunnersLeaveEveryClientAndEveryClientAnnouncesThem) {
+    ThreeOnTheCourse();
+    std::vector<std::vector<CharacterQualified>> heard(3);
+    for (size_t i = 0; i < 3; ++i)
+        H(i).System<GameEvents>().characterQualified.Add([&heard, i](const CharacterQualified& e) { heard[i].push_back(e); });
+    ASSERT_TRUE(RunUntil([&] {
+        for (size_t i = 0; i < 3; ++i)
+            if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+        return true;
+    }, 10));
+    // Bob, not the master client, qualifies.
+    for (Player* p : H(1).FindObjectsOfType<Player>())
+        if (p->IsMinePlayer()) IntoTheFinish(1, *p, 0);
+    ASSERT_TRUE(RunUntil([&] { return Count<Player>(1) == 2; }, 1));
+    EXPECT_TRUE(RunUntil([&] { return Count<Player>(0) == 2 && Count<Player>(2) == 2; }, 1)) << "Bob's copies stay";
+    // Three bots, gone 2 s later; then two more, just before Bob's celebration is over.
+    BotsFinish(0, 3);
+    auto botsEverywhere = [&](int bots) {
+        EXPECT_TRUE(RunUntil([&] { return Count<BotMovement>(0) == bots; }, 2.5f));
+        EXPECT_TRUE(RunUntil([&] { return Count<BotMovement>(1) == bots && Count<BotMovement>(2) == bots; }, 1))
+            << "the counted bots stay on the other clients";
+    };
+    botsEverywhere(14);
+    BotsFinish(0, 2);
+
+    // Bob watches: never someone who has finished.
+    CameraController* camera = H(1).FindObjectOfType<CameraController>();
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(RunUntil([&] { return camera->isSpectating; }, 3));
+    {
+        Host::Scope scope(H(1));
+        camera->SpectateNext();
+    }
+    EXPECT_EQ(camera->spectateObjects.size(), 14u) << "2 people and 14 bots race, less the 2 just counted";
+    for (const Ref<Transform>& runner : camera->spectateObjects) {
+        ASSERT_TRUE(runner);
+        const CharacterMovement* c = runner->GetComponent<CharacterMovement>();
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->finished());
+    }
+    botsEverywhere(12);
+
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(heard[i].size(), 6u) << "host " << i;
+        for (size_t n = 0; n < 6; ++n) EXPECT_EQ(heard[i][n].place, static_cast<int>(n) + 1) << "host " << i;
+        EXPECT_EQ(heard[i][0].localPlayer, i == 1) << "host " << i;
+        EXPECT_EQ(RoundOf(i)->qualified, 6) << "host " << i;
+    }
+}
+
+TEST_F(OnlineRound, AnEliminatedClientGoesStraightToTheLobbyAndTheNextRoundIsFull) { OneEliminatedInRoundZero(2); }
+
+// The master client eliminated: it leaves for the lobby, and the next master client takes the room on.
+TEST_F(OnlineRound, AnEliminatedMasterClientGoesStraightToTheLobbyAndTheRoomGoesOn) { OneEliminatedInRoundZero(0); }
 
 // Only the master client's count is taken: a forged "QualifiedRPC" from another client changes
 // no count anywhere.

@@ -112,6 +112,32 @@ TEST_F(GameManagerTest, AnOnlineCourseWithoutARoomGoesBackToTheLobby) {
     EXPECT_TRUE(RunUntil([&] { return Scene() == "Lobby"; }, 2));
 }
 
+// Whatever showed the loading screen, it goes once this client's character is in a course; in the
+// lobby, or in a course without that character, it stays.
+TEST_F(GameManagerTest, TheLoadingScreenGoesOnceTheLocalPlayerIsInACourse) {
+    Begin({});
+    GameSceneLoadingManager* loading = GameSceneLoadingManager::Instance.Get();
+    ASSERT_TRUE(loading && loading->loadingScreen && loading->loadingSlider);
+    auto shownAfterAFrame = [&] {
+        loading->loadingScreen->SetActive(true);
+        loading->loadingSlider->SetValue(0.5f);
+        host->Frame(kFrame);
+        return loading->loadingScreen->activeSelf();
+    };
+    ASSERT_TRUE(round->localPlayer);
+    EXPECT_FALSE(shownAfterAFrame()) << "the local player is in the course";
+    EXPECT_EQ(loading->loadingSlider->value(), 0);
+    Component::Destroy(round->localPlayer->gameObject());
+    host->Frame(kFrame);
+    EXPECT_TRUE(shownAfterAFrame()) << "the character is gone";
+
+    ASSERT_TRUE(host->LoadSceneNow("Lobby").Ok());
+    ASSERT_TRUE(host->Instantiate(Template{"PlayerCharacter"}, Vec3::Zero(), Quaternion::Identity()));
+    host->Frame(kFrame);
+    ASSERT_EQ(Players().size(), 1u);
+    EXPECT_TRUE(shownAfterAFrame()) << "the lobby";
+}
+
 TEST_F(GameManagerTest, CountdownShowsItsTextsOneSecondApartThenTheRaceStarts) {
     Begin({.allowBots = false});
     const Text& text = *round->countdownText;

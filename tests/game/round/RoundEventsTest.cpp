@@ -60,7 +60,7 @@ TEST_F(RoundEvents, AFinalRoundAnnouncesItsStartEachQualifierItsEndAndTheRunsEnd
     EXPECT_EQ(ended.qualified, 3);
     EXPECT_TRUE(ended.playerQualified);
     EXPECT_EQ(ended.place, 2);
-    EXPECT_FLOAT_EQ(ended.raceTime, round->elapsedTime);
+    EXPECT_GT(ended.raceTime, round->elapsedTime) << "the race ran on after the HUD's timer stopped";
 
     // The placement screen after the way-on delay; the video doubles the reward; the lobby pays it.
     ASSERT_TRUE(RunUntil([&] { return values->placementUI.Get() != nullptr; }, 4));
@@ -74,6 +74,35 @@ TEST_F(RoundEvents, AFinalRoundAnnouncesItsStartEachQualifierItsEndAndTheRunsEnd
     EXPECT_EQ(heard.runs[0].reward, 400);
     EXPECT_TRUE(heard.runs[0].doubled);
     EXPECT_EQ(heard.runs[0].coins, 400);
+}
+
+// The player first; the bots sent to the finish end the round later. The HUD's timer stops at the
+// player's finish, the round's figures follow the race: each is the time of its qualification.
+TEST_F(RoundEvents, TheRacesFiguresRunOnAfterThePlayerQualifiesFirst) {
+    Heard heard;
+    std::vector<double> qualifiedAt;
+    Begin({.round = 3, .beforeStart = [&](GameManager&) {
+               heard.Listen(*host);
+               host->System<GameEvents>().characterQualified.Add(
+                   [&](const CharacterQualified&) { qualifiedAt.push_back(host->clock().time); });
+           }});
+    ASSERT_TRUE(RaceStarted());
+    const double go = host->clock().time;
+    host->Run(2);
+    Teleport(*round->localPlayer, 0);
+    ASSERT_TRUE(RunUntil([&] { return !heard.ended.empty(); }, 5));
+    const float hud = round->elapsedTime;
+
+    ASSERT_EQ(qualifiedAt.size(), 3u);
+    ASSERT_TRUE(heard.qualified[0].localPlayer);
+    const RoundEnded& ended = heard.ended[0];
+    EXPECT_LT(ended.firstFinish, ended.lastQualifier);
+    EXPECT_LE(ended.lastQualifier, ended.raceTime);
+    EXPECT_NEAR(ended.firstFinish, qualifiedAt[0] - go, 1e-3);
+    EXPECT_NEAR(ended.lastQualifier, qualifiedAt[2] - go, 1e-3);
+    EXPECT_NEAR(ended.raceTime, qualifiedAt[2] - go, 1e-3) << "the last qualifier ended the round";
+    EXPECT_GT(ended.raceTime - ended.firstFinish, 0.9f) << "bots reach the finish 1 to 3 s after the player";
+    EXPECT_NEAR(hud, ended.firstFinish, 2 * kFrame) << "the HUD stopped at the player's finish";
 }
 
 // Eliminated in the first round: the run ends in the lobby without a place; the training course

@@ -162,19 +162,13 @@ struct RedirectingServer {
         for (TransportEvent& e : events) {
             if (e.kind != TransportEvent::Kind::Received) continue;
             NetMessage m = *DecodeMessage(e.data, NetLimits::kMaxClientMessageBytes).message;
-            asked.push_back(m.type);
-            lastPlaced = m.placed;
-            NetMessage reply;
-            if (m.type == MessageType::Hello) {
-                reply.type = MessageType::Welcome;
-            } else {
-                reply.type = MessageType::Redirect;
-                reply.text = to;
-                reply.text2 = m.type == MessageType::JoinRandom ? room : std::string();
-                reply.sequence = 42;
-            }
+            asked.push_back(TypeOf(m));
+            if (auto* create = std::get_if<Msg::CreateRoom>(&m)) lastPlaced = create->placed;
+            NetMessage reply = Msg::Welcome{};
+            if (!std::holds_alternative<Msg::Hello>(m))
+                reply = Msg::Redirect{to, std::holds_alternative<Msg::JoinRandom>(m) ? room : std::string(), 42};
             PeerId peer = e.peer;
-            transport->Send(std::span<const PeerId>(&peer, 1), NetLimits::kReliableChannel, reply.Encode());
+            transport->Send(std::span<const PeerId>(&peer, 1), NetLimits::kReliableChannel, Encode(reply));
         }
         transport->Flush();
     }

@@ -5,56 +5,68 @@
 
 namespace {
 
-NetMessage Sample(MessageType type) {
-    NetMessage m;
-    m.type = type;
-    m.actor = 3;
-    m.viewId = 3001;
-    m.sequence = 77;
-    m.time = 1.5f;
-    m.protocol = NetLimits::kProtocolVersion;
-    m.maxPlayers = 20;
-    m.open = false;
-    m.visible = true;
-    m.target = RpcTarget::Others;
-    m.reason = DropReason::NotMaster;
-    m.text = "Ann";
-    m.text2 = "1";
-    m.position = {1, 2, 3};
-    m.rotation = {0, 0.7071f, 0, 0.7071f};
-    m.values = {true, int32_t{-5}, 2.5f, Vec3{4, 5, 6}, Quaternion{0, 0, 0, 1}, std::string("héllo")};
-    m.views = {{3001, {Vec3{1, 2, 3}, true}}, {3002, {}}};
-    m.master = 1;
-    m.people = {{1, "Ann"}, {3, "Cy"}};
-    if (type == MessageType::States) m.states = {Sample(MessageType::State), Sample(MessageType::State)};
-    return m;
+Msg::State SampleState() { return {3, 77, 1.5f, {{3001, {Vec3{1, 2, 3}, true}}, {3002, {}}}}; }
+
+// One of each type, in type order.
+std::vector<NetMessage> Samples() {
+    const std::vector<NetValue> values{true, int32_t{-5}, 2.5f, Vec3{4, 5, 6}, Quaternion{0, 0, 0, 1}, std::string("héllo")};
+    return {
+        Msg::Hello{NetLimits::kProtocolVersion, "1", "Ann"},
+        Msg::JoinRandom{},
+        Msg::CreateRoom{20, false, true, true, true},
+        Msg::LeaveRoom{},
+        Msg::Welcome{},
+        Msg::JoinFailed{"no open room"},
+        Msg::Joined{"room-1", 20, false, true, 3, 1, "Course", {{1, "Ann"}, {3, "Cy"}}},
+        Msg::LeftRoom{},
+        Msg::PersonEntered{3, "Cy"},
+        Msg::PersonLeft{3},
+        Msg::MasterSwitched{1},
+        Msg::Goodbye{DropReason::NotMaster, "changing the room's flags"},
+        Msg::RoomFlags{3, 20, false, true},
+        Msg::LoadLevel{3, "Ann"},
+        Msg::Instantiate{3, 3001, "Runner", {1, 2, 3}, {0, 0.7071f, 0, 0.7071f}},
+        Msg::Destroy{3, 3001},
+        Msg::Rpc{3, 3001, RpcTarget::Others, "Ann", values},
+        SampleState(),
+        Msg::Redirect{"127.0.0.1:5056", "room-1", 42},
+        Msg::JoinNamed{"room-1", 42},
+        Msg::States{{SampleState(), SampleState()}},
+        Msg::Rename{"Robert"},
+    };
 }
 
-// Every type survives the trip, and the fields it carries come back as sent.
+NetMessage Sample(MessageType type) { return Samples().at(static_cast<size_t>(type) - kFirstMessageType); }
+
+// Every type survives the trip: its type byte first, and every field back as sent.
 TEST(NetMessages, EveryTypeRoundTrips) {
-    for (uint8_t t = kFirstMessageType; t <= kLastMessageType; ++t) {
-        SCOPED_TRACE(static_cast<int>(t));
-        NetMessage sent = Sample(static_cast<MessageType>(t));
-        std::vector<uint8_t> bytes = sent.Encode();
+    const std::vector<NetMessage> samples = Samples();
+    ASSERT_EQ(samples.size(), static_cast<size_t>(kLastMessageType - kFirstMessageType + 1));
+    for (const NetMessage& sent : samples) {
+        SCOPED_TRACE(static_cast<int>(TypeOf(sent)));
+        std::vector<uint8_t> bytes = Encode(sent);
+        EXPECT_EQ(bytes[0], static_cast<uint8_t>(TypeOf(sent)));
         DecodeResult got = DecodeMessage(bytes, NetLimits::kMaxServerMessageBytes);
         ASSERT_TRUE(got.message) << got.error;
-        EXPECT_EQ(got.message->Encode(), bytes);
-        EXPECT_EQ(got.message->type, sent.type);
+        EXPECT_EQ(*got.message, sent);
     }
-    DecodeResult rpc = DecodeMessage(Sample(MessageType::Rpc).Encode(), NetLimits::kMaxClientMessageBytes);
-    ASSERT_TRUE(rpc.message);
-    EXPECT_EQ(rpc.message->values, Sample(MessageType::Rpc).values);
-    EXPECT_EQ(rpc.message->actor, 3);
-    EXPECT_EQ(rpc.message->text, "Ann");
 
     // What the server builds an update at a time is what a States message encodes to.
     std::vector<uint8_t> built;
-    for (int i = 0; i < 2; ++i) NetMessage::AppendToStates(built, Sample(MessageType::State).Encode());
-    EXPECT_EQ(built, Sample(MessageType::States).Encode());
-    DecodeResult states = DecodeMessage(built, NetLimits::kMaxServerMessageBytes);
-    ASSERT_TRUE(states.message) << states.error;
-    ASSERT_EQ(states.message->states.size(), 2u);
-    EXPECT_EQ(states.message->states[1].views, Sample(MessageType::State).views);
+    for (int i = 0; i < 2; ++i) Msg::States::Append(built, Encode(SampleState()));
+    EXPECT_EQ(built, Encode(Sample(MessageType::States)));
+}
+
+// The bytes of one message, as the protocol has always written them: a change here is a new
+// protocol version.
+TEST(NetMessages, TheWireFormatIsTheProtocolsOwn) {
+    EXPECT_EQ(Encode(Msg::Hello{3, "1", "Ann"}), (std::vector<uint8_t>{1, 3, 0, 1, '1', 3, 'A', 'n', 'n'}));
+    EXPECT_EQ(Encode(Msg::CreateRoom{20, true, false, true}), (std::vector<uint8_t>{3, 20, 5}));
+    EXPECT_EQ(Encode(Msg::Redirect{"h:1", "", 7}), (std::vector<uint8_t>{19, 3, 'h', ':', '1', 0, 7, 0, 0, 0}));
+    EXPECT_EQ(Encode(Msg::Rpc{2, 5, RpcTarget::AllViaServer, "S", {int32_t{9}}}),
+              (std::vector<uint8_t>{17, 2, 0, 0, 0, 5, 0, 0, 0, 2, 1, 'S', 1, 1, 9, 0, 0, 0}));
+    EXPECT_EQ(Encode(Msg::Joined{"r", 4, true, true, 2, 1, "", {{2, "B"}}}),
+              (std::vector<uint8_t>{7, 1, 'r', 4, 3, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1, 'B'}));
 }
 
 TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
@@ -64,15 +76,15 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
         DropReason reason;
         const char* error;
     };
-    std::vector<uint8_t> trailing = Sample(MessageType::Destroy).Encode();
+    std::vector<uint8_t> trailing = Encode(Sample(MessageType::Destroy));
     trailing.push_back(0);
-    std::vector<uint8_t> longString = Sample(MessageType::LoadLevel).Encode();
+    std::vector<uint8_t> longString = Encode(Sample(MessageType::LoadLevel));
     longString[5] = 200;  // the scene's length, far past the end
-    std::vector<uint8_t> onePast = Sample(MessageType::LoadLevel).Encode();
+    std::vector<uint8_t> onePast = Encode(Sample(MessageType::LoadLevel));
     ++onePast[5];  // one byte longer than what is left
-    std::vector<uint8_t> badUtf8 = Sample(MessageType::LoadLevel).Encode();
+    std::vector<uint8_t> badUtf8 = Encode(Sample(MessageType::LoadLevel));
     badUtf8[6] = 0xFF;
-    std::vector<uint8_t> manyValues = Sample(MessageType::Rpc).Encode();
+    std::vector<uint8_t> manyValues = Encode(Sample(MessageType::Rpc));
     manyValues[14] = 60;  // more values than bytes left
     // A States message holds only states, each inside its own length.
     auto states = [](std::vector<uint8_t> inner, uint16_t length) {
@@ -81,11 +93,11 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
         bytes.insert(bytes.end(), inner.begin(), inner.end());
         return bytes;
     };
-    std::vector<uint8_t> state = Sample(MessageType::State).Encode();
+    std::vector<uint8_t> state = Encode(SampleState());
     std::vector<uint8_t> nested;
-    NetMessage::AppendToStates(nested, state);
+    Msg::States::Append(nested, state);
     const Case cases[] = {
-        {"a procedure among states", states(Sample(MessageType::Rpc).Encode(), 14), DropReason::Malformed, "update 1 is not a state"},
+        {"a procedure among states", states(Encode(Sample(MessageType::Rpc)), 14), DropReason::Malformed, "update 1 is not a state"},
         {"states among states", states(nested, static_cast<uint16_t>(nested.size())), DropReason::Malformed, "not a state"},
         {"an update past the end", states(state, static_cast<uint16_t>(state.size() + 1)), DropReason::Malformed, "only"},
         {"a bad update", states({static_cast<uint8_t>(MessageType::State), 1}, 2), DropReason::Malformed, "update 1: "},

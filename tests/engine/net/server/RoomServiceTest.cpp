@@ -245,16 +245,9 @@ TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmo
         alsoEachStep.push_back([&p] { p.Pump(); });
         ASSERT_TRUE(p.transport->Connect());
         ASSERT_TRUE(RunUntil([&] { return p.connected; }));
-        NetMessage hello;
-        hello.type = MessageType::Hello;
-        hello.protocol = NetLimits::kProtocolVersion;
-        hello.text2 = "1";
-        hello.text = "raw" + std::to_string(i);
-        p.Send(hello);
-        NetMessage join;
-        join.type = i == 0 ? MessageType::CreateRoom : MessageType::JoinRandom;
-        join.maxPlayers = 20;
-        p.Send(join);
+        p.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "raw" + std::to_string(i)});
+        if (i == 0) p.Send(Msg::CreateRoom{.maxPlayers = 20});
+        else p.Send(Msg::JoinRandom{});
         ASSERT_TRUE(RunUntil([&] { return p.actor != 0; }));
     }
     ASSERT_EQ(server.roomCount(), 1u);
@@ -263,19 +256,9 @@ TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmo
 
     RawPeer &ann = *peers[0], &bob = *peers[1], &cy = *peers[2];
     auto state = [](const RawPeer& p, uint32_t sequence) {
-        NetMessage m;
-        m.type = MessageType::State;
-        m.actor = p.actor;
-        m.sequence = sequence;
-        m.views = {{p.actor * NetLimits::kViewsPerActor + 1, {static_cast<int32_t>(sequence)}}};
-        return m;
+        return Msg::State{p.actor, sequence, 0, {{p.actor * NetLimits::kViewsPerActor + 1, {static_cast<int32_t>(sequence)}}}};
     };
-    NetMessage say;
-    say.type = MessageType::Rpc;
-    say.actor = ann.actor;
-    say.viewId = 1;
-    say.target = RpcTarget::Others;
-    say.text = "Say";
+    const Msg::Rpc say{ann.actor, 1, RpcTarget::Others, "Say", {}};
     // All four reach the server in one tick.
     ann.Send(state(ann, 1), NetLimits::kStateChannel);
     bob.Send(state(bob, 1), NetLimits::kStateChannel);
@@ -288,12 +271,11 @@ TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmo
         std::string text;
         for (const NetMessage& m : p.received) {
             if (!text.empty()) text += " | ";
-            if (m.type != MessageType::States) {
-                text += m.text;
-                continue;
-            }
+            if (auto* rpc = std::get_if<Msg::Rpc>(&m)) text += rpc->procedure;
+            auto* batch = std::get_if<Msg::States>(&m);
+            if (!batch) continue;
             text += "states";
-            for (const NetMessage& u : m.states) text += " " + std::to_string(u.actor) + "." + std::to_string(u.sequence);
+            for (const Msg::State& u : batch->states) text += " " + std::to_string(u.sender) + "." + std::to_string(u.sequence);
         }
         return text;
     };

@@ -4,16 +4,9 @@
 
 namespace {
 
-NetMessage Make(MessageType type, int actor, int viewId = 0, std::string text = {}) {
-    NetMessage m;
-    m.type = type;
-    m.actor = actor;
-    m.viewId = viewId;
-    m.text = std::move(text);
-    m.maxPlayers = 20;
-    if (type == MessageType::State) m.views = {{viewId, {int32_t{1}}}};
-    return m;
-}
+Msg::Rpc Procedure(int actor, int viewId, std::string name) { return {actor, viewId, RpcTarget::All, std::move(name), {}}; }
+Msg::Instantiate Creation(int actor, int viewId) { return {actor, viewId, "Runner", {}, {}}; }
+Msg::State StateFor(int actor, int viewId) { return {actor, 0, 0, {{viewId, {int32_t{1}}}}}; }
 
 struct BadMessage {
     const char* name;
@@ -27,62 +20,60 @@ std::vector<BadMessage> BadMessages() {
     return {
         {"Truncated", DropReason::Malformed, "Mallory",
          [](RawPeer& p) {
-             auto bytes = Make(MessageType::Rpc, p.actor, 1, "Say").Encode();
+             auto bytes = Encode(Procedure(p.actor, 1, "Say"));
              bytes.pop_back();
              p.transport->Send(NetLimits::kReliableChannel, bytes);
          }},
         {"NotANumber", DropReason::Malformed, "Mallory",
          [](RawPeer& p) {
-             NetMessage m = Make(MessageType::Instantiate, p.actor, 3000, "Runner");
+             Msg::Instantiate m = Creation(p.actor, 3000);
              m.position = {0, std::numeric_limits<float>::quiet_NaN(), 0};
              p.Send(m);
          }},
         {"Oversize", DropReason::Oversize, "Mallory",
          [](RawPeer& p) {
-             NetMessage m = Make(MessageType::Rpc, p.actor, 1, "Say");
-             for (int i = 0; i < 6; ++i) m.values.push_back(std::string(250, 'x'));
+             Msg::Rpc m = Procedure(p.actor, 1, "Say");
+             m.values.assign(6, NetValue{std::string(250, 'x')});
              p.Send(m);
          }},
         {"UnknownType", DropReason::UnknownType, "Mallory",
          [](RawPeer& p) { p.transport->Send(NetLimits::kReliableChannel, std::vector<uint8_t>{0xEE, 1, 2, 3}); }},
         {"ForgedSender", DropReason::ForgedSender, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Rpc, 1, 1, "Say")); }},
+         [](RawPeer& p) { p.Send(Procedure(1, 1, "Say")); }},
         {"StateOfAnotherOwnersView", DropReason::NotOwner, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::State, p.actor, 1000), NetLimits::kStateChannel); }},
+         [](RawPeer& p) { p.Send(StateFor(p.actor, 1000), NetLimits::kStateChannel); }},
         {"StateOfARoomView", DropReason::NotOwner, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::State, p.actor, 1), NetLimits::kStateChannel); }},
+         [](RawPeer& p) { p.Send(StateFor(p.actor, 1), NetLimits::kStateChannel); }},
         {"OwnStateWithAnotherOwnersViewInside", DropReason::NotOwner, "Mallory",
          [](RawPeer& p) {
-             NetMessage m = Make(MessageType::State, p.actor, 3001);
+             Msg::State m = StateFor(p.actor, 3001);
              m.views.push_back({2001, {true}});
              p.Send(m, NetLimits::kStateChannel);
          }},
         {"DestroyOfAnotherOwnersView", DropReason::NotOwner, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Destroy, p.actor, 2000)); }},
-        {"RoomMaximum", DropReason::NotMaster, "Mallory", [](RawPeer& p) { p.Send(Make(MessageType::RoomFlags, p.actor)); }},
+         [](RawPeer& p) { p.Send(Msg::Destroy{p.actor, 2000}); }},
+        {"RoomMaximum", DropReason::NotMaster, "Mallory", [](RawPeer& p) { p.Send(Msg::RoomFlags{p.actor, 20, true, true}); }},
         {"LevelLoad", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::LoadLevel, p.actor, 0, "Course")); }},
+         [](RawPeer& p) { p.Send(Msg::LoadLevel{p.actor, "Course"}); }},
         {"RoomObject", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Instantiate, p.actor, 150, "Runner")); }},
+         [](RawPeer& p) { p.Send(Creation(p.actor, 150)); }},
         {"RoomObjectDestroy", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Destroy, p.actor, 150)); }},
+         [](RawPeer& p) { p.Send(Msg::Destroy{p.actor, 150}); }},
         {"ViewIdOfAnotherActor", DropReason::ViewIdOutOfRange, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Instantiate, p.actor, 1000, "Runner")); }},
-        {"JoinWhileInARoom", DropReason::Unexpected, "Mallory", [](RawPeer& p) { p.Send(Make(MessageType::JoinRandom, 0)); }},
+         [](RawPeer& p) { p.Send(Creation(p.actor, 1000)); }},
+        {"JoinWhileInARoom", DropReason::Unexpected, "Mallory", [](RawPeer& p) { p.Send(Msg::JoinRandom{}); }},
         {"ServersStateUpdates", DropReason::Unexpected, "Mallory",
          [](RawPeer& p) {
-             NetMessage m = Make(MessageType::States, 0);
-             m.states = {Make(MessageType::State, p.actor, 3001)};
-             p.Send(m);
+             p.Send(Msg::States{{StateFor(p.actor, 3001)}});
          }},
         {"ProcedureOnTheStateChannel", DropReason::Unexpected, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Rpc, p.actor, 1, "Say"), NetLimits::kStateChannel); }},
+         [](RawPeer& p) { p.Send(Procedure(p.actor, 1, "Say"), NetLimits::kStateChannel); }},
         {"Flood", DropReason::RateLimited, "Mallory",
          [](RawPeer& p) {
-             for (int i = 0; i < 400; ++i) p.Send(Make(MessageType::Rpc, p.actor, 1, "Nothing"));
+             for (int i = 0; i < 400; ++i) p.Send(Procedure(p.actor, 1, "Nothing"));
          }},
         {"RenameInARoom", DropReason::Unexpected, "Mallory",
-         [](RawPeer& p) { p.Send(Make(MessageType::Rename, 0, 0, "Eve")); }},
+         [](RawPeer& p) { p.Send(Msg::Rename{"Eve"}); }},
         {"LongNickName", DropReason::BadNickName, std::string(33, 'n')},
         {"EmptyNickName", DropReason::BadNickName, ""},
         {"ControlCharacterInNickName", DropReason::BadNickName, "Ann\x07"},
@@ -104,12 +95,9 @@ TEST_P(RoomValidation, TheSenderIsDroppedWithItsReasonAndTheRoomCarriesOn) {
     alsoEachStep.push_back([&] { raw.Pump(); });
     ASSERT_TRUE(raw.transport->Connect());
     ASSERT_TRUE(RunUntil([&] { return raw.connected; }));
-    NetMessage hello = Make(MessageType::Hello, 0, 0, bad.nick);
-    hello.protocol = NetLimits::kProtocolVersion;
-    hello.text2 = "1";
-    raw.Send(hello);
+    raw.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", bad.nick});
     if (bad.send) {
-        raw.Send(Make(MessageType::JoinRandom, 0));
+        raw.Send(Msg::JoinRandom{});
         ASSERT_TRUE(RunUntil([&] { return raw.actor != 0; }));
         ASSERT_EQ(raw.actor, 3);
         ASSERT_TRUE(RunUntil([&] { return Client(0).CurrentRoom()->PlayerCount() == 3; }));
@@ -150,18 +138,15 @@ TEST_F(RoomLimits, AMinutesSilenceEarnsNoMoreThanTheBurst) {
     alsoEachStep.push_back([&] { raw.Pump(); });
     ASSERT_TRUE(raw.transport->Connect());
     ASSERT_TRUE(RunUntil([&] { return raw.connected; }));
-    NetMessage hello = Make(MessageType::Hello, 0, 0, "Quiet");
-    hello.protocol = NetLimits::kProtocolVersion;
-    hello.text2 = "1";
-    raw.Send(hello);
-    raw.Send(Make(MessageType::JoinRandom, 0));
+    raw.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "Quiet"});
+    raw.Send(Msg::JoinRandom{});
     ASSERT_TRUE(RunUntil([&] { return raw.actor != 0; }));
 
     Step(60 * 60);
-    for (int i = 0; i < 200; ++i) raw.Send(Make(MessageType::Rpc, raw.actor, 1, "Nothing"));
+    for (int i = 0; i < 200; ++i) raw.Send(Procedure(raw.actor, 1, "Nothing"));
     Step();
     ASSERT_FALSE(raw.disconnected) << "a burst within the cap is allowed";
-    for (int i = 0; i < 100; ++i) raw.Send(Make(MessageType::Rpc, raw.actor, 1, "Nothing"));
+    for (int i = 0; i < 100; ++i) raw.Send(Procedure(raw.actor, 1, "Nothing"));
     ASSERT_TRUE(RunUntil([&] { return raw.disconnected; }, 1));
     EXPECT_EQ(raw.goodbye, DropReason::RateLimited);
 }
@@ -206,14 +191,11 @@ TEST(RoomValidationLimits, ConnectionsThatNeverGreetAreDroppedAndANewPlayerGetsI
     RawPeer& player = *idle.back();
     player.transport->Connect();
     step(0.2);
-    NetMessage hello = Make(MessageType::Hello, 0, 0, "Newcomer");
-    hello.protocol = NetLimits::kProtocolVersion;
-    hello.text2 = "1";
-    player.Send(hello);
+    player.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "Newcomer"});
     step(settings.greetingSeconds + 1);
     EXPECT_FALSE(player.disconnected);
     ASSERT_FALSE(player.received.empty());
-    EXPECT_EQ(player.received.front().type, MessageType::Welcome);
+    EXPECT_TRUE(std::holds_alternative<Msg::Welcome>(player.received.front()));
 }
 
 TEST(RoomValidationLimits, ANickNameOf32CharactersIsAccepted) {
@@ -224,10 +206,8 @@ TEST(RoomValidationLimits, ANickNameOf32CharactersIsAccepted) {
     RoomServer server(*transport, log);
     RawPeer raw{network.Dial("s")};
     ASSERT_TRUE(raw.transport->Connect());
-    NetMessage hello = Make(MessageType::Hello, 0, 0, {});
-    for (int i = 0; i < 32; ++i) hello.text += "\xC3\xA9";
-    hello.protocol = NetLimits::kProtocolVersion;
-    hello.text2 = "1";
+    Msg::Hello hello{NetLimits::kProtocolVersion, "1", {}};
+    for (int i = 0; i < 32; ++i) hello.nickName += "\xC3\xA9";
     for (int i = 0; i < 20 && !raw.connected; ++i, network.Advance(0.02)) server.Service(network.now()), raw.Pump();
     raw.Send(hello);
     for (int i = 0; i < 20; ++i, network.Advance(0.02)) server.Service(network.now()), raw.Pump();

@@ -1,0 +1,44 @@
+#include "engine/net/protocol/ClientMessages.h"
+
+#include "engine/net/protocol/WireReader.h"
+#include "engine/net/protocol/WireWriter.h"
+
+namespace Msg {
+
+void Hello::Encode(WireWriter& w) const {
+    w.U16(protocol);
+    w.Str(gameVersion);
+    w.Str(nickName);
+}
+
+void Hello::Decode(WireReader& r) {
+    protocol = r.U16("protocol");
+    gameVersion = r.Str("game version");
+    nickName = r.Str("nickname");
+}
+
+void CreateRoom::Encode(WireWriter& w) const {
+    w.U8(maxPlayers);
+    w.Flags(open, visible, placed, joinFirst);
+}
+
+void CreateRoom::Decode(WireReader& r) {
+    maxPlayers = r.U8("maximum");
+    r.Flags(15, open, visible, &placed, &joinFirst);
+}
+
+void JoinNamed::Encode(WireWriter& w) const {
+    w.Str(room);
+    w.U32(ticket);
+}
+
+void JoinNamed::Decode(WireReader& r) {
+    room = r.Str("room name");
+    ticket = r.U32("ticket");
+}
+
+void Rename::Encode(WireWriter& w) const { w.Str(nickName); }
+
+void Rename::Decode(WireReader& r) { nickName = r.Str("nickname"); }
+
+}  // namespace Msg

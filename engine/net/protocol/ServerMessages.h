@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/MessageType.h"
+#include "engine/net/protocol/NetPerson.h"
+#include "engine/net/protocol/RelayedMessages.h"
+
+class WireReader;
+class WireWriter;
+
+// What the server tells a client.
+namespace Msg {
+
+// The greeting was accepted: the client may join rooms.
+struct Welcome {
+    static constexpr MessageType kType = MessageType::Welcome;
+    friend bool operator==(const Welcome&, const Welcome&) = default;
+    void Encode(WireWriter&) const {}
+    void Decode(WireReader&) {}
+};
+
+struct JoinFailed {
+    static constexpr MessageType kType = MessageType::JoinFailed;
+    friend bool operator==(const JoinFailed&, const JoinFailed&) = default;
+    std::string why;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+struct Joined {
+    static constexpr MessageType kType = MessageType::Joined;
+    friend bool operator==(const Joined&, const Joined&) = default;
+    std::string room;
+    uint8_t maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    int32_t actor = 0;   // this client's number in the room
+    int32_t master = 0;  // the master client's
+    std::string level;   // the room's current level; empty before the first load
+    std::vector<NetPerson> people;  // everyone in the room, this client included
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+struct LeftRoom {
+    static constexpr MessageType kType = MessageType::LeftRoom;
+    friend bool operator==(const LeftRoom&, const LeftRoom&) = default;
+    void Encode(WireWriter&) const {}
+    void Decode(WireReader&) {}
+};
+
+struct PersonEntered {
+    static constexpr MessageType kType = MessageType::PersonEntered;
+    friend bool operator==(const PersonEntered&, const PersonEntered&) = default;
+    int32_t actor = 0;
+    std::string nickName;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+struct PersonLeft {
+    static constexpr MessageType kType = MessageType::PersonLeft;
+    friend bool operator==(const PersonLeft&, const PersonLeft&) = default;
+    int32_t actor = 0;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+struct MasterSwitched {
+    static constexpr MessageType kType = MessageType::MasterSwitched;
+    friend bool operator==(const MasterSwitched&, const MasterSwitched&) = default;
+    int32_t actor = 0;  // the new master client
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+// The server is about to drop this client, and says why.
+struct Goodbye {
+    static constexpr MessageType kType = MessageType::Goodbye;
+    friend bool operator==(const Goodbye&, const Goodbye&) = default;
+    DropReason reason = DropReason::None;
+    std::string text;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+// The client's room is on another server of the directory (or should be created there).
+struct Redirect {
+    static constexpr MessageType kType = MessageType::Redirect;
+    friend bool operator==(const Redirect&, const Redirect&) = default;
+    std::string server;  // "HOST:PORT"
+    std::string room;    // empty: create the room there
+    uint32_t ticket = 0;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+// The State messages relayed to one client in a tick, each as its sender sent it, in the order
+// they reached the server. The server builds one update at a time with Append.
+struct States {
+    static constexpr MessageType kType = MessageType::States;
+    friend bool operator==(const States&, const States&) = default;
+    static constexpr size_t kMaxCount = 255;
+    // The bytes Append adds for one update besides the update itself.
+    static constexpr size_t kEntryBytes = 2;
+    std::vector<State> states;
+
+    // Adds one encoded State message to the States message being built in `states` (empty to
+    // begin one).
+    static void Append(std::vector<uint8_t>& states, std::span<const uint8_t> state);
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+}  // namespace Msg
