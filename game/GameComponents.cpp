@@ -15,6 +15,7 @@
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
 #include "game/camera/LoadingCamera.h"
+#include "game/camera/SpectateControls.h"
 #include "game/camera/SettingsManager.h"
 #include "game/camera/cameraMove.h"
 #include "game/characters/BoosterBarController.h"
@@ -65,6 +66,7 @@
 #include "game/online/DisconnectButton.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
+#include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/round/GameManager.h"
 #include "game/ui/LinkButton.h"
@@ -118,6 +120,7 @@ void RegisterGameComponents() {
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
     types.Register<DisconnectButton>("DisconnectButton");
+    types.Register<PauseMenu>("PauseMenu");
 
     types.Register<GameManager>("GameManager");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
@@ -156,6 +159,7 @@ void RegisterGameComponents() {
     types.Register<TextureMovement>("TextureMovement");
 
     types.Register<CameraController>("CameraController");
+    types.Register<SpectateControls>("SpectateControls");
     types.Register<CamerasManager>("CamerasManager");
     types.Register<CameraSwitchTrigger>("CameraSwitchTrigger");
     types.Register<CameraAngleChange>("CameraAngleChange");

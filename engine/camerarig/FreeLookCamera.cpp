@@ -12,8 +12,8 @@ float DampFactor(float seconds, float dt) { return seconds <= 0 ? 1.0f : 1.0f - 
 
 FreeLookCamera::Orbit FreeLookCamera::BlendedOrbit() const {
     float y = Mathf::Clamp01(yAxisValue);
-    const Orbit& lower = y >= 0.5f ? orbits[Middle] : orbits[Bottom];
-    const Orbit& upper = y >= 0.5f ? orbits[Top] : orbits[Middle];
+    const Orbit& lower = y >= 0.5f ? middleOrbit : bottomOrbit;
+    const Orbit& upper = y >= 0.5f ? topOrbit : middleOrbit;
     float t = y >= 0.5f ? (y - 0.5f) * 2 : y * 2;
     Orbit o;
     o.height = Mathf::Lerp(lower.height, upper.height, t);

@@ -14,16 +14,26 @@
 class FreeLookCamera final : public RigCamera {
 public:
     struct Orbit {
-        float height = 0;
-        float radius = 5;
+        float height = 0;  // above the follow target
+        float radius = 5;  // out from it, level
         // Seconds to close most of a gap to the target on each axis of the target's frame.
         Vec3 damping{1, 1, 1};
-    };
-    enum OrbitIndex { Top = 0, Middle = 1, Bottom = 2 };
 
-    std::array<Orbit, 3> orbits{Orbit{4.5f, 1.75f}, Orbit{2.5f, 3.0f}, Orbit{0.4f, 1.3f}};
+        static void Fields(FieldSet<Orbit>& f) {
+            f.Field("height", &Orbit::height, {-50, 200});
+            f.Field("radius", &Orbit::radius, {0, 200});
+            f.Field("damping", &Orbit::damping);
+        }
+    };
+
+    Orbit topOrbit{4.5f, 1.75f};
+    Orbit middleOrbit{2.5f, 3.0f};
+    Orbit bottomOrbit{0.4f, 1.3f};
     float xAxisValue = 0;  // degrees
     float yAxisValue = 0.5f;
+
+    // Top, middle, bottom.
+    std::array<Orbit*, 3> Orbits() { return {&topOrbit, &middleOrbit, &bottomOrbit}; }
 
     CameraState UpdateState(float dt) override;
     void Snap() override { _hasTracked = false; }
@@ -37,6 +47,9 @@ public:
         f.Field("yAxisValue", &FreeLookCamera::yAxisValue, {0, 1});
         f.Field("follow", &FreeLookCamera::follow);
         f.Field("lookAt", &FreeLookCamera::lookAt);
+        f.Field("topOrbit", &FreeLookCamera::topOrbit);
+        f.Field("middleOrbit", &FreeLookCamera::middleOrbit);
+        f.Field("bottomOrbit", &FreeLookCamera::bottomOrbit);
     }
 
 private:

@@ -835,7 +835,8 @@ private:
         const Json& list = TopList(j, "sprites", where);
         for (size_t i = 0; i < list.size(); ++i) {
             std::string name = EntryName(list[i], seen, where, i);
-            CheckKeys(list[i], {"name", "size", "color", "texture", "textureScale"}, where.Object(name), "a picture");
+            CheckKeys(list[i], {"name", "size", "color", "texture", "textureScale", "radius", "shadow", "glyph", "glyphColor", "glyphScale"},
+                      where.Object(name), "a picture");
             Sprite sprite;
             sprite.name = name;
             auto size = list[i].find("size");
@@ -845,7 +846,33 @@ private:
             sprite.nativeSize = Vec2{Float((*size)[0], where.Object(name)), Float((*size)[1], where.Object(name))};
             sprite.color = EntryColor(list[i], where, name);
             sprite.texture = EntryTexture(list[i], where, name);
+            ReadSpriteShape(list[i], where.Object(name), sprite);
             _content->_sprites.emplace(name, sprite);
+        }
+    }
+
+    // The optional shape keys of a picture: its corner radius, shadow and icon glyph.
+    void ReadSpriteShape(const Json& entry, const Where& where, Sprite& sprite) {
+        if (auto r = entry.find("radius"); r != entry.end()) {
+            if (!r->is_number() || r->get<double>() < 0) Fail(where, "\"radius\" must be a number of canvas units, 0 or more");
+            sprite.radius = r->get<float>();
+        }
+        if (auto s = entry.find("shadow"); s != entry.end()) {
+            if (!s->is_boolean()) Fail(where, "\"shadow\" must be true or false");
+            sprite.shadow = s->get<bool>();
+        }
+        if (auto g = entry.find("glyph"); g != entry.end()) {
+            if (!g->is_string() || g->get<std::string>().empty()) Fail(where, "\"glyph\" must be a text of one or more characters");
+            sprite.glyph = g->get<std::string>();
+        }
+        if (auto c = entry.find("glyphColor"); c != entry.end()) {
+            std::optional<Color> color = c->is_string() ? Color::FromHex(c->get<std::string>()) : std::nullopt;
+            if (!color) Fail(where, "\"glyphColor\" must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+            sprite.glyphColor = *color;
+        }
+        if (auto k = entry.find("glyphScale"); k != entry.end()) {
+            if (!k->is_number() || k->get<double>() <= 0 || k->get<double>() > 2) Fail(where, "\"glyphScale\" must be a number above 0, at most 2");
+            sprite.glyphScale = k->get<float>();
         }
     }
 

@@ -11,16 +11,16 @@ Vec2 Scale(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 Rect RectTransform::ParentRect() const {
     for (Transform* t = transform().parent(); t; t = t->parent()) {
         if (auto* rect = t->gameObject().GetComponent<RectTransform>()) return rect->CanvasRect();
-        // A screen canvas spans its reference resolution whether or not it carries a RectTransform.
+        // A screen canvas spans the window (in canvas units) whether or not it carries a RectTransform.
         if (auto* canvas = t->gameObject().GetComponent<Canvas>(); canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace)
-            return {Vec2::Zero(), canvas->referenceResolution};
+            return {Vec2::Zero(), canvas->size()};
     }
     return {};
 }
 
 Rect RectTransform::CanvasRect() const {
     if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace)
-        return {Vec2::Zero(), canvas->referenceResolution};
+        return {Vec2::Zero(), canvas->size()};
     const Rect parent = ParentRect();
     const Vec2 anchorLow = parent.min() + Scale(parent.size(), anchorMin);
     const Vec2 anchorSpan = Scale(parent.size(), anchorMax - anchorMin);

@@ -10,6 +10,7 @@
 
 #include "engine/core/Host.h"
 #include "engine/services/Services.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -30,16 +31,22 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aPattern;
 layout(location = 4) in vec2 aPatternUv;
+layout(location = 5) in vec4 aShape;
+layout(location = 6) in vec2 aLocal;
 uniform mat4 uProjection;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vPattern;
 out vec2 vPatternUv;
+flat out vec4 vShape;
+out vec2 vLocal;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vPattern = aPattern;
     vPatternUv = aPatternUv;
+    vShape = aShape;
+    vLocal = aLocal;
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -49,12 +56,23 @@ in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vPattern;
 in vec2 vPatternUv;
+flat in vec4 vShape;  // half width, half height, corner radius, edge softness (pixels); none when x is 0
+in vec2 vLocal;       // pixels from the shape's centre, y down
 uniform sampler2D uAtlas;
 out vec4 outColor;
 )" PROCEDURAL_PATTERN_GLSL R"(
 void main() {
     float shade = PatternShade(int(vPattern.x + 0.5), vPatternUv * vPattern.y);
-    outColor = vec4(vColor.rgb * shade, vColor.a * texture(uAtlas, vUv).r);
+    float coverage = 1.0;
+    if (vShape.x > 0.0) {
+        // A rounded rectangle by its signed distance: smooth edges at any size, no picture needed.
+        vec2 q = abs(vLocal) - vShape.xy + vec2(vShape.z);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        coverage = clamp(0.5 - d / max(vShape.w, 1.0), 0.0, 1.0);
+        // Lit from above: a raised face, a touch lighter at the top.
+        shade *= 1.0 - 0.08 * clamp(vLocal.y / vShape.y, -1.0, 1.0);
+    }
+    outColor = vec4(vColor.rgb * shade, vColor.a * coverage * texture(uAtlas, vUv).r);
 }
 )";
 
@@ -161,6 +179,10 @@ Result<void> UiRenderer::Init(const std::string& fontDir) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, pattern)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, patternUv)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, shape)));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, local)));
     glBindVertexArray(0);
     return {};
 }
@@ -181,12 +203,12 @@ void UiRenderer::DrawAdvertCard(bool rewarded, double secondsLeft, int width, in
     DrawText(label, {0, 0, w, h}, map, Color::White());
 }
 
-CanvasMap UiRenderer::ScreenMap(const Canvas& canvas, int width, int height) {
+CanvasMap UiRenderer::ScreenMap(Canvas& canvas, int width, int height) {
     CanvasMap map;
-    const Vec2 ref = canvas.referenceResolution;
-    map.scale = {ref.x > 0 ? static_cast<float>(width) / ref.x : 1, ref.y > 0 ? static_cast<float>(height) / ref.y : 1};
+    const float scale = canvas.Fit(width, height);
+    map.scale = {scale, scale};
     map.origin = {0, static_cast<float>(height)};
-    map.textScale = std::min(map.scale.x, map.scale.y);
+    map.textScale = scale;
     return map;
 }
 
@@ -204,6 +226,43 @@ void UiRenderer::Quad(const Rect& p, Color color) {
     if (color.a <= 0 || p.width <= 0 || p.height <= 0) return;
     const float u = _font.whiteU(), v = _font.whiteV();
     GlyphQuad(p.x, p.y, p.x + p.width, p.y + p.height, u, v, u, v, color);
+}
+
+void UiRenderer::ShapeQuad(const Rect& p, Color color, float radius, float softness) {
+    const size_t first = _vertices.size();
+    Quad(p, color);
+    if (_vertices.size() == first) return;
+    const glm::vec2 half{p.width / 2, p.height / 2};
+    const glm::vec4 shape{half.x, half.y, std::clamp(radius, 0.0f, std::min(half.x, half.y)), softness};
+    const glm::vec2 corners[6] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y},
+                                  {-half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    for (size_t i = 0; i < 6; ++i) {
+        _vertices[first + i].shape = shape;
+        _vertices[first + i].local = corners[i];
+    }
+}
+
+void UiRenderer::SpriteShape(const Sprite& sprite, const Rect& p, Color color, Color tint, float unit) {
+    const float radius = sprite.radius * unit;
+    if (sprite.shadow && color.a > 0) {
+        // Soft and a little below, the way light from above would cast it.
+        const float drop = std::clamp(p.height * 0.06f, 2.0f, 8.0f);
+        const float soft = std::clamp(p.height * 0.12f, 4.0f, 16.0f);
+        ShapeQuad({p.x - soft / 2, p.y + drop - soft / 2, p.width + soft, p.height + soft}, Color{0, 0, 0, 0.35f * color.a},
+                  radius + soft / 2, soft);
+    }
+    if (sprite.radius > 0) ShapeQuad(p, color, radius, 1);
+    else Quad(p, color);
+    if (sprite.glyph.empty()) return;
+    Text icon;
+    icon.text = sprite.glyph;
+    icon.richText = false;
+    icon.alignment = Text::Alignment::MiddleCenter;
+    const float size = std::max(1.0f, std::min(p.width, p.height) * sprite.glyphScale);
+    icon.fontSize = static_cast<int>(std::round(size));
+    CanvasMap pixels;
+    pixels.origin = {0, static_cast<float>(_height)};
+    DrawText(icon, {p.x, static_cast<float>(_height) - p.y - p.height, p.width, p.height}, pixels, Multiply(sprite.glyphColor, tint));
 }
 
 void UiRenderer::PictureQuad(const Rect& p, Color color, const ProceduralTexture& texture, glm::vec2 uv0, glm::vec2 uv1) {
@@ -270,6 +329,11 @@ void UiRenderer::DrawImage(Image& image, const Rect& rect, const CanvasMap& map,
             r = {r.x, r.y + (r.height - h) / 2, r.width, h};
         }
     }
+    if (image.sprite && (image.sprite.radius > 0 || image.sprite.shadow || !image.sprite.glyph.empty())) {
+        // The icon takes the image's tint but not the shape's colour (an icon may sit on no shape).
+        SpriteShape(image.sprite, map.ToPixels(r), color, Multiply(image.color, tint), map.textScale);
+        return;
+    }
     PictureQuad(map.ToPixels(r), color, image.sprite.texture, {0, 0}, {1, 1});
 }
 
@@ -284,7 +348,7 @@ glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& ma
 
     auto advance = [&](const StyledChar& c) {
         const FontAtlas::Face& face = _font.FaceFor(c.bold, c.size);
-        return face.glyphs[static_cast<size_t>(FontAtlas::GlyphIndex(c.codepoint))].advance * c.size / face.size;
+        return _font.GlyphOf(face, c.codepoint).advance * c.size / face.size;
     };
     // Greedy wrapping at spaces within the rectangle's width; a word wider than the line stays whole.
     struct Line {
@@ -339,7 +403,7 @@ glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& ma
             const StyledChar& c = chars[i];
             const FontAtlas::Face& face = _font.FaceFor(c.bold, c.size);
             const float s = c.size / face.size;
-            const FontAtlas::Glyph& g = face.glyphs[static_cast<size_t>(FontAtlas::GlyphIndex(c.codepoint))];
+            const FontAtlas::Glyph& g = _font.GlyphOf(face, c.codepoint);
             if (c.codepoint != ' ')
                 GlyphQuad(x + g.x0 * s, baseline + g.y0 * s, x + g.x1 * s, baseline + g.y1 * s, g.u0, g.v0, g.u1, g.v1,
                           c.color);
@@ -358,8 +422,16 @@ void UiRenderer::Visit(Transform& node, const CanvasMap& map, const Rect& parent
     auto* rectTransform = object.GetComponent<RectTransform>();
     // An element without a RectTransform of its own fills its parent's.
     const Rect rect = rectTransform ? rectTransform->CanvasRect() : parentRect;
+    // A button and what is on it grow under the pointer and sink when pressed.
+    const CanvasMap drawn = ButtonMap(object, rect, map);
+    const bool target = DrawElement(object, rect, drawn) || object.GetComponent<Selectable>() != nullptr;
+    // Pressed where it lies at rest, so a press near its edge still clicks when it sinks.
+    if (target) _layout.targets.push_back({Ref<GameObject>(&object), map.ToPixels(rect), map});
+    for (Transform* child : node.children()) Visit(*child, drawn, rect);
+}
 
-    bool target = object.GetComponent<Selectable>() != nullptr;
+bool UiRenderer::DrawElement(GameObject& object, const Rect& rect, const CanvasMap& map) {
+    bool target = false;
     if (auto* image = object.GetComponent<Image>(); image && image->enabled()) {
         DrawImage(*image, rect, map, Tint(*image));
         target = target || image->raycastTarget;
@@ -376,8 +448,21 @@ void UiRenderer::Visit(Transform& node, const CanvasMap& map, const Rect& parent
         if (text == _caretText) _caretAt = end;
         target = target || text->raycastTarget;
     }
-    if (target) _layout.targets.push_back({Ref<GameObject>(&object), map.ToPixels(rect), map});
-    for (Transform* child : node.children()) Visit(*child, map, rect);
+    return target;
+}
+
+CanvasMap UiRenderer::ButtonMap(GameObject& object, const Rect& rect, const CanvasMap& map) const {
+    auto* button = object.GetComponent<Button>();
+    if (!button || !_pointer) return map;
+    const UiPointer::State state = _pointer->StateOf(*button);
+    const float k = state == UiPointer::State::Highlighted ? 1.05f : state == UiPointer::State::Pressed ? 0.94f : 1.0f;
+    if (k == 1.0f) return map;
+    const Vec2 c = map.ToPixels(rect.center());
+    CanvasMap scaled = map;
+    scaled.origin = {c.x * (1 - k) + map.origin.x * k, c.y * (1 - k) + map.origin.y * k};
+    scaled.scale = {map.scale.x * k, map.scale.y * k};
+    scaled.textScale = map.textScale * k;
+    return scaled;
 }
 
 void UiRenderer::DrawCanvas(Canvas& canvas, const CanvasMap& map) {

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Result.h"
 #include "engine/render/ProceduralTexture.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Rect.h"
 #include "engine/window/DrawStats.h"
 #include "engine/window/FontAtlas.h"
@@ -18,6 +19,7 @@
 #include "engine/window/UiPointer.h"
 
 class Canvas;
+class GameObject;
 class Graphic;
 class Host;
 class Image;
@@ -41,8 +43,9 @@ public:
               float deltaTime, DrawStats& stats);
     const UiLayout& layout() const { return _layout; }
 
-    // Where a screen canvas lies in a window of this size.
-    static CanvasMap ScreenMap(const Canvas& canvas, int width, int height);
+    // Where a screen canvas lies in a window of this size (fitting the canvas to it).
+    static CanvasMap ScreenMap(Canvas& canvas, int width, int height);
+    FontAtlas& font() { return _font; }
 
 private:
     struct Vertex {
@@ -51,10 +54,16 @@ private:
         glm::vec4 color;
         glm::vec4 pattern{0};   // a picture's procedural texture: kind, repeats
         glm::vec2 patternUv{0};
+        glm::vec4 shape{0};  // a rounded rectangle's half size, radius, softness (pixels)
+        glm::vec2 local{0};  // pixels from its centre
     };
 
     void DrawCanvas(Canvas& canvas, const CanvasMap& map);
     void Visit(Transform& node, const CanvasMap& map, const Rect& parentRect);
+    // Draws the element's own graphics; whether one of them takes pointer presses.
+    bool DrawElement(GameObject& object, const Rect& rect, const CanvasMap& map);
+    // The map a button is drawn with: a little larger while hovered, smaller while pressed.
+    CanvasMap ButtonMap(GameObject& object, const Rect& rect, const CanvasMap& map) const;
     void DrawImage(Image& image, const Rect& rect, const CanvasMap& map, Color tint);
     // Returns the pen position after the last character, in pixels.
     glm::vec2 DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint);
@@ -64,6 +73,11 @@ private:
     void Quad(const Rect& pixels, Color color);
     // A picture with its pattern laid over the rectangle from uv0 (bottom left) to uv1 (top right).
     void PictureQuad(const Rect& pixels, Color color, const ProceduralTexture& texture, glm::vec2 uv0, glm::vec2 uv1);
+    // A rounded rectangle, its edge blurred over `softness` pixels (1 is a crisp edge).
+    void ShapeQuad(const Rect& pixels, Color color, float radius, float softness);
+    // A catalogue picture's shape: shadow, rounded face, icon (tinted by `tint`); `unit` is pixels
+    // per canvas unit.
+    void SpriteShape(const Sprite& sprite, const Rect& pixels, Color color, Color tint, float unit);
     void Polygon(const std::vector<glm::vec2>& fan, Color color);
     void GlyphQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color color);
 

@@ -1,6 +1,7 @@
 #include "game/camera/CameraController.h"
 
 #include "engine/camerarig/FreeLookCamera.h"
+#include "game/camera/SpectateControls.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 
@@ -28,6 +29,9 @@ void CameraController::Start() {
     if (parentPlayer->IsMinePlayer()) {
         // The holder leaves the character so that the camera outlives it and can spectate.
         if (holder) holder->SetParent(nullptr);
+        // A character template cannot name the course's screen: the local camera takes the HUD's.
+        if (!spectateUI)
+            if (auto* screen = FindObjectOfType<SpectateControls>(true)) spectateUI = &screen->gameObject();
     } else {
         // Only the local player's camera runs on a client.
         (holder ? holder->gameObject() : gameObject()).SetActive(false);
@@ -50,7 +54,7 @@ void CameraController::StartSpectating() {
     if (!spectateObjects.empty())
         Watch(spectateObjects[Random::Range(0, static_cast<int>(spectateObjects.size()))].Get());
     // Jump to each new target instead of gliding across the course to it.
-    for (FreeLookCamera::Orbit& orbit : cam->orbits) orbit.damping = Vec3::Zero();
+    for (FreeLookCamera::Orbit* orbit : cam->Orbits()) orbit->damping = Vec3::Zero();
 }
 
 void CameraController::SpectateNext() {
@@ -80,6 +84,8 @@ void CameraController::RebuildSpectateObjects() {
     for (Player* player : FindObjectsOfType<Player>())
         if (!player->finished()) spectateObjects.emplace_back(&player->transform());
 }
+
+Transform* CameraController::Watched() const { return cam ? cam->follow.Get() : nullptr; }
 
 int CameraController::CurrentIndex() const {
     Transform* current = cam ? cam->follow.Get() : nullptr;

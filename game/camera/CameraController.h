@@ -23,6 +23,9 @@ public:
     void StartSpectating();
     void SpectateNext();
     void SpectatePrevious();
+    // The runner the camera follows, and its place among the candidates as last rebuilt (-1: none).
+    Transform* Watched() const;
+    int WatchedIndex() const { return CurrentIndex(); }
 
     // Defined with the class's code: the fields' types are complete there.
     static void Fields(FieldSet<CameraController>& f);

@@ -15,6 +15,7 @@ void TutorialManager::StartTutorial() {
 }
 
 void TutorialManager::EndTutorial() {
+    if (_showing) _endedInFrame = Time::frameCount();
     _showing = false;
     Time::SetTimeScale(1);
     if (GameObject* overlay = Overlay()) overlay->SetActive(false);

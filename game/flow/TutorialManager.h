@@ -12,6 +12,8 @@ public:
     void StartTutorial();
     void EndTutorial();
     bool IsShowing() const { return _showing; }
+    // The frame the pause last ended in, or -1.
+    int64_t EndedInFrame() const { return _endedInFrame; }
 
     static void Fields(FieldSet<TutorialManager>& f) {
         f.Method("StartTutorial", &TutorialManager::StartTutorial);
@@ -25,4 +27,5 @@ private:
     bool _showing = false;
     // The frame the pause began in: the press that started the scene does not end it too.
     int64_t _shownInFrame = -1;
+    int64_t _endedInFrame = -1;
 };

@@ -108,11 +108,26 @@ void Launcher::Connect() {
     }
     // Until the service is connected and ready the button does nothing; it may be pressed again.
     NetworkClient& client = NetworkClient::Current();
-    if (!client.IsConnectedAndReady() || client.InRoom()) return;
+    if (client.InRoom()) return;
+    if (!client.IsConnectedAndReady()) {
+        if (noConnectionMessage && gameObject().activeInHierarchy()) {
+            StopRoutine(_noConnectionRoutine);
+            _noConnectionRoutine = StartRoutine(ShowNoConnection());
+        }
+        return;
+    }
+    if (noConnectionMessage) noConnectionMessage->SetActive(false);
     botCount = 0;
     ShowSearching(true);
     // Join a random room or create one in one step: players pressing Play at the same moment meet.
     client.JoinOrCreateRoom(maxPlayersPerRoom);
+}
+
+Routine Launcher::ShowNoConnection() {
+    Debug::Log("Launcher: no connection to the multiplayer service yet; the player is asked to try again");
+    noConnectionMessage->SetActive(true);
+    co_await Wait(noConnectionSeconds);
+    if (noConnectionMessage) noConnectionMessage->SetActive(false);
 }
 
 void Launcher::OnJoinRandomFailed(const std::string& message) {

@@ -29,6 +29,10 @@ public:
     Ref<GameObject> controlPanel;
     Ref<GameObject> progressLabel;
     Ref<Text> playersInTheRoom;
+    // Shown for a few seconds when online play is asked for without a connection, so the press
+    // is not met with silence; may be empty.
+    Ref<GameObject> noConnectionMessage;
+    float noConnectionSeconds = 3;
     bool isConnecting = false;
     int botCount = 0;
     std::string gameVersion = "1";
@@ -51,6 +55,8 @@ public:
         f.Field("controlPanel", &Launcher::controlPanel);
         f.Field("progressLabel", &Launcher::progressLabel);
         f.Field("playersInTheRoom", &Launcher::playersInTheRoom);
+        f.Field("noConnectionMessage", &Launcher::noConnectionMessage);
+        f.Field("noConnectionSeconds", &Launcher::noConnectionSeconds, {0, 60});
         f.Method("PlaySolo", &Launcher::PlaySolo);
         f.Method("PlayTournament", &Launcher::PlayTournament);
         f.Method("PlayOffline", &Launcher::PlayOffline);
@@ -75,6 +81,7 @@ private:
     void SelectMode(const char* mode);
     void ConnectToServer();
     Routine RetryConnection();
+    Routine ShowNoConnection();
     Routine AddBotsRoutine();
     void AddABot();
     void LoadArena();
@@ -85,6 +92,7 @@ private:
 
     Ref<NetworkView> _view;
     bool _arenaLoaded = false;  // the first course is loading for the room
+    RoutineHandle _noConnectionRoutine{};
     uint64_t _trainingListener = 0;  // the boot's request for the training course
 };
 

@@ -332,10 +332,10 @@ void GameManager::PlayerHasQualified(Player& player) {
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(playersQualified, player)) {
         const bool mine = player.isMinePlayer;
         if (mine) {
-            // The camera outlives the character: it left the character when it started.
-            StartRoutine(Celebrate(player.GetPlayerCamera()));
             if (GameValuesManager::Instance) GameValuesManager::Instance->Qualified(qualified + 1);
             else Debug::LogError("GameManager: there is no GameValuesManager to record the place in");
+            // The camera outlives the character: it left the character when it started.
+            StartRoutine(Celebrate(player.GetPlayerCamera()));
             for (BotMovement* bot : FindObjectsOfType<BotMovement>()) bot->Finish();
         }
         playersQualified.emplace_back(&player);
@@ -386,9 +386,7 @@ void GameManager::CheckQualifiers() {
 
 Routine GameManager::Celebrate(Ref<CameraController> camera) {
     const int place = GameValuesManager::Instance ? GameValuesManager::Instance->place : 0;
-    if (Text* title = QualifiedCelebration ? QualifiedCelebration->GetComponentInChildren<Text>(true) : nullptr)
-        title->text = place > 0 ? fmt::format("Qualified \u2014 {}!", Ordinal(place)) : "Qualified!";
-    Show(QualifiedCelebration, true);
+    ShowBanner(QualifiedCelebration, place > 0 ? fmt::format("Qualified \u2014 {}!", Ordinal(place)) : "Qualified!");
     co_await Wait(kCelebrationSeconds);
     if (camera) camera->StartSpectating();
     else Debug::LogWarning("GameManager: the qualified player had no camera to spectate with");
@@ -476,7 +474,7 @@ Routine GameManager::EndingRoutine() {
     if (!IsOffline() && NetworkClient::Current().IsMasterClient())
         if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
-    if (!localPlayerIsQualified()) Show(EliminatedCelebration, true);
+    if (!localPlayerIsQualified()) ShowBanner(EliminatedCelebration, "Eliminated!");
     // Out of the room at once: the room's next course is not for an eliminated client, and its
     // place is free when the master client fills that course. The lobby comes after the pause.
     if (!IsOffline() && !localPlayerIsQualified() && !NetworkClient::Current().IsMasterClient())
@@ -593,6 +591,13 @@ bool GameManager::IsOffline() const {
 
 bool GameManager::localPlayerIsQualified() const {
     return GameValuesManager::Instance && GameValuesManager::Instance->CheckIfQualified();
+}
+
+void GameManager::ShowBanner(const Ref<GameObject>& banner, const std::string& title) {
+    if (!banner) return;
+    Show(banner, true);
+    if (auto* pop = banner->GetComponentInChildren<TextPop>()) pop->Pop(title);
+    else if (auto* text = banner->GetComponentInChildren<Text>()) text->text = title;
 }
 
 void GameManager::Show(const Ref<GameObject>& object, bool shown) {

@@ -167,6 +167,8 @@ private:
     // Online: the room has gone on from this course (the master client's level load came).
     bool RoomMovedOn() const;
     static void Show(const Ref<GameObject>& object, bool shown);
+    // Shows a round-end banner with its title popping in.
+    static void ShowBanner(const Ref<GameObject>& banner, const std::string& title);
 
     Routine Countdown();
     Routine UpdateTimer();

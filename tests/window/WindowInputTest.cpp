@@ -129,8 +129,9 @@ TEST_F(WindowInput, AfterAResizeTheInterfaceFillsTheNewWindowAndTakesClicksThere
     ASSERT_TRUE(play);
     Canvas* canvas = play->GetComponentInParent<Canvas>();
     const Rect button = UiRenderer::ScreenMap(*canvas, 800, 450).ToPixels(play->GetComponent<RectTransform>()->CanvasRect());
-    // The button keeps its corner: bottom right, 60 reference pixels in, scaled to the window.
-    EXPECT_NEAR(button.x + button.width, 800 - 60 * 800.0f / 1920, 1);
+    // The button keeps its corner: bottom right, its margin in from the edge, scaled to the window.
+    const float margin = -play->GetComponent<RectTransform>()->anchoredPosition.x;
+    EXPECT_NEAR(button.x + button.width, 800 - margin * 800.0f / 1920, 1);
     PushMouseButton(Centre(button), true);
     PushMouseButton(Centre(button), false);
     ExpectARaceCourseWithin(30);

@@ -18,7 +18,9 @@ protected:
 
 TEST_F(CameraRig, FreeLookStandsOnTheBlendedOrbitBehindACourseRunnerAndAimsAtTheTarget) {
     auto& cam = host.CreateGameObject("free").AddComponent<FreeLookCamera>();
-    cam.orbits = {FreeLookCamera::Orbit{6, 2}, FreeLookCamera::Orbit{3, 4}, FreeLookCamera::Orbit{0, 2}};
+    cam.topOrbit = {6, 2};
+    cam.middleOrbit = {3, 4};
+    cam.bottomOrbit = {0, 2};
     cam.follow = &target;
     cam.lookAt = &target;
     target.SetPosition({1, 0, 10});
@@ -54,7 +56,7 @@ TEST_F(CameraRig, FollowDampingGlidesAndZeroDampingJumps) {
     float moved = real.transform().position().x - before.x;
     EXPECT_GT(moved, 0.0f);
     EXPECT_LT(moved, 5.0f);
-    for (auto& orbit : cam.orbits) orbit.damping = {0, 0, 0};
+    for (auto* orbit : cam.Orbits()) orbit->damping = {0, 0, 0};
     target.SetPosition({20, 0, 0});
     host.Frame(1.0f / 60);
     EXPECT_NEAR(real.transform().position().x, 20 + cam.OrbitOffset().x, 1e-4);

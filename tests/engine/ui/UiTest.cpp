@@ -131,6 +131,47 @@ TEST_F(UiTest, AScreenCanvasWithoutARectTransformStillSpansItsResolution) {
     EXPECT_EQ(rect.CanvasRect(), Rect(860, 490, 200, 100));
 }
 
+TEST_F(UiTest, AFittedScreenCanvasScalesUniformlyAndItsEdgesFollowTheWindow) {
+    // A corner element 40 units in from the bottom right, on a 1920 × 1080 reference.
+    GameObject& corner = Element("Corner");
+    Canvas& c = *canvas->GetComponent<Canvas>();
+    c.referenceResolution = {1920, 1080};
+    auto& r = corner.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {1, 0};
+    r.anchoredPosition = {-40, 40};
+    r.sizeDelta = {400, 100};
+    struct Case {
+        const char* what;
+        Canvas::MatchMode mode;
+        float match;
+        int width, height;
+        float scale;  // pixels per unit
+        Vec2 size;    // the canvas in units
+    };
+    const Case cases[] = {
+        {"the reference itself", Canvas::MatchMode::Expand, 0, 1920, 1080, 1, {1920, 1080}},
+        {"16:9 smaller", Canvas::MatchMode::Expand, 0, 1280, 720, 1280.0f / 1920, {1920, 1080}},
+        {"21:9 grows wider", Canvas::MatchMode::Expand, 0, 2560, 1080, 1, {2560, 1080}},
+        {"4:3 grows taller", Canvas::MatchMode::Expand, 0, 1024, 768, 1024.0f / 1920, {1920, 1440}},
+        {"upright: the reference turns", Canvas::MatchMode::Expand, 0, 400, 800, 400.0f / 1080, {1080, 2160}},
+        {"shrink cuts the longer side", Canvas::MatchMode::Shrink, 0, 2560, 1080, 2560.0f / 1920, {1920, 810}},
+        {"match height", Canvas::MatchMode::MatchWidthOrHeight, 1, 2560, 1080, 1, {2560, 1080}},
+        {"halfway in log space", Canvas::MatchMode::MatchWidthOrHeight, 0.5f, 3840, 1080, 1.4142135f, {3840 / 1.4142135f, 1080 / 1.4142135f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.screenMatchMode = k.mode;
+        c.matchWidthOrHeight = k.match;
+        EXPECT_NEAR(c.Fit(k.width, k.height), k.scale, 1e-4f);
+        EXPECT_NEAR(c.size().x, k.size.x, 0.05f);
+        EXPECT_NEAR(c.size().y, k.size.y, 0.05f);
+        // Anchored to the corner whatever the shape: its right edge 40 units in, never stretched.
+        const Rect placed = r.CanvasRect();
+        EXPECT_NEAR(placed.x + placed.width, c.size().x - 40, 0.05f);
+        EXPECT_NEAR(placed.width, 400, 1e-3f);
+    }
+}
+
 TEST_F(UiTest, ImageFillIsClampedAndCutsTheRectangleFromItsOrigin) {
     auto& image = Element("Bar").AddComponent<Image>();
     image.rectTransform().sizeDelta = {200, 40};  // at (300, 280)

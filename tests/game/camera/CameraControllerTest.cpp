@@ -104,8 +104,8 @@ TEST_F(Spectating, StartPicksARandomCandidateShowsTheControlsAndDropsTheDamping)
     EXPECT_EQ(camera.spectateObjects[1].Get(), &bot2.transform());
     EXPECT_EQ(camera.spectateObjects[2].Get(), &other.transform()) << "then the players";
     EXPECT_EQ(camera.cam->lookAt.Get(), Watched());
-    for (const FreeLookCamera::Orbit& orbit : camera.cam->orbits)
-        EXPECT_TRUE(ApproximatelyEqual(orbit.damping, Vec3::Zero()));
+    for (const FreeLookCamera::Orbit* orbit : camera.cam->Orbits())
+        EXPECT_TRUE(ApproximatelyEqual(orbit->damping, Vec3::Zero()));
 
     // The draw covers the whole list, the last entry included.
     std::set<Transform*> picked;

@@ -74,7 +74,7 @@ TEST_F(Shop, BuyingASkinChargesItsPriceOnlyWhenTheBalanceSufficesAndLasts) {
         EXPECT_FALSE(PanelShown());
         Display().Next();
         ASSERT_TRUE(PanelShown());
-        EXPECT_EQ(Find("SkinShop/LockedPanel/CostText").GetComponent<Text>()->text, "500");
+        EXPECT_EQ(Find("SkinShop/LockedPanel/Price/CostText").GetComponent<Text>()->text, "500");
         EXPECT_EQ(Panel().lockedImage->sprite.name, "LockedSkinRed");
         EXPECT_FALSE(Find("ShopScreen").activeSelf());
 
@@ -105,9 +105,9 @@ TEST_F(Shop, CoinPackCardsShowStorePricesAndGrantTheirCoinsAtOnce) {
     ASSERT_TRUE(Services::Current().purchases().IsInitialized());
     Find("ShopScreen").SetActive(true);
     host->Frame(1.0f / 60);
-    EXPECT_EQ(Find("ShopScreen/CoinPack500/BuyButton/PriceText").GetComponent<Text>()->text, "$0.99");
-    EXPECT_EQ(Find("ShopScreen/CoinPack5000/BuyButton/PriceText").GetComponent<Text>()->text, "$6.99");
-    EXPECT_TRUE(Find("ShopScreen/CoinPack500/BuyButton").GetComponent<Button>()->IsInteractable());
+    EXPECT_EQ(Find("ShopScreen/Panel/CoinPack500/BuyButton/PriceText").GetComponent<Text>()->text, "$0.99");
+    EXPECT_EQ(Find("ShopScreen/Panel/CoinPack5000/BuyButton/PriceText").GetComponent<Text>()->text, "$6.99");
+    EXPECT_TRUE(Find("ShopScreen/Panel/CoinPack500/BuyButton").GetComponent<Button>()->IsInteractable());
 
     struct Case {
         const char* name;
@@ -123,7 +123,7 @@ TEST_F(Shop, CoinPackCardsShowStorePricesAndGrantTheirCoinsAtOnce) {
         SCOPED_TRACE(c.name);
         Purchases::CodelessPurchaseManager::Instance->currencyProducts = c.packs;
         const double before = CurrencyBank::Instance->coins;
-        Click("ShopScreen/CoinPack500/BuyButton");
+        Click("ShopScreen/Panel/CoinPack500/BuyButton");
         host->Frame(1.0f / 60);
         EXPECT_EQ(CurrencyBank::Instance->coins, before + c.granted);
         EXPECT_EQ(PlayerPrefs::GetInt("coins"), static_cast<int>(before + c.granted)) << "stored at once";
@@ -176,10 +176,10 @@ TEST_F(Shop, AStoreThatNeverInitialisesLeavesEveryCardWaiting) {
     ReachLobby();
     Find("ShopScreen").SetActive(true);
     host->Run(5);
-    Button& buy = *Find("ShopScreen/CoinPack500/BuyButton").GetComponent<Button>();
+    Button& buy = *Find("ShopScreen/Panel/CoinPack500/BuyButton").GetComponent<Button>();
     EXPECT_FALSE(buy.IsInteractable());
-    EXPECT_EQ(Find("ShopScreen/CoinPack500/BuyButton/PriceText").GetComponent<Text>()->text, "...");
-    Find("ShopScreen/CoinPack500").GetComponent<Purchases::PurchaseProductCard>()->Buy();
+    EXPECT_EQ(Find("ShopScreen/Panel/CoinPack500/BuyButton/PriceText").GetComponent<Text>()->text, "...");
+    Find("ShopScreen/Panel/CoinPack500").GetComponent<Purchases::PurchaseProductCard>()->Buy();
     host->Frame(1.0f / 60);
     EXPECT_EQ(CurrencyBank::Instance->coins, 0);
     EXPECT_FALSE(host->log().Contains("coins_500"));

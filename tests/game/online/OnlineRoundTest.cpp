@@ -4,6 +4,7 @@
 
 #include "engine/navigation/NavMeshAgent.h"
 #include "game/camera/CameraController.h"
+#include "game/camera/LoadingCamera.h"
 #include "game/characters/PowerBooster.h"
 #include "game/level/Barrels.h"
 
@@ -444,6 +445,38 @@ TEST_F(OnlineRound, AClientThatHearsTheNextCourseBeforeItsWayOnStillGoesItsOwnWa
     }
     EXPECT_EQ(games[2]->countdowns.size(), 1u);
     EXPECT_FALSE(Client(2).InRoom());
+}
+
+}  // namespace
+}  // namespace online_test
+
+namespace online_test {
+namespace {
+
+// Each client looks through the course's loading camera until its own character exists, and only then.
+TEST_F(OnlineRound, EachClientWaitsBehindTheLoadingCameraUntilItsOwnCharacterExists) {
+    ThreeOnTheCourse();
+    bool waited = false;
+    auto check = [&] {
+        bool allOwn = true;
+        for (size_t i = 0; i < 3; ++i) {
+            auto* cover = H(i).FindObjectOfType<LoadingCamera>(true);
+            if (!cover) {
+                ADD_FAILURE() << "no loading camera on host " << i;
+                return true;
+            }
+            bool own = false;
+            for (Player* p : H(i).FindObjectsOfType<Player>()) own = own || p->IsMinePlayer();
+            if (!own) {
+                waited = true;
+                EXPECT_TRUE(cover->gameObject().activeSelf()) << "host " << i << " has no character yet";
+            }
+            allOwn = allOwn && own && !cover->gameObject().activeSelf();
+        }
+        return allOwn;
+    };
+    EXPECT_TRUE(RunUntil(check, 5));
+    EXPECT_TRUE(waited) << "some client waited for its character";
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <set>
 #include <utility>
 
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/Text.h"
+#include "game/camera/SpectateControls.h"
 #include "tests/game/round/RoundFixture.h"
 
 using namespace round_test;
@@ -273,6 +276,7 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     EXPECT_TRUE(values->CheckIfQualified());
     EXPECT_EQ(round->qualified, 3);
     EXPECT_TRUE(Shown(round->QualifiedCelebration));
+    EXPECT_EQ(round->QualifiedCelebration->GetComponentInChildren<Text>()->text, "Qualified \u2014 3rd!");
     host->Frame(kFrame);
     EXPECT_FALSE(player) << "the qualified character leaves the course";
     ASSERT_TRUE(camera) << "its camera stays to spectate";
@@ -302,6 +306,30 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     host->Run(0.2f, kFrame);
     EXPECT_FALSE(Shown(round->QualifiedCelebration));
     EXPECT_TRUE(camera->isSpectating);
+
+    // The spectating screen's buttons and keys step through the runners, and it names the one watched.
+    GameObject* screen = host->FindByName("SpectateUI");
+    ASSERT_TRUE(screen) << "shown while spectating";
+    ScriptedInputSource& input = host->System<InputSystem>().UseScriptedSource();
+    Transform* first = camera->Watched();
+    ASSERT_TRUE(first);
+    input.Click("RoundHud/SpectateUI/NextButton");
+    host->Frame(kFrame);
+    Transform* second = camera->Watched();
+    EXPECT_NE(second, first);
+    const std::pair<KeyCode, Transform*> steps[] = {
+        {KeyCode::Q, first}, {KeyCode::E, second}, {KeyCode::LeftArrow, first}, {KeyCode::RightArrow, second}};
+    for (const auto& [key, expected] : steps) {
+        input.Tap(key);
+        host->Frames(2, kFrame);
+        EXPECT_EQ(camera->Watched(), expected) << KeyCodeName(key);
+    }
+    input.Click("RoundHud/SpectateUI/PreviousButton");
+    host->Frame(kFrame);
+    EXPECT_EQ(camera->Watched(), first);
+    host->Frame(kFrame);
+    EXPECT_EQ(screen->GetComponent<SpectateControls>()->watchingText->text,
+              "Watching Bot " + std::to_string(camera->WatchedIndex() + 1));
 
     // Through to the next course, never back to this one.
     const std::vector<std::string>& courses = GameSceneManager::Instance->Levels();

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "engine/input/KeyCode.h"
+#include "game/online/PauseMenu.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/game/round/RoundFixture.h"
@@ -49,6 +50,9 @@ TEST_F(TrainingRound, WhateverAPersonTriesFirstEndsTheTutorialPause) {
         EXPECT_FALSE(tutorial->IsShowing());
         EXPECT_EQ(Time::timeScale(), 1);
         EXPECT_FALSE(GameObject::Find("TutorialOverlay")) << "the overlay is hidden";
+        auto* pause = Component::FindObjectOfType<PauseMenu>();
+        ASSERT_TRUE(pause);
+        EXPECT_FALSE(pause->IsOpen()) << "the key that ended the tutorial's pause opens no other";
     }
 }
 
