@@ -123,6 +123,10 @@ Result<void> ServerApp::Serve() {
     CatchSignals();
 
     Running running{log, **transport, server, directory->get(), metrics->get()};
+    // A scrape before the first second's page finds the counters at zero, not an empty page.
+    if (running.metrics)
+        running.metrics->Update(MetricsPage(running.server, running.server.stats(), running.server.stats(), 0, TickTimes{},
+                                            running.directory ? 1 : -1));
     Announce(running);
     Loop(running);
     Stop(running);
@@ -201,8 +205,6 @@ void ServerApp::Loop(Running& r) {
     double lastStats = Seconds(), lastMetrics = Seconds();
     TickTimes ticks;
     double lastTick = 0;
-    // A scrape in the first second finds the counters at zero rather than an empty page.
-    if (r.metrics) r.metrics->Update(MetricsPage(r.server, r.server.stats(), beforeMetrics, 0, ticks, r.directory ? 1 : -1));
     while (!g_stop) {
         r.transport.Wait(5);
         // A tick's traffic to one peer leaves in one datagram: a minimum tick gathers more into each.
