@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSystem.h"
+#include "game/flow/GameSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +247,7 @@ bool GameApp::PrepareSound(std::string& error) {
         error = "content error: " + loaded.ErrorMessage();
         return false;
     }
+    _host->System<GameSounds>();
     return true;
 }
 

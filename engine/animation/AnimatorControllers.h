@@ -16,6 +16,7 @@ class Host;
 // one copy serves every host in the process.
 class AnimatorControllers final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Animation;
     explicit AnimatorControllers(Host&) {}
 
     // Replaces a controller of the same name.

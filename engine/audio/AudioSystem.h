@@ -35,6 +35,7 @@ class MusicStream;
 // without the window's focus the game is silent.
 class AudioSystem : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Audio;
     using VoiceId = uint64_t;  // 0: none
     struct Play {
         float volume = 1;         // times the clip's own

@@ -14,6 +14,7 @@ class RigCamera;
 // says, after every frame, blending over blendSeconds when the live camera changes.
 class CameraBrain : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Camera;
     explicit CameraBrain(Host& host) : _host(host) {}
 
     float blendSeconds = 0.5f;
@@ -25,6 +26,8 @@ public:
     uint64_t NextActivationOrder() { return ++_activations; }
     void Add(RigCamera& camera);
     void Remove(RigCamera& camera);
+    // The real cameras that are enabled, in the order they were enabled (the view draws from one).
+    const std::vector<Ref<Camera>>& cameras() const { return _realCameras; }
     void AddCamera(Camera& camera);
     // The camera the player sees through: the first enabled one the rig drives, else the first enabled.
     Camera* activeCamera() const;

@@ -18,6 +18,7 @@ class Host;
 // shows everywhere it is used; pictures are plain values and are copied.
 class ContentAssets : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Content;
     explicit ContentAssets(Host&) {}
 
     void SetCatalogues(std::map<std::string, Sprite, std::less<>> sprites,

@@ -55,6 +55,23 @@ size_t Host::NextSystemIndex() {
     return next++;
 }
 
+void Host::AddSystem(std::unique_ptr<HostSystem> system, SystemOrder order) {
+    auto at = std::upper_bound(_systemOrder.begin(), _systemOrder.end(), order,
+                               [](SystemOrder o, const OrderedSystem& s) { return o < s.order; });
+    _systemOrder.insert(at, {order, system.get()});
+    _systems.push_back(std::move(system));
+}
+
+// A system made during a pass joins it if its place is still ahead, and waits for the next if not.
+template <typename Fn>
+void Host::ForEachSystem(Fn&& fn) {
+    for (size_t i = 0; i < _systemOrder.size(); ++i) {
+        HostSystem* system = _systemOrder[i].system;
+        fn(*system);
+        while (_systemOrder[i].system != system) ++i;
+    }
+}
+
 Host::Host(Settings settings) : _random(settings.seed) {
     _log.SetCapture(settings.captureLog);
     _log.SetEchoToStderr(settings.logToStderr);
@@ -75,6 +92,7 @@ Host::~Host() {
     auto tasks = _liveTasks;
     for (auto frame : tasks) frame.destroy();
     _delays.clear();
+    _systemOrder.clear();
     while (!_systems.empty()) _systems.pop_back();
 }
 
@@ -87,7 +105,7 @@ void Host::Frame(float realDeltaSeconds) {
     c.realtimeSinceStartup += realDeltaSeconds;
     if (_paused) {
         c.deltaTime = 0;
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->PausedFrame();
+        ForEachSystem([](HostSystem& s) { s.PausedFrame(); });
         return;
     }
     c.unscaledTime += realDeltaSeconds;
@@ -95,7 +113,7 @@ void Host::Frame(float realDeltaSeconds) {
     c.time += c.deltaTime;
     ++c.frameCount;
 
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->SampleInput();
+    ForEachSystem([](HostSystem& s) { s.SampleInput(); });
 
     _fixedAccumulator += c.deltaTime;
     // A little slack so that steps that are due by the arithmetic are not lost to rounding.
@@ -106,7 +124,7 @@ void Host::Frame(float realDeltaSeconds) {
 
     RunStarts();
     RunPass<&Component::Update>(_updateList);
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->FrameUpdate(c.deltaTime);
+    ForEachSystem([&](HostSystem& s) { s.FrameUpdate(c.deltaTime); });
     RunRoutines(false);
     RunTasks();
     RunPass<&Component::LateUpdate>(_lateList);
@@ -129,7 +147,7 @@ void Host::RunFixedStep() {
     ++c.physicsStepCount;
     RunPass<&Component::FixedUpdate>(_fixedList);
     RunRoutines(true);
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->PhysicsStep(c.fixedDeltaTime);
+    ForEachSystem([&](HostSystem& s) { s.PhysicsStep(c.fixedDeltaTime); });
     c.inFixedStep = false;
 }
 
@@ -169,7 +187,7 @@ void Host::EndOfFrame() {
             SwitchScene(operation->sceneName, operation.get());
         }
     }
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->EndOfFrame();
+    ForEachSystem([](HostSystem& s) { s.EndOfFrame(); });
     if (_needsCompaction) Compact();
 }
 

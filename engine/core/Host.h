@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -94,14 +95,22 @@ public:
 
     template <typename T>
     T& System() {
-        static const size_t index = NextSystemIndex();
+        static_assert(requires { requires std::is_same_v<decltype(T::kOrder), const SystemOrder>; },
+                      "a host system names its place in SystemOrder (engine/core/HostSystem.h)");
+        const size_t index = SystemIndex<T>();
         if (index >= _systemsByIndex.size()) _systemsByIndex.resize(index + 1, nullptr);
         if (!_systemsByIndex[index]) {
             auto system = std::make_unique<T>(*this);
             _systemsByIndex[index] = system.get();
-            _systems.push_back(std::move(system));
+            AddSystem(std::move(system), T::kOrder);
         }
         return static_cast<T&>(*_systemsByIndex[index]);
+    }
+    // The system if it has been made, without making it.
+    template <typename T>
+    T* FindSystem() const {
+        const size_t index = SystemIndex<T>();
+        return index < _systemsByIndex.size() ? static_cast<T*>(_systemsByIndex[index]) : nullptr;
     }
 
     // --- objects
@@ -158,6 +167,14 @@ private:
     friend class Transform;
 
     static size_t NextSystemIndex();
+    template <typename T>
+    static size_t SystemIndex() {
+        static const size_t index = NextSystemIndex();
+        return index;
+    }
+    void AddSystem(std::unique_ptr<HostSystem> system, SystemOrder order);
+    template <typename Fn>
+    void ForEachSystem(Fn&& fn);
 
     void AttachComponent(GameObject& object, std::unique_ptr<Component> component, uint8_t passes);
     void AwakeAndEnable(Component& c);
@@ -218,7 +235,12 @@ private:
     std::vector<std::coroutine_handle<>> _liveTasks;
     uint64_t _delaySequence = 0;
 
-    std::vector<std::unique_ptr<HostSystem>> _systems;
+    std::vector<std::unique_ptr<HostSystem>> _systems;  // in the order they were made
+    struct OrderedSystem {
+        SystemOrder order;
+        HostSystem* system;
+    };
+    std::vector<OrderedSystem> _systemOrder;  // in the order they run
     std::vector<HostSystem*> _systemsByIndex;
     std::vector<Ref<Object>> _instanceSlots;
 

@@ -28,6 +28,7 @@ class ScriptedInputSource;
 // first when the direction reverses. A source may hold any axis at a value instead.
 class InputSystem final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Input;
     float sensitivity = 3;         // units per second towards a pressed key's value
     float gravity = 3;             // units per second back to 0 once released
     bool snap = true;

@@ -19,6 +19,7 @@ class PhysicsScene;
 // host's world. Nothing is shared between hosts.
 class PhysicsWorld final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Physics;
     explicit PhysicsWorld(Host& host);
     ~PhysicsWorld() override;
 

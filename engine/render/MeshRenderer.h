@@ -20,4 +20,8 @@ public:
                {{"Cube", Mesh::Cube}, {"Sphere", Mesh::Sphere}, {"Capsule", Mesh::Capsule}, {"Cylinder", Mesh::Cylinder},
                 {"Plane", Mesh::Plane}, {"HexPrism", Mesh::HexPrism}, {"Ramp", Mesh::Ramp}});
     }
+
+    // Join and leave the view's list (RendererRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
 };

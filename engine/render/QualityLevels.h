@@ -16,6 +16,7 @@ class Host;
 //   { "levels": ["Low", "Medium", "High"], "default": 1 }     // default: optional, else 0
 class QualityLevels final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Quality;
     struct List {
         std::vector<std::string> names;
         int initial = 0;

@@ -14,4 +14,8 @@ public:
         RendererFields(f);
         f.Field("mesh", &SkinnedMeshRenderer::mesh);
     }
+
+    // Join and leave the view's list (RendererRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
 };

@@ -21,6 +21,7 @@ class Host;
 // put another in its place.
 class Services : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Services;
     explicit Services(Host& host);
     ~Services() override;
 

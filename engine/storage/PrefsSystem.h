@@ -13,6 +13,7 @@ class KeyValueStore;
 // names the data folder's file. The store is folded into its file when the host ends.
 class PrefsSystem final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Prefs;
     explicit PrefsSystem(Host& host);
     ~PrefsSystem() override;
 

@@ -16,6 +16,7 @@ class Transform;
 // time, so a time scale of 0 holds them. Finished, killed and orphaned tweens are dropped.
 class Tweener : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Tween;
     explicit Tweener(Host& /*host*/) {}
 
     // The current host's tweener.

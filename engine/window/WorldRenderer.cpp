@@ -7,8 +7,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/camerarig/Camera.h"
+#include "engine/camerarig/CameraBrain.h"
 #include "engine/core/Host.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RendererRegistry.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/window/GlIncludes.h"
 #include "engine/window/GlmConvert.h"
@@ -181,9 +183,12 @@ void WorldRenderer::SetShadows(bool on, int mapSize) {
 }
 
 Camera* WorldRenderer::PickCamera(Host& host) const {
+    const CameraBrain* brain = host.FindSystem<CameraBrain>();
+    if (!brain) return nullptr;
     Camera* fallback = nullptr;
-    for (Camera* camera : host.FindObjectsOfType<Camera>()) {
-        if (!camera->isActiveAndEnabled()) continue;
+    for (const Ref<Camera>& ref : brain->cameras()) {
+        Camera* camera = ref.Get();
+        if (!camera) continue;
         if (camera->driveByRig) return camera;
         if (!fallback) fallback = camera;
     }
@@ -202,8 +207,10 @@ InstanceData WorldRenderer::Instance(const glm::mat4& model, const glm::vec3& sc
 void WorldRenderer::Collect(Host& host, DrawStats& stats) {
     for (auto& [mesh, group] : _instances) group.list.clear();
     std::vector<StaticBatcher::Candidate> candidates;
-    for (MeshRenderer* renderer : host.FindObjectsOfType<MeshRenderer>()) {
-        if (!renderer->enabled()) continue;
+    static const std::vector<MeshRenderer*> kNoMeshes;
+    static const std::vector<SkinnedMeshRenderer*> kNoSkins;
+    const RendererRegistry* registry = host.FindSystem<RendererRegistry>();
+    for (MeshRenderer* renderer : registry ? registry->meshRenderers() : kNoMeshes) {
         const MeshData* data = &_meshes->Data(renderer->mesh);
         const Transform& t = renderer->transform();
         const Vec3 scale = t.lossyScale();
@@ -221,8 +228,8 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
 
     _pieces.clear();
     const double time = host.clock().realtimeSinceStartup;
-    for (SkinnedMeshRenderer* renderer : host.FindObjectsOfType<SkinnedMeshRenderer>())
-        if (renderer->enabled()) CharacterFigure::Build(*renderer, time, _pieces);
+    for (SkinnedMeshRenderer* renderer : registry ? registry->skinnedRenderers() : kNoSkins)
+        CharacterFigure::Build(*renderer, time, _pieces);
     GpuMesh* sphere = &_meshes->Gpu(MeshRenderer::Mesh::Sphere);
     GpuMesh* capsule = &_meshes->Gpu(MeshRenderer::Mesh::Capsule);
     for (const CharacterFigure::Piece& piece : _pieces) {

@@ -11,6 +11,7 @@ namespace {
 
 // `_auth`: static to the game, so one per host.
 struct SignInClient : HostSystem {
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
     explicit SignInClient(Host&) {}
     CloudAuth* auth = nullptr;
 };

@@ -8,6 +8,7 @@ namespace {
 
 // `mDatabase`: static to the game, so one per host.
 struct CachedDatabase : HostSystem {
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
     explicit CachedDatabase(Host&) {}
     CloudDatabase* mDatabase = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Host.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -15,7 +17,10 @@ Image* Icon(Button& button) {
 }
 }  // namespace
 
-void SettingsManager::Start() { RefreshButtons(); }
+void SettingsManager::Start() {
+    RefreshButtons();
+    ShowSoundSettings();
+}
 
 void SettingsManager::SetGraphics(int qualityIndex) {
     QualitySettings::SetQualityLevel(qualityIndex, true);
@@ -23,8 +28,23 @@ void SettingsManager::SetGraphics(int qualityIndex) {
 }
 
 void SettingsManager::SetBackgroundMusicLevel(float value) {
-    if (backgroundMusicSource) backgroundMusicSource->SetVolume(value);
-    else Debug::LogWarning("SettingsManager: backgroundMusicSource is not set");
+    if (!backgroundMusicSource) Debug::LogWarning("SettingsManager: backgroundMusicSource is not set");
+    AudioSettings::SetMusicVolume(AudioSystem::Current(), value);
+}
+
+void SettingsManager::SetEffectsLevel(float value) { AudioSettings::SetEffectsVolume(AudioSystem::Current(), value); }
+
+void SettingsManager::SetMute() {
+    AudioSystem& audio = AudioSystem::Current();
+    AudioSettings::SetMuted(audio, !audio.muted());
+    ShowSoundSettings();
+}
+
+void SettingsManager::ShowSoundSettings() {
+    const AudioSystem& audio = AudioSystem::Current();
+    if (Slider* slider = musicSlider.Get()) slider->SetValueWithoutNotify(audio.musicVolume());
+    if (Slider* slider = effectsSlider.Get()) slider->SetValueWithoutNotify(audio.effectsVolume());
+    if (Image* icon = muteImage.Get()) icon->sprite = audio.muted() ? enabledSprite : muteOffSprite;
 }
 
 void SettingsManager::SetVibration() {

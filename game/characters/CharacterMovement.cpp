@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Sound.h"
 #include "engine/net/views/NetworkAnimatorView.h"
 #include "engine/net/client/NetworkClient.h"
 #include "engine/net/views/NetworkTransformView.h"
@@ -18,6 +19,7 @@
 #include "game/characters/CharacterModel.h"
 #include "game/characters/Player.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/SoundNames.h"
 #include "game/level/Checkpoint.h"
 #include "game/level/ElevatorHandler.h"
 #include "game/round/GameManager.h"
@@ -28,6 +30,7 @@ constexpr float kHeightRayLength = 100;
 constexpr float kTouchingGround = 0.1f;   // a shorter hit reads as standing
 constexpr float kLostGroundHeight = 50;   // what a ray that meets nothing reads from high up
 constexpr float kGliderTerminalFall = -9;
+constexpr float kLandingSoundSpeed = -3;  // m/s downwards
 constexpr float kHardestLanding = -15;
 constexpr float kStoppedSpeed = 0.5f;
 constexpr double kDriveThreshold = 0.2;   // compared in double precision, as targets always were
@@ -189,7 +192,11 @@ void CharacterMovement::CheckGround() {
     static thread_local std::vector<Collider*> underFeet;
     Physics::OverlapSphereNonAlloc(GroundCheck->position(), GroundDistance, underFeet, GroundMask,
                                    QueryTriggerInteraction::Ignore);
+    const bool wasGrounded = _grounded;
     _grounded = !underFeet.empty();
+    // A landing is heard when the character comes down, not when it steps off a kerb.
+    if (_grounded && !wasGrounded && _rigidbody && _rigidbody->velocity().y < kLandingSoundSpeed)
+        Sound::PlayAt(SoundNames::Land, transform().position());
     // Whatever it stands on now, the character no longer rides the floor it was carried by,
     // unless that floor is an elevator: then it rides this one.
     if (!_grounded) return;
@@ -231,6 +238,7 @@ void CharacterMovement::CarryOutJump() {
     // from standing, not from the fall, which would swallow it.
     const float fall = std::min(_rigidbody->velocity().y, 0.0f);
     _rigidbody->AddForce(transform().up() * (JumpForce - fall), ForceMode::VelocityChange);
+    Sound::PlayAt(SoundNames::Jump, transform().position());
     _grounded = false;
     _jump = false;
     // Rising on its own jump, not on what it stands on: an elevator going up may be faster.
@@ -240,6 +248,7 @@ void CharacterMovement::CarryOutJump() {
 void CharacterMovement::TryStartUseGlider() {
     if (!_alowToGlide || _isGliderActive || IsBoostActive) return;
     GliderActivated = true;
+    Sound::PlayAt(SoundNames::GliderOpen, transform().position());
     ShowGlider(true);
     SetAnimTrigger("Glider");
     if (_gliderAnim) _gliderAnim->SetTrigger("Glider");
@@ -319,6 +328,7 @@ void CharacterMovement::Stumble() {
         _rigidbody->constraints = RigidbodyConstraints::None;
         if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
     }
+    if (!_isStumbling) Sound::PlayAt(SoundNames::KnockDown, transform().position());
     if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
     _isStumbling = true;
 }
@@ -372,6 +382,7 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
         if (z < lastCheckPointZpos) {
             lastCheckPointZpos = z;
             lastCheckPoint = other.GetComponent<Checkpoint>();
+            if (IsLocalPlayer()) Sound::Play(SoundNames::Checkpoint);
             if (!lastCheckPoint)
                 Debug::LogWarning(fmt::format("{}: the CheckPoint volume has no Checkpoint", other.gameObject().name));
         }
@@ -385,6 +396,7 @@ bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player
 
 void CharacterMovement::RespawnOnLastCheckPoint() {
     if (gameManager) gameManager->CountRespawn(IsLocalPlayer());
+    Sound::PlayAt(SoundNames::Fall, transform().position());
     if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
     Vec3 place = _startPosition;
     if (lastCheckPoint) {
@@ -396,6 +408,7 @@ void CharacterMovement::RespawnOnLastCheckPoint() {
     }
     transform().SetPosition(place);
     transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
+    Sound::PlayAt(SoundNames::Respawn, place);
 }
 
 void CharacterMovement::OnCollisionEnter(const Collision& collision) { Touched(collision, true); }

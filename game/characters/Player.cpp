@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Sound.h"
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
@@ -21,6 +22,7 @@
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/flow/SoundNames.h"
 #include "game/flow/TutorialManager.h"
 #include "game/round/GameManager.h"
 
@@ -223,6 +225,8 @@ Routine Player::Boost() {
     boosterID = GameValuesManager::Instance ? GameValuesManager::Instance->transportIndex : 0;
     _allowBoost = false;
     IsBoostActive = true;
+    Sound::PlayOn(SoundNames::BoosterStart, *this);
+    const AudioSystem::VoiceId ride = Sound::PlayOn(SoundNames::BoosterLoop, *this, true);
     SetAnimBool("IsBoostActive", true);
     if (boosterID >= 0 && static_cast<size_t>(boosterID) < kVehicles.size()) {
         const Vehicle& vehicle = kVehicles[static_cast<size_t>(boosterID)];
@@ -244,6 +248,7 @@ Routine Player::Boost() {
 
     for (const Ref<GameObject>& vehicle : transport)
         if (vehicle) vehicle->SetActive(false);
+    Sound::Stop(ride);
     IsBoostActive = false;
     SetAnimBool("IsBoostActive", false);
     SetCapsuleCentreHeight(kCapsuleCentreHeight);

@@ -109,6 +109,7 @@ struct TrainingRequest {
 
 class GameEvents final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
     explicit GameEvents(Host& /*host*/) {}
     static GameEvents& Current();
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Sound.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/Player.h"
+#include "game/flow/SoundNames.h"
 #include "game/level/Touching.h"
 
 void Bounce::OnTriggerEnter(Collider& other) {
@@ -32,6 +34,7 @@ Routine Bounce::LaunchAfterWindUp() {
 
 void Bounce::Launch() {
     const Vec3 push = transform().up() * powerOfBounce;
+    Sound::PlayAt(SoundNames::BouncePad, transform().position());
     for (const Ref<GameObject>& dude : dudes) {
         GameObject* who = dude.Get();
         if (!who) continue;

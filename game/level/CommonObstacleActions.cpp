@@ -1,10 +1,13 @@
 #include "game/level/CommonObstacleActions.h"
 
+#include "engine/audio/Sound.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
+#include "game/flow/SoundNames.h"
+#include "game/flow/SoundNames.h"
 
 namespace {
 
@@ -64,6 +67,9 @@ void CommonObstacleActions::Push(GameObject& other) {
 void CommonObstacleActions::StumbleCharacter(GameObject& other) {
     if (!StumbleOnCollision) return;
     // No tag test: whatever carries a controller goes down.
-    if (auto* player = other.GetComponent<Player>()) player->Stumble();
-    if (auto* bot = other.GetComponent<BotMovement>()) bot->Stumble();
+    auto* player = other.GetComponent<Player>();
+    auto* bot = other.GetComponent<BotMovement>();
+    if (player || bot) Sound::PlayAt(SoundNames::ObstacleHit, other.transform().position());
+    if (player) player->Stumble();
+    if (bot) bot->Stumble();
 }

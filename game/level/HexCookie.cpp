@@ -1,8 +1,10 @@
 #include "game/level/HexCookie.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/audio/Sound.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "game/flow/SoundNames.h"
 #include "game/level/Touching.h"
 
 void HexCookie::Fields(FieldSet<HexCookie>& f) {
@@ -21,6 +23,7 @@ void HexCookie::OnTriggerEnter(Collider& other) { Touched(Touching::Toucher(othe
 void HexCookie::Touched(GameObject& who) {
     // Every touch of every tile by every runner: nothing a reader of the log needs.
     if (!who.CompareTag("Player")) return;
+    Sound::PlayAt(SoundNames::HexBreak, transform().position());
     if (Animator* left = leftPart.Get()) left->SetTrigger("left");
     if (Animator* right = rightPart.Get()) right->SetTrigger("right");
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "engine/audio/Sound.h"
 #include "engine/net/client/NetworkClient.h"
 #include "engine/ui/TextPop.h"
 #include "game/analytics/AnalyticsEventsManager.h"
@@ -15,6 +16,7 @@
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
+#include "game/flow/SoundNames.h"
 #include "game/flow/TutorialManager.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/ui/TutorialRewardPopup.h"
@@ -281,8 +283,10 @@ Routine GameManager::Countdown() {
     // The first second shows the text as the scene wrote it.
     if (countdownText) countdownText->gameObject().SetActive(true);
     if (pop) pop->Pop(countdownText->text);
+    Sound::Play(SoundNames::CountdownTick);
     for (const char* step : {"2", "1", "Go!"}) {
         co_await Wait(kCountdownStep);
+        Sound::Play(std::string_view(step) == "Go!" ? SoundNames::CountdownGo : SoundNames::CountdownTick);
         if (pop) pop->Pop(step);
         else if (countdownText) countdownText->text = step;
     }

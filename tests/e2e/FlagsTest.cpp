@@ -34,6 +34,8 @@ TEST(AppFlags, EveryBadFlagIsRefusedAtStartWithItsNameAndExit2) {
         {{"--content", "/no/such/folder"}, "--content"},
         {{"--report", ""}, "--report"},
         {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--audio-out", ""}, "--audio-out"},
+        {{"--audio-out", "run.wav", "--mute"}, "--mute"},
         {{"--window", "10x10"}, "--window"},
         {{"--screenshot-at", "nan", "--screenshot", "a.png"}, "--screenshot-at"},
         {{"--fullscreen"}, "--fullscreen"},  // with --headless: there is no window to fill

@@ -39,6 +39,7 @@ class NetworkView;
 // join, and the caller hears only how the join ended.
 class NetworkClient : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Network;
     enum class State { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };
     using TransportFactory = std::function<std::unique_ptr<ClientTransport>(const NetworkSettings&)>;
 

@@ -29,14 +29,14 @@ bool ValidUtf8(const uint8_t* s, size_t n) {
 
 }  // namespace
 
-void WireReader::Raw(void* out, size_t n, const char* what) {
-    if (failed()) return;
-    if (_left < n) {
-        Fail(fmt::format("the message ends inside {}", what));
-        return;
-    }
-    std::memcpy(out, _p, n);
-    _p += n, _left -= n;
+void WireReader::EndsInside(const char* what) {
+    // A failed reader has nothing left, so a read after a failure lands here and keeps the first error.
+    if (!failed()) Fail(fmt::format("the message ends inside {}", what));
+}
+
+float WireReader::NotFinite(const char* what) {
+    Fail(fmt::format("{} is not a finite number", what));
+    return 0;
 }
 
 void WireReader::Fail(std::string error) {
@@ -44,44 +44,10 @@ void WireReader::Fail(std::string error) {
     _left = 0;
 }
 
-uint8_t WireReader::U8(const char* what) {
-    uint8_t v = 0;
-    Raw(&v, 1, what);
-    return v;
-}
-
 bool WireReader::Bool(const char* what) {
     uint8_t v = U8(what);
     if (v > 1) Fail(fmt::format("{} is {}, not 0 or 1", what, v));
     return v == 1;
-}
-
-uint16_t WireReader::U16(const char* what) {
-    uint16_t v = 0;
-    Raw(&v, 2, what);
-    return v;
-}
-
-uint32_t WireReader::U32(const char* what) {
-    uint32_t v = 0;
-    Raw(&v, 4, what);
-    return v;
-}
-
-int32_t WireReader::I32(const char* what) {
-    int32_t v = 0;
-    Raw(&v, 4, what);
-    return v;
-}
-
-float WireReader::F32(const char* what) {
-    float v = 0;
-    Raw(&v, 4, what);
-    if (!std::isfinite(v)) {
-        Fail(fmt::format("{} is not a finite number", what));
-        return 0;
-    }
-    return v;
 }
 
 Vec3 WireReader::V3(const char* what) {

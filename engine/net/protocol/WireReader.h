@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,12 +23,17 @@ public:
     bool AtEnd() const { return _left == 0; }
     size_t left() const { return _left; }
 
-    uint8_t U8(const char* what);
+    // The fixed-size reads are inline: a state update is mostly these.
+    uint8_t U8(const char* what) { return Read<uint8_t>(what); }
     bool Bool(const char* what);
-    uint16_t U16(const char* what);
-    uint32_t U32(const char* what);
-    int32_t I32(const char* what);
-    float F32(const char* what);
+    uint16_t U16(const char* what) { return Read<uint16_t>(what); }
+    uint32_t U32(const char* what) { return Read<uint32_t>(what); }
+    int32_t I32(const char* what) { return Read<int32_t>(what); }
+    float F32(const char* what) {
+        const float v = Read<float>(what);
+        if (!std::isfinite(v)) return NotFinite(what);
+        return v;
+    }
     Vec3 V3(const char* what);
     Quaternion Q(const char* what);
     std::string Str(const char* what);
@@ -41,7 +48,20 @@ public:
     void Fail(std::string error);
 
 private:
-    void Raw(void* out, size_t n, const char* what);
+    // The wire is little-endian, as every machine we build for is.
+    template <typename T>
+    T Read(const char* what) {
+        T v{};
+        if (_left < sizeof(T)) {
+            EndsInside(what);
+            return v;
+        }
+        std::memcpy(&v, _p, sizeof(T));
+        _p += sizeof(T), _left -= sizeof(T);
+        return v;
+    }
+    void EndsInside(const char* what);
+    float NotFinite(const char* what);
     const uint8_t* _p;
     size_t _left;
     std::string _error;

@@ -1,4 +1,6 @@
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Button.h"
@@ -77,7 +79,33 @@ TEST_F(Settings, VibrationSwitchFlipsAndMusicFollowsTheSlider) {
     EXPECT_EQ(panel.vibrationImage->sprite, panel.enabledSprite);
 
     GameObject::Find("MusicSlider")->GetComponent<Slider>()->SetValue(0.25f);
-    EXPECT_FLOAT_EQ(panel.backgroundMusicSource->volume(), 0.25f);
+    EXPECT_FLOAT_EQ(AudioSystem::Current().musicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(panel.backgroundMusicSource->volume(), 1) << "the source keeps the scene's level under the music's";
+}
+
+// The sound settings outlast the run: saved in the store, read back by the next start and shown
+// by the panel; a saved value out of range reads as its nearest.
+TEST_F(Settings, SoundSettingsAreSavedAndShownAtTheNextStart) {
+    SettingsManager& panel = OpenPanel();
+    panel.SetBackgroundMusicLevel(0.4f);
+    GameObject::Find("EffectsSlider")->GetComponent<Slider>()->SetValue(0);
+    GameObject::Find("MuteToggle")->GetComponent<Button>()->Click();
+    EXPECT_TRUE(AudioSystem::Current().muted());
+    EXPECT_EQ(panel.muteImage->sprite, panel.enabledSprite) << "the switch shows it is on";
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioSettings::MusicVolumeKey), 0.4f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioSettings::EffectsVolumeKey, 1), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(AudioSettings::MutedKey), 1);
+
+    AudioSystem next(*host);  // the next start's sound, on the same store
+    AudioSettings::Load(next);
+    EXPECT_FLOAT_EQ(next.musicVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(next.effectsVolume(), 0);
+    EXPECT_TRUE(next.muted());
+    PlayerPrefs::SetFloat(AudioSettings::MusicVolumeKey, 7);
+    AudioSettings::Load(next);
+    EXPECT_FLOAT_EQ(next.musicVolume(), 1);
+    panel.SetMute();
+    EXPECT_FALSE(AudioSystem::Current().muted());
 }
 
 }  // namespace
