@@ -36,6 +36,7 @@
 #include "game/economy/SkinBuyPanel.h"
 #include "game/economy/UIReward.h"
 #include "game/flow/ApplicationManager.h"
+#include "game/flow/FirstArrival.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
@@ -93,6 +94,7 @@ void RegisterGameComponents() {
     RegisterEngineComponents(types);
 
     types.Register<ApplicationManager>("ApplicationManager");
+    types.Register<FirstArrival>("FirstArrival");
     types.Register<GameSceneLoadingManager>("GameSceneLoadingManager");
     types.Register<GameSceneManager>("GameSceneManager");
     types.Register<GameValuesManager>("GameValuesManager");

@@ -11,6 +11,20 @@ Vec2 Joystick::Direction() const {
 
 void Joystick::OnPointerDown(Vec2 canvasPoint) { OnDrag(canvasPoint); }
 
+Vec2 Joystick::Radius() {
+    RectTransform& area = background ? *background : RectTransform::Of(gameObject());
+    return area.CanvasRect().size() / 2;
+}
+
+void Joystick::LateUpdate() {
+    const auto held = host().System<InputSystem>().heldJoystick();
+    if (!held && !_showedHeld) return;
+    _showedHeld = held.has_value();
+    const Vec2 value = held ? *held : _input;
+    const Vec2 radius = Radius();
+    if (RectTransform* h = handle.Get()) h->anchoredPosition = Vec2{value.x * radius.x, value.y * radius.y} * handleRange;
+}
+
 void Joystick::OnDrag(Vec2 canvasPoint) {
     RectTransform& area = background ? *background : RectTransform::Of(gameObject());
     const Rect rect = area.CanvasRect();

@@ -9,7 +9,8 @@
 // The on-screen stick. A pointer pressed on the background and dragged gives a value in the
 // unit circle: the offset from the background's centre over its half-size. Values below deadZone
 // read as zero. The handle is drawn at value × half-size × handleRange. While the input source
-// holds the joysticks at a value (scripted input), that value is read instead.
+// holds the joysticks at a value (keys, scripted input), that value is read instead and the
+// handle shows it, so the knob follows the keys.
 class Joystick : public Component {
 public:
     enum class AxisOptions { Both, Horizontal, Vertical };
@@ -30,6 +31,8 @@ public:
     void OnDrag(Vec2 canvasPoint);
     void OnPointerUp();
 
+    void LateUpdate() override;
+
     static void Fields(FieldSet<Joystick>& f) {
         f.Field("handleRange", &Joystick::handleRange, {0, 10});
         f.Field("deadZone", &Joystick::deadZone, {0, 1});
@@ -42,6 +45,8 @@ public:
 
 private:
     void MoveHandle(Vec2 radius);
+    Vec2 Radius();
 
     Vec2 _input;
+    bool _showedHeld = false;
 };

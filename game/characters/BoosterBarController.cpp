@@ -10,6 +10,10 @@ void BoosterBarController::ChangeSliderValue(float value) {
 void BoosterBarController::Show() {
     if (slider) slider->SetValue(actualPoints);
     if (fillBack) fillBack->SetFillAmount(actualPoints);
+    if (readyLabel) {
+        const bool ready = actualPoints >= 1 - 1e-4f;
+        if (readyLabel->activeSelf() != ready) readyLabel->SetActive(ready);
+    }
     // The bar is fed ten times a second: say it once.
     if ((!slider || !fillBack) && !_reportedMissingWidget) {
         _reportedMissingWidget = true;

@@ -10,6 +10,8 @@ class BoosterBarController : public Component {
 public:
     Ref<Slider> slider;
     Ref<Image> fillBack;
+    // Shown while the bar is full, so the player sees the booster is ready; may be empty.
+    Ref<GameObject> readyLabel;
     float actualPoints = 0;
     float newPointsToAdd = 0;
     float timeToAddPoints = 1.0f;  // seconds over which a pickup is animated
@@ -25,6 +27,7 @@ public:
     static void Fields(FieldSet<BoosterBarController>& f) {
         f.Field("slider", &BoosterBarController::slider);
         f.Field("fillBack", &BoosterBarController::fillBack);
+        f.Field("readyLabel", &BoosterBarController::readyLabel);
         f.Field("actualPoints", &BoosterBarController::actualPoints);
         f.Field("newPointsToAdd", &BoosterBarController::newPointsToAdd);
         f.Field("timeToAddPoints", &BoosterBarController::timeToAddPoints);

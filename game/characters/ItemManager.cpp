@@ -66,7 +66,7 @@ void ItemManager::ShowSkin(int index) {
             if (skins[i]) skins[i]->SetActive(static_cast<int>(i) == index);
         HideLockPanel();
         lastUnlockedSelectedSkinIndex = index;
-        if (GameValuesManager* values = GameValuesManager::Instance.Get()) values->skinIndex = index;
+        if (GameValuesManager* values = GameValuesManager::Instance.Get()) values->SetSkinIndex(index);
     } else {
         for (auto& figure : skins)
             if (figure) figure->SetActive(false);

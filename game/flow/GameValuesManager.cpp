@@ -33,6 +33,18 @@ void GameValuesManager::Load() {
         if (saved[i] == '+') skinsUnlocked[i] = true;
         else if (saved[i] == '-') skinsUnlocked[i] = false;
     }
+    const int selected = PlayerPrefs::GetInt(SelectedSkinKey, 0);
+    if (selected >= 0 && selected < static_cast<int>(skinsUnlocked.size()) && skinsUnlocked[static_cast<size_t>(selected)])
+        skinIndex = selected;
+    else if (selected != 0)
+        Debug::LogWarning(fmt::format("GameValuesManager: the saved skin {} is not an unlocked skin; the first skin is worn", selected));
+}
+
+void GameValuesManager::SetSkinIndex(int index) {
+    skinIndex = index;
+    if (index >= 0 && index < static_cast<int>(skinsUnlocked.size()) && skinsUnlocked[static_cast<size_t>(index)] &&
+        PlayerPrefs::GetInt(SelectedSkinKey, 0) != index)
+        PlayerPrefs::SetInt(SelectedSkinKey, index);
 }
 
 void GameValuesManager::Save() {

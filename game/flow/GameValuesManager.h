@@ -19,6 +19,8 @@ public:
     static constexpr const char* TournamentGameMode = "tournamentGameMode";
     static constexpr const char* OfflineGameMode = "offlineGameMode";
     static constexpr const char* SkinsUnlockedKey = "skinsUnlocked";
+    // The skin last chosen in the lobby, so a bought skin stays the one worn after a restart.
+    static constexpr const char* SelectedSkinKey = "selectedSkin";
 
     int round = 0;
     double reward = 0;
@@ -56,7 +58,8 @@ public:
     bool CanDoubleReward() const { return canDoubleReward; }
     int SkinIndex() const { return skinIndex; }
     int TransportIndex() const { return transportIndex; }
-    void SetSkinIndex(int index) { skinIndex = index; }
+    // Selects a skin; an unlocked one is saved as the selection.
+    void SetSkinIndex(int index);
     void SetTransportIndex(int index) { transportIndex = index; }
     const std::vector<bool>& SkinsUnlocked() const { return skinsUnlocked; }
     void UnlockSkin(int index);

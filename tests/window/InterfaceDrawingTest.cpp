@@ -91,3 +91,36 @@ TEST_F(InterfaceDrawing, RichTextColoursItsRunsAndLeavesTheTagsOut) {
     EXPECT_GT(green, 500);
     EXPECT_LT(redOnRight, red / 4) << "the green run follows the red one";
 }
+
+TEST_F(InterfaceDrawing, ANameInJapaneseWithAnEmojiIsDrawnFromTheFallbackFontsNotAsQuestionMarks) {
+    // The same box drawn three ways: the name, question marks, nothing.
+    auto& text = Element<Text>({100, 300, 1000, 160});
+    text.fontSize = 120;
+    text.alignment = Text::Alignment::MiddleLeft;
+    text.color = Color(1, 1, 1, 1);
+    auto inked = [&](const std::vector<uint8_t>& picture) {
+        std::vector<bool> ink;
+        for (int y = 720 - 460; y < 720 - 300; ++y)
+            for (int x = 100; x < 1100; ++x) {
+                const auto c = Pixel(picture, x, y);
+                ink.push_back(c[0] > 200 && c[1] > 200 && c[2] > 200);
+            }
+        return ink;
+    };
+    text.text = "";
+    Frame();
+    const auto empty = inked(Picture());
+    text.text = "\u65E5\u672C\U0001F600";  // 日本 and a grinning face
+    const auto name = inked(Picture());
+    text.text = "???";
+    const auto marks = inked(Picture());
+    size_t nameInk = 0, marksInk = 0, differ = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        nameInk += name[i] && !empty[i];
+        marksInk += marks[i] && !empty[i];
+        differ += name[i] != marks[i];
+    }
+    EXPECT_GT(nameInk, 2000u) << "glyph pixels in the name's rectangle";
+    EXPECT_GT(differ, nameInk / 2) << "the name is not drawn as question marks";
+    EXPECT_GT(marksInk, 500u);
+}

@@ -41,10 +41,15 @@ TEST_F(WindowInput, ArrowsAndWasdHoldTheStickUntilTheMouseTakesIt) {
     EXPECT_NEAR(stick.Horizontal(), 0.7071f, 1e-3f);
     EXPECT_NEAR(stick.Vertical(), 0.7071f, 1e-3f);
     EXPECT_EQ(host->System<InputSystem>().GetAxisRaw("Horizontal"), 1);
+    // The knob shows what the keys hold: up and to the right of the pad's centre.
+    ASSERT_TRUE(stick.handle);
+    EXPECT_GT(stick.handle->anchoredPosition.x, 20);
+    EXPECT_GT(stick.handle->anchoredPosition.y, 20);
     PushKey(SDL_SCANCODE_D, false);
     PushKey(SDL_SCANCODE_UP, false);
     Frame();
     EXPECT_EQ(stick.Direction(), Vec2::Zero());
+    EXPECT_EQ(stick.handle->anchoredPosition, Vec2::Zero()) << "the knob goes back to the centre with the keys";
 
     // Pressed on the stick's pad and dragged right by most of its radius.
     const Rect pad = PixelRect(stick.background->gameObject());

@@ -125,3 +125,107 @@ TEST_F(CallSites, PlayingFromTheLobbyReportsNoLevelLoadAndTheCourseReportsItsSta
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons and scene events placed in the shipped scenes for reports, links, adverts and the
+// training course: each is where the player meets it and does its job there.
+class PlacedPieces : public CallSites {
+protected:
+    // An object by its path from a root object ("ShopScreen/Panel/AdButton") or by its name alone.
+    GameObject* At(const std::string& path) {
+        const size_t slash = path.find('/');
+        GameObject* root = nullptr;
+        for (auto& object : host->objects())
+            if (object && !object->transform().parent() && object->name == path.substr(0, slash)) root = object.get();
+        if (!root) root = GameObject::Find(path.substr(0, slash));
+        if (!root || slash == std::string::npos) return root;
+        Transform* found = root->transform().Find(path.substr(slash + 1));
+        return found ? &found->gameObject() : nullptr;
+    }
+    void ClickAt(const char* path) {
+        GameObject* o = At(path);
+        ASSERT_TRUE(o) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path << " is hidden";
+        Button* button = o->GetComponent<Button>();
+        ASSERT_TRUE(button) << path;
+        ASSERT_TRUE(button->IsInteractable()) << path;
+        button->Click();
+        host->Frame(1.0f / 60);
+    }
+};
+
+}  // namespace
+
+TEST_F(PlacedPieces, EachReportButtonSendsItsEventFromItsScreen) {
+    ReachLobby();
+    host->Run(1);  // the store is ready, so the coin packs' buttons take presses
+    struct Case {
+        const char* opens;  // the screen the button is on, or null for the lobby itself
+        const char* button;
+        const char* event;  // as the mobile analytics service names it
+    };
+    const Case cases[] = {
+        {nullptr, "Canvas/AddCoinsButton", "click_addcoins"},  // and it opens the shop
+        {"ShopScreen", "ShopScreen/Panel/CoinPack500/BuyButton", "purchase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        if (c.opens) At(c.opens)->SetActive(true);
+        const size_t before = Named("mobile", c.event).size();
+        ClickAt(c.button);
+        EXPECT_EQ(Named("mobile", c.event).size(), before + 1);
+        if (c.opens) At(c.opens)->SetActive(false);
+    }
+}
+
+TEST_F(PlacedPieces, LoginIsReportedOnTheFirstLobbyOfARunOnly) {
+    ReachLobby();
+    EXPECT_EQ(Named("mobile", "login").size(), 1u);
+    GameSceneManager::Instance->LoadLobby();
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    host->Frames(2);
+    SceneManager::LoadScene("Level_training");
+    ASSERT_TRUE(RunUntilScene("Level_training"));
+    SceneManager::LoadScene("Lobby");
+    ASSERT_TRUE(RunUntilScene("Lobby"));
+    host->Frames(2);
+    EXPECT_EQ(Named("mobile", "login").size(), 1u);
+    Restart();
+    ReachLobby();
+    EXPECT_EQ(Named("mobile", "login").size(), 2u) << "a new run logs in again";
+}
+
+TEST_F(PlacedPieces, ThePlacementScreensContinueReportsALevelUp) {
+    ReachLobby();
+    GameObject* screen = host->Instantiate(Template{"PlacementScreen"}, Vec3{}, Quaternion::Identity());
+    ASSERT_TRUE(screen);
+    host->Frame(1.0f / 60);
+    ClickAt("ContinueButton");
+    EXPECT_EQ(Named("mobile", "level_up").size(), 1u);
+}
+
+TEST_F(PlacedPieces, SettingsLinksOpenThePolicyAndTheTerms) {
+    ReachLobby();
+    ClickAt("SettingsButton");
+    ClickAt("SettingsPanel/Panel/PrivacyButton");
+    ClickAt("SettingsPanel/Panel/TermsButton");
+    const std::vector<std::string>& opened = Services::Current().links().opened();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0].find("privacy"), std::string::npos) << opened[0];
+    EXPECT_NE(opened[1].find("terms"), std::string::npos) << opened[1];
+}
+
+TEST_F(PlacedPieces, TheShopsAdvertButtonAsksForAnAdvertAndTheTrainingButtonOpensTheTraining) {
+    ReachLobby();
+    host->Run(5);  // an interstitial has loaded
+    ClickAt("ShopButton");
+    host->log().Clear();
+    ClickAt("ShopScreen/Panel/AdButton");
+    EXPECT_TRUE(host->log().Contains("Try show ads"));
+    EXPECT_TRUE(Services::Current().advertising().IsShowing());
+    for (int i = 0; i < 60 * 40 && Services::Current().advertising().IsShowing(); ++i) host->Frame(1.0f / 60);
+    ClickAt("CloseShopButton");
+    ClickAt("TrainingButton");
+    EXPECT_TRUE(RunUntilScene("Level_training"));
+}

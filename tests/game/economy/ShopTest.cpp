@@ -90,9 +90,14 @@ TEST_F(Shop, BuyingASkinChargesItsPriceOnlyWhenTheBalanceSufficesAndLasts) {
         EXPECT_EQ(Find("ShopScreen").activeSelf(), !c.bought) << "a player who is short goes to the shop";
         EXPECT_EQ(Display().lastUnlockedSelectedSkinIndex, c.bought ? 1 : 0);
 
-        // After a restart the skin bought is shown without the panel; an unbought one still has it.
+        // After a restart the skin bought is still the one worn and shown first, without the panel;
+        // an unbought one still has it.
         Restart();
         ReachLobby();
+        EXPECT_EQ(GameValuesManager::Instance->SkinIndex(), c.bought ? 1 : 0);
+        EXPECT_EQ(Display().lastUnlockedSelectedSkinIndex, c.bought ? 1 : 0);
+        EXPECT_EQ(PanelShown(), false);
+        if (c.bought) Display().Previous();  // back to the first skin, then on to the second
         Display().Next();
         EXPECT_EQ(Display().currentSkinIndex, 1);
         EXPECT_EQ(PanelShown(), !c.bought);
