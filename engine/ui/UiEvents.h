@@ -9,6 +9,7 @@ class Host;
 // What the interface did, for whoever listens (the game's sounds): one set per host.
 class UiEvents final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Input;  // no frame work of its own: with the input it reports
     explicit UiEvents(Host& /*host*/) {}
 
     // An interactable button was clicked, before its onClick runs.

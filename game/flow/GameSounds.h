@@ -12,6 +12,7 @@ struct RoundEnded;
 // sound is set up; the game's components play their own moments (a jump, a bounce) themselves.
 class GameSounds final : public HostSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
     explicit GameSounds(Host& host);
 
 private:
