@@ -9,7 +9,9 @@ class Host;
 // What the interface did, for whoever listens (the game's sounds): one set per host.
 class UiEvents final : public HostSystem {
 public:
-    static constexpr SystemOrder kOrder = SystemOrder::Input;  // no frame work of its own: with the input it reports
+    // It only passes events on, so its place in the frame does not matter.
+    static constexpr SystemOrder kOrder = SystemOrder::Game;
+
     explicit UiEvents(Host& /*host*/) {}
 
     // An interactable button was clicked, before its onClick runs.

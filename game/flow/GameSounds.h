@@ -13,6 +13,7 @@ struct RoundEnded;
 class GameSounds final : public HostSystem {
 public:
     static constexpr SystemOrder kOrder = SystemOrder::Game;
+
     explicit GameSounds(Host& host);
 
 private:
