@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -34,6 +35,7 @@ protected:
         for (int i = 1; i <= 3; ++i) {
             players.push_back(std::make_unique<ReturningPlayer>(i, i));
             players.back()->name = "Runner" + std::to_string(i);
+            players.back()->trace = true;
             ASSERT_TRUE(players.back()->ready());
         }
         server = StartServer();
@@ -122,6 +124,24 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
     MeetInOneRoom();
     for (size_t g = 0; g < 3; ++g) EXPECT_EQ(games[g]->WaitForExit(kRunMs), 0) << games[g]->output();
     ExpectOneRoundAlike({1, 2, 3});
+    // Every game reports every runner's qualification, and a qualified runner leaves every course:
+    // a person's character at once, a bot 2 s after it was counted; a second more for the room.
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("game " + std::to_string(i));
+        std::vector<double> qualifiedAt;
+        for (const auto& e : P(i).Report("character_qualified")) qualifiedAt.push_back(e["t"].get<double>());
+        EXPECT_EQ(qualifiedAt.size(), 15u);
+        const auto frames = P(i).CharactersByFrame("Level_4_candy_new");
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(std::max_element(frames.begin(), frames.end(),
+                                   [](const auto& a, const auto& b) { return a.second < b.second; })->second, 20);
+        for (size_t k = 1; k < qualifiedAt.size(); ++k) {
+            auto later = std::find_if(frames.begin(), frames.end(),
+                                      [&](const auto& f) { return f.first >= qualifiedAt[k - 1] + 3.0; });
+            if (later == frames.end()) break;  // the course was over here
+            EXPECT_LE(later->second, 20 - static_cast<int>(k)) << k << " qualified by " << qualifiedAt[k - 1] << " s";
+        }
+    }
     server->Signal(SIGTERM);
     EXPECT_EQ(server->WaitForExit(5000), 0) << server->output();
 }
@@ -174,7 +194,6 @@ int RaceStarts(const std::string& log) {
 // call the dead game gone (10 s), then run on under the new master, and the round ends by the
 // quota for both.
 TEST_F(OnlineRun, WhenTheMasterClientIsKilledMidRaceAnotherTakesOverAndTheRoundEnds) {
-    for (auto& p : players) p->trace = true;
     MeetInOneRoom();
     // Ten seconds into the race (the countdown takes four): no line says so, so wait that long for none.
     games[0]->WaitForLine("a line no game writes", 14000);

@@ -69,6 +69,23 @@ std::vector<nlohmann::json> ReturningPlayer::Report(const std::string& event) co
     return found;
 }
 
+std::vector<std::pair<double, int>> ReturningPlayer::CharactersByFrame(const std::string& course) const {
+    std::vector<std::pair<double, int>> frames;
+    std::ifstream lines(_folder / "trace.csv");
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        // t,course,id,...: a frame is the lines of one time.
+        const size_t first = line.find(',');
+        const size_t second = first == std::string::npos ? first : line.find(',', first + 1);
+        if (second == std::string::npos || line.compare(first + 1, second - first - 1, course) != 0) continue;
+        const double t = std::stod(line.substr(0, first));
+        if (frames.empty() || frames.back().first != t) frames.emplace_back(t, 0);
+        ++frames.back().second;
+    }
+    return frames;
+}
+
 std::string ReturningPlayer::Log() const {
     std::ifstream in(_folder / "log.txt");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -32,7 +32,7 @@ public:
 
     // The nickname the game plays under (--name); the saved one when empty.
     std::string name;
-    // Whether the game writes a --trace of its characters (trace.csv in its folder).
+    // Whether the game writes its per-character trace (--trace) into its folder.
     bool trace = false;
 
     bool ready() const { return _ready; }
@@ -44,6 +44,8 @@ public:
     // course plays it again on the next start, before going online); of one kind, or all.
     std::vector<nlohmann::json> Report(const std::string& event = {}) const;
     std::string Log() const;
+    // From the trace, per frame of a course: the game time and how many characters it held.
+    std::vector<std::pair<double, int>> CharactersByFrame(const std::string& course) const;
     // Polls the game's log until it holds the text; false after the time.
     bool WaitForLog(const std::string& text, int timeoutMs) const;
     // The room the game joined first, from its log; empty if none.

@@ -5,6 +5,8 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/Collision.h"
+#include "engine/ui/RawImage.h"
+#include "game/level/BallFeature.h"
 #include "game/level/Barrels.h"
 #include "game/level/Bounce.h"
 #include "game/level/Cheeze.h"
@@ -15,6 +17,7 @@
 #include "game/level/ObjectSpawning.h"
 #include "game/level/Ramp.h"
 #include "game/level/Swing.h"
+#include "game/level/TextureMovement.h"
 #include "tests/game/characters/CharacterWorld.h"
 
 using namespace character_test;
@@ -334,6 +337,70 @@ TEST_F(LevelObjectsTest, SpawnerRemovesItselfAndLeavesTheCopy) {
     GameObject* copy = host.FindByName("HexTile");
     ASSERT_TRUE(copy);
     EXPECT_TRUE(ApproximatelyEqual(copy->transform().position(), {4, 2, -8}));
+}
+
+// What each course holds beyond its floors, counted in the loaded scene: a piece placed nowhere is
+// a piece no player meets.
+TEST_F(LevelObjectsTest, EachCourseHoldsItsPieces) {
+    struct Case {
+        const char* scene;
+        const char* piece;
+        size_t (*count)(Host&);
+        size_t expected;
+    };
+    auto of = []<typename T>(T*) { return +[](Host& h) { return h.FindObjectsOfType<T>(true).size(); }; };
+    const Case cases[] = {
+        {"zarnu_MAP", "BallFeature (hail showers)", of(static_cast<BallFeature*>(nullptr)), 3},
+        {"zarnu_MAP", "TextureMovement (the hail sign)", of(static_cast<TextureMovement*>(nullptr)), 1},
+        {"Level_4_candy_new", "BallFeature (the ball)", of(static_cast<BallFeature*>(nullptr)), 1},
+        {"Level_4_candy_new", "ElevatorHandler", of(static_cast<ElevatorHandler*>(nullptr)), 1},
+        {"Level_5_hex", "HexCookie", of(static_cast<HexCookie*>(nullptr)), 105},
+        {"Level_5_hex", "Barrels", of(static_cast<Barrels*>(nullptr)), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + ": " + c.piece);
+        ASSERT_TRUE(host.LoadSceneNow(c.scene).Ok());
+        EXPECT_EQ(c.count(host), c.expected);
+    }
+}
+
+// The zarnu plaza: three showers of hail from spawners 13 m up, each spawner gone once its ball
+// fell; the balls land on the plaza and knock down whoever they hit. Over the plaza's entrance a
+// striped sign flows sideways.
+TEST_F(LevelObjectsTest, TheZarnuPlazaHailFallsInShowersAndItsSignFlows) {
+    ASSERT_TRUE(host.LoadSceneNow("zarnu_MAP").Ok());
+    host.Frame(kStep);
+    auto balls = [&] {
+        std::vector<GameObject*> found;
+        for (CommonObstacleActions* a : host.FindObjectsOfType<CommonObstacleActions>())
+            if (a->gameObject().name == "ZarnuHailBall") found.push_back(&a->gameObject());
+        return found;
+    };
+    BotMovement& target = Bot({-1.5f, 1.05f, -152});  // under a spawner of each shower
+    target.transform().SetPosition({-1.5f, 1.05f, -152});
+    for (size_t shower = 1; shower <= 3; ++shower) {
+        SCOPED_TRACE("shower " + std::to_string(shower));
+        ASSERT_TRUE(StepUntil([&] { return balls().size() == 4 * shower; }, 40 * 50));
+        EXPECT_TRUE(host.FindObjectsOfType<ObjectSpawning>(true).empty()) << "every spawner went";
+        if (shower == 1) {
+            EXPECT_TRUE(StepUntil([&] { return target.isStumbling(); }, 150)) << "the ball under it hit nobody";
+        }
+        Steps(100);  // two seconds: down
+        for (GameObject* ball : balls()) {
+            const Vec3 at = ball->transform().position();
+            EXPECT_TRUE(at.x > -8 && at.x < 8 && at.z > -176 && at.z < -130 && at.y > 0.9f && at.y < 3)
+                << "a ball at " << at.x << ", " << at.y << ", " << at.z;
+        }
+    }
+
+    GameObject* sign = host.FindByName("Stripes");
+    ASSERT_TRUE(sign);
+    RawImage* stripes = sign->GetComponent<RawImage>();
+    ASSERT_TRUE(stripes);
+    const float before = stripes->uvRect.x;
+    Steps(50);
+    EXPECT_NEAR(stripes->uvRect.x - before, 0.8f, 0.02f) << "0.8 of the picture a second";
+    EXPECT_EQ(stripes->uvRect.width, 6);
 }
 
 TEST_F(LevelObjectsTest, HexTileBreaksOnceHoweverManyCharactersTouchIt) {
