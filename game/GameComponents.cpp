@@ -70,6 +70,7 @@
 #include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/round/GameManager.h"
+#include "game/round/RoundEffects.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
 #include "game/ui/PopupsManager.h"
@@ -125,6 +126,7 @@ void RegisterGameComponents() {
     types.Register<PauseMenu>("PauseMenu");
 
     types.Register<GameManager>("GameManager");
+    types.Register<RoundEffects>("RoundEffects");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
 
     types.Register<Player>("Player");

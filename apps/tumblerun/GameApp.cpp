@@ -241,7 +241,7 @@ bool GameApp::PrepareSound(std::string& error) {
             return false;
         }
     } else if (!_options.headless && !_options.mute) {
-        audio.OpenOutput();
+        audio.OpenOutput((ContentCatalogue::BuiltInFolder() / "openal.conf").string());
     }
     if (auto loaded = audio.LoadAll(); !loaded) {
         error = "content error: " + loaded.ErrorMessage();

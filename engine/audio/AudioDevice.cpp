@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -32,11 +33,16 @@ bool AudioDevice::CreateContext(const int* attributes, std::string& why) {
     return true;
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(std::string& why) {
+std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(std::string& why, const std::string& settings) {
+#ifndef __EMSCRIPTEN__
+    if (!settings.empty()) setenv("ALSOFT_CONF", settings.c_str(), 0);
+    // The game says once itself when there is no device; OpenAL's own errors would say it again.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#endif
     std::unique_ptr<AudioDevice> device(new AudioDevice());
     device->_device = alcOpenDevice(nullptr);
     if (!device->_device) {
-        why = "no sound device could be opened";
+        why = "OpenAL could open none";
         return nullptr;
     }
     if (!device->CreateContext(nullptr, why)) return nullptr;
@@ -74,6 +80,20 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenRecorder(int rate, std::string& wh
     return device;
 }
 #endif
+
+double AudioDevice::OutputLatencySeconds() const {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    auto* device = static_cast<ALCdevice*>(_device);
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return 0;
+    auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    if (!get) return 0;
+    ALCint64SOFT nanoseconds = 0;
+    get(device, ALC_DEVICE_LATENCY_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) / 1e9;
+#endif
+}
 
 void AudioDevice::MakeCurrent() const {
     auto* context = static_cast<ALCcontext*>(_context);

@@ -15,8 +15,10 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // The system's default output device; null (with the reason) when there is none.
-    static std::unique_ptr<AudioDevice> OpenOutput(std::string& why);
+    // The system's default output device; null (with the reason) when there is none. `settings`
+    // is an OpenAL Soft configuration file used when the player has set none (ALSOFT_CONF); it
+    // only counts before the process's first OpenAL call.
+    static std::unique_ptr<AudioDevice> OpenOutput(std::string& why, const std::string& settings = {});
     // A device that plays nothing by itself: Render mixes the next frames on the caller's thread,
     // so a recording follows game time exactly. Desktop only; null (with the reason) elsewhere.
     static std::unique_ptr<AudioDevice> OpenRecorder(int rate, std::string& why);
@@ -25,6 +27,8 @@ public:
     bool records() const { return _render != nullptr; }
     // Makes this device's context the one OpenAL calls go to (several hosts may share a process).
     void MakeCurrent() const;
+    // How long a sample mixed now takes to reach the speaker (0 when the device can't say).
+    double OutputLatencySeconds() const;
     // The next `frames` frames of the mix, 16-bit stereo interleaved (recorders only).
     void Render(int16_t* stereo, int frames);
 

@@ -55,10 +55,10 @@ void AudioSystem::SetCatalogue(SoundCatalogue catalogue,
 
 int AudioSystem::rate() const { return _device ? _device->rate() : 0; }
 
-void AudioSystem::OpenOutput() {
+void AudioSystem::OpenOutput(const std::string& settings) {
     if (_device) return;
     std::string why;
-    _device = AudioDevice::OpenOutput(why);
+    _device = AudioDevice::OpenOutput(why, settings);
     if (!_device && !_warnedNoDevice) {
         _warnedNoDevice = true;
         _host.log().Write(LogLevel::Warning, "No sound device (" + why + "): the game plays silently",

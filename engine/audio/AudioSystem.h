@@ -56,8 +56,8 @@ public:
     // --- set-up: the content's catalogue, and where its files are
     void SetCatalogue(SoundCatalogue catalogue, std::function<std::optional<std::filesystem::path>(const std::string&)> files);
     const SoundCatalogue& catalogue() const { return _catalogue; }
-    // A window's device. Without one, logs once and plays silently (still Ok).
-    void OpenOutput();
+    // A window's device. Without one, logs once and plays silently. `settings`: see AudioDevice.
+    void OpenOutput(const std::string& settings = {});
     // A device that plays into our own buffer, mixed frame by frame in real time.
     Result<void> OpenRecorder(int rate = 48000);
     Result<void> RecordTo(const std::filesystem::path& wav);

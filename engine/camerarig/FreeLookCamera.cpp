@@ -1,5 +1,6 @@
 #include "engine/camerarig/FreeLookCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Mathf.h"
@@ -31,6 +32,12 @@ CameraState FreeLookCamera::UpdateState(float dt) {
     CameraState s;
     s.lens = lens;
     if (!follow) {
+        // Once it has followed something, the view stays where it was until a new target comes.
+        if (_hasTracked) {
+            CameraState held = _last;
+            held.lens = lens;
+            return held;
+        }
         s.position = transform().position();
         s.rotation = transform().rotation();
         return s;
@@ -47,10 +54,21 @@ CameraState FreeLookCamera::UpdateState(float dt) {
         gap = {gap.x * DampFactor(damping.x, dt), gap.y * DampFactor(damping.y, dt), gap.z * DampFactor(damping.z, dt)};
         _trackedTarget += heading * gap;
     }
-    s.position = _trackedTarget + OrbitOffset();
+    s.position = PulledIn(target, _trackedTarget + OrbitOffset());
     Vec3 aimAt = lookAt ? lookAt->position() : target;
     Vec3 aim = aimAt - s.position;
     s.rotation = aim.SqrMagnitude() > 1e-8f ? Quaternion::LookRotation(aim) : transform().rotation();
+    _last = s;
     return s;
+}
+
+Vec3 FreeLookCamera::PulledIn(Vec3 target, Vec3 wanted) const {
+    if (!clearDistance) return wanted;
+    const Vec3 pivot = target + Vec3{0, pivotHeight, 0};
+    const Vec3 out = wanted - pivot;
+    const float length = out.Magnitude();
+    if (length <= 1e-4f) return wanted;
+    const float clear = std::clamp(clearDistance(pivot, wanted), 0.0f, length);
+    return pivot + out * (clear / length);
 }
 

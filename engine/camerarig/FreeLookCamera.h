@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/camerarig/RigCamera.h"
 #include "engine/core/Vec3.h"
@@ -32,8 +33,14 @@ public:
     float xAxisValue = 0;  // degrees
     float yAxisValue = 0.5f;
 
+    float pivotHeight = 1.2f;  // the point above the follow target that the camera keeps in sight
+
     // Top, middle, bottom.
     std::array<Orbit*, 3> Orbits() { return {&topOrbit, &middleOrbit, &bottomOrbit}; }
+
+    // How far the camera may stand out from the pivot towards where its orbit puts it before
+    // something solid is in the way; set by the game, which knows what is solid. Unset: no limit.
+    std::function<float(Vec3 pivot, Vec3 wanted)> clearDistance;
 
     CameraState UpdateState(float dt) override;
     void Snap() override { _hasTracked = false; }
@@ -50,9 +57,13 @@ public:
         f.Field("topOrbit", &FreeLookCamera::topOrbit);
         f.Field("middleOrbit", &FreeLookCamera::middleOrbit);
         f.Field("bottomOrbit", &FreeLookCamera::bottomOrbit);
+        f.Field("pivotHeight", &FreeLookCamera::pivotHeight, {0, 10});
     }
 
 private:
+    // Pulled in along the line from the pivot when clearDistance says something is in the way.
+    Vec3 PulledIn(Vec3 target, Vec3 wanted) const;
     Vec3 _trackedTarget;
     bool _hasTracked = false;
+    CameraState _last;  // held when the follow target goes (a qualified character is removed)
 };

@@ -29,6 +29,7 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextPop.h"
 
@@ -42,6 +43,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<RectTransform>("RectTransform");
     types.Register<Canvas>("Canvas");
     types.Register<Text>("Text");
+    types.Register<ParticleSystem>("ParticleSystem");
     types.Register<TextPop>("TextPop");
     types.Register<Image>("Image");
     types.Register<RawImage>("RawImage");

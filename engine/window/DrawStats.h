@@ -9,6 +9,7 @@ struct DrawStats {
     int staticBatches = 0;       // baked groups of still geometry
     int staticRenderers = 0;     // renderers inside them
     int dynamicInstances = 0;    // meshes drawn one by one (moving obstacles, characters' parts)
+    int particles = 0;           // specks of the particle systems
     double shadowMs = 0;
     double worldMs = 0;
     double uiMs = 0;

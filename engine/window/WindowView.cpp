@@ -29,6 +29,7 @@ Result<std::unique_ptr<WindowView>> WindowView::Open(Host& host, const Settings&
     if (!window) return Error{window.ErrorMessage()};
     std::unique_ptr<WindowView> view(new WindowView(host, std::move(window.Value())));
     if (auto ready = view->_world.Init(); !ready) return Error{ready.ErrorMessage()};
+    if (auto ready = view->_particles.Init(); !ready) return Error{ready.ErrorMessage()};
     if (auto ready = view->_ui.Init(TUMBLERUN_FONT_DIR); !ready) return Error{ready.ErrorMessage()};
     if (settings.takeInput) host.System<InputSystem>().SetSource(view->_input);
     QualityLevels& quality = host.System<QualityLevels>();
@@ -64,6 +65,7 @@ void WindowView::Draw(float realDeltaTime) {
     SDL_GetWindowSize(_window->sdl(), &windowWidth, &windowHeight);
     _input->SetWindowSize(w, h, windowWidth > 0 ? static_cast<float>(w) / static_cast<float>(windowWidth) : 1);
     _world.Draw(_host, w, h, _stats);
+    if (_world.hasCamera()) _particles.Draw(_host, _world.view(), _world.viewProjection(), _stats);
     _ui.Draw(_host, w, h, _world, _pointer, _host.clock().realtimeSinceStartup, realDeltaTime, _stats);
 }
 

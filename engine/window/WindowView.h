@@ -7,6 +7,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/window/DrawStats.h"
+#include "engine/window/ParticleRenderer.h"
 #include "engine/window/UiPointer.h"
 #include "engine/window/UiRenderer.h"
 #include "engine/window/Window.h"
@@ -55,6 +56,7 @@ private:
     Host& _host;
     std::unique_ptr<Window> _window;
     WorldRenderer _world;
+    ParticleRenderer _particles;
     UiRenderer _ui;
     UiPointer _pointer;
     std::shared_ptr<WindowInputSource> _input;

@@ -50,6 +50,7 @@ public:
     // The last frame's camera; false when the scene had none.
     bool hasCamera() const { return _hasCamera; }
     const glm::mat4& viewProjection() const { return _viewProjection; }
+    const glm::mat4& view() const { return _view; }
     glm::vec3 cameraPosition() const { return _cameraPosition; }
     float fieldOfView() const { return _fieldOfView; }
 

@@ -1,6 +1,9 @@
 #include "game/camera/CameraController.h"
 
+#include <algorithm>
+
 #include "engine/camerarig/FreeLookCamera.h"
+#include "engine/physics/Physics.h"
 #include "game/camera/SpectateControls.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
@@ -29,12 +32,32 @@ void CameraController::Start() {
     if (parentPlayer->IsMinePlayer()) {
         // The holder leaves the character so that the camera outlives it and can spectate.
         if (holder) holder->SetParent(nullptr);
+        // It pulls in before a wall or a platform instead of entering it.
+        if (cam) cam->clearDistance = &CameraController::ClearDistance;
         // A character template cannot name the course's screen: the local camera takes the HUD's.
         if (!spectateUI)
             if (auto* screen = FindObjectOfType<SpectateControls>(true)) spectateUI = &screen->gameObject();
     } else {
         // Only the local player's camera runs on a client.
         (holder ? holder->gameObject() : gameObject()).SetActive(false);
+    }
+}
+
+float CameraController::ClearDistance(Vec3 pivot, Vec3 wanted) {
+    constexpr int kSolid = ~((1 << 2) | (1 << 10) | (1 << 11) | (1 << 12));
+    const Vec3 out = wanted - pivot;
+    const float length = out.Magnitude();
+    if (length <= 0) return 0;
+    const Vec3 direction = out / length;
+    float clear = length;
+    // The ray finds walls thinner than the sphere's steps; the steps find what passes beside the ray.
+    if (auto hit = Physics::RaycastNearest(pivot, direction, length + kCameraRadius, kSolid, QueryTriggerInteraction::Ignore))
+        clear = std::max(0.0f, hit->distance - kCameraRadius);
+    for (float along = kCameraRadius;; along += kCameraRadius) {
+        const float at = std::min(along, clear);
+        if (Physics::CheckSphere(pivot + direction * at, kCameraRadius, kSolid, QueryTriggerInteraction::Ignore))
+            return std::max(0.0f, at - kCameraRadius);
+        if (at >= clear) return clear;
     }
 }
 

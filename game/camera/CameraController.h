@@ -19,6 +19,11 @@ public:
     Ref<GameObject> spectateUI;
 
     static constexpr float kFarClipPlane = 5000;
+    static constexpr float kCameraRadius = 0.3f;  // the sphere kept clear of walls and platforms
+
+    // How far out from the pivot towards `wanted` a camera-sized sphere gets before it would touch
+    // the course (characters, triggers and dead lines do not count).
+    static float ClearDistance(Vec3 pivot, Vec3 wanted);
 
     void StartSpectating();
     void SpectateNext();

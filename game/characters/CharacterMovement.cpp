@@ -18,6 +18,7 @@
 #include "game/characters/BotMovement.h"
 #include "game/characters/CharacterModel.h"
 #include "game/characters/Player.h"
+#include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SoundNames.h"
 #include "game/level/Checkpoint.h"
@@ -330,6 +331,7 @@ void CharacterMovement::Stumble() {
     }
     if (!_isStumbling) Sound::PlayAt(SoundNames::KnockDown, transform().position());
     if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
+    if (!_isStumbling) GameEvents::Current().characterKnockedDown.Invoke({transform().position(), IsLocalPlayer()});
     _isStumbling = true;
 }
 
@@ -409,6 +411,7 @@ void CharacterMovement::RespawnOnLastCheckPoint() {
     transform().SetPosition(place);
     transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
     Sound::PlayAt(SoundNames::Respawn, place);
+    GameEvents::Current().characterRespawned.Invoke({place, IsLocalPlayer()});
 }
 
 void CharacterMovement::OnCollisionEnter(const Collision& collision) { Touched(collision, true); }

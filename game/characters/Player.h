@@ -30,7 +30,7 @@ public:
     // --- fixed in code
     static constexpr float kCameraYawMin = 150;
     static constexpr float kCameraYawMax = 210;
-    static constexpr float kCountdownCameraHeight = 0.5f;
+    static constexpr float kCountdownCameraHeight = 0.85f;  // high over the crowd at the start
     static constexpr float kPassiveTickSeconds = 0.1f;
     static constexpr float kWaitBeforeRoundSeconds = 4;
     static constexpr float kCapsuleCentreHeight = 0.5f;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/HostSystem.h"
+#include "engine/core/Vec3.h"
 
 class GameObject;
 
@@ -28,6 +29,12 @@ struct CharacterQualified {
     std::string course;
     int round = 0;
     int place = 0;
+    bool localPlayer = false;  // this client's own character
+};
+
+// A character was knocked down, or fell into a dead line and was put back on a checkpoint.
+struct CharacterMishap {
+    Vec3 position;             // where it went down, or where it was put back
     bool localPlayer = false;  // this client's own character
 };
 
@@ -115,6 +122,8 @@ public:
 
     Event<const RoundStarted&> roundStarted;
     Event<const CharacterQualified&> characterQualified;
+    Event<const CharacterMishap&> characterKnockedDown;
+    Event<const CharacterMishap&> characterRespawned;
     Event<const RoundEnded&> roundEnded;
     Event<const RunEnded&> runEnded;
     Event<const PlacementShown&> placementShown;

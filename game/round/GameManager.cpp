@@ -390,7 +390,7 @@ void GameManager::CheckQualifiers() {
 
 Routine GameManager::Celebrate(Ref<CameraController> camera) {
     const int place = GameValuesManager::Instance ? GameValuesManager::Instance->place : 0;
-    ShowBanner(QualifiedCelebration, place > 0 ? fmt::format("Qualified \u2014 {}!", Ordinal(place)) : "Qualified!");
+    ShowBanner(QualifiedCelebration, place > 0 ? fmt::format("Qualified - {}!", Ordinal(place)) : "Qualified!");
     co_await Wait(kCelebrationSeconds);
     if (camera) camera->StartSpectating();
     else Debug::LogWarning("GameManager: the qualified player had no camera to spectate with");

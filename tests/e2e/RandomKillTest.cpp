@@ -27,11 +27,24 @@ std::vector<std::string> NextRun(const TempFolder& data) {
             data.path().string(), "--quiet"};
 }
 
-// Every balance the report says the run had, from the empty one on.
+// The training's reward, claimed on its screen when the first training is won.
+constexpr int kTutorialReward = 300;
+
+// Every balance the report says the run had, from the empty one on. A purchase's "coins" is what
+// the pack granted, on top of the balance before it; a skin's and a run's are the balance after.
 std::set<int> Balances(const AppRun& run) {
     std::set<int> balances{0};
-    for (const auto& e : run.report)
-        if (e.contains("coins")) balances.insert(static_cast<int>(e.at("coins").get<double>()));
+    int balance = 0;
+    for (const auto& e : run.report) {
+        const std::string event = e.at("event");
+        if (event == "round_ended" && e.at("course") == "Level_training" && e.at("player_qualified").get<bool>())
+            balance += kTutorialReward;
+        else if (event == "purchase" && e.contains("coins"))
+            balance += static_cast<int>(e.at("coins").get<double>());
+        else if (e.contains("coins"))
+            balance = static_cast<int>(e.at("coins").get<double>());
+        balances.insert(balance);
+    }
     return balances;
 }
 

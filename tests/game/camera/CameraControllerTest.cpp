@@ -1,5 +1,7 @@
 #include <set>
 
+#include "engine/camerarig/Camera.h"
+#include "engine/physics/Physics.h"
 #include "tests/game/camera/CameraFixture.h"
 
 namespace {
@@ -188,6 +190,55 @@ TEST_F(PlayerCamera, WithoutAParentPlayerItLogsAndLeavesTheHolderAlone) {
     EXPECT_TRUE(holder.activeSelf());
     EXPECT_FLOAT_EQ(stray.cam->lens.farClipPlane, 5000);
     EXPECT_TRUE(host.log().Contains("CameraController: the parent player is not set"));
+}
+
+}  // namespace
+
+namespace {
+
+// The local player's follow camera with a real camera to drive, and what stands around it.
+class FollowCameraView : public CameraFixture {
+protected:
+    Player& local = Character<Player>("Local");
+    CameraController& camera = CameraOf(local);
+    Camera& view = host.CreateGameObject("Main Camera").AddComponent<Camera>();
+    const Vec3 pivot{0, 1.2f, 0};
+
+    float Distance() {
+        host.Frames(5, kStep);
+        return (view.transform().position() - pivot).Magnitude();
+    }
+    Vec3 Between(float share) { return pivot + (view.transform().position() - pivot) * share; }
+};
+
+TEST_F(FollowCameraView, PullsInBeforeAWallButNotBeforeARunner) {
+    const float open = Distance();
+    ASSERT_GT(open, 3) << "an orbit out behind the character";
+    const Vec3 halfway = Between(0.5f);
+
+    // A runner in the way is no wall: the camera stays out.
+    BotMovement& bot = Character<BotMovement>("Bot", halfway - Vec3{0, 0.5f, 0});
+    EXPECT_NEAR(Distance(), open, 0.05f);
+    bot.gameObject().SetActive(false);
+
+    GameObject& wall = host.CreateGameObject("Wall");
+    wall.transform().SetPosition(halfway);
+    wall.AddComponent<BoxCollider>().SetSize({20, 20, 0.2f});
+    const float pulled = Distance();
+    EXPECT_LT(pulled, open * 0.5f - CameraController::kCameraRadius * 0.8f) << "short of the wall, not in it";
+    EXPECT_GT(pulled, open * 0.5f - 1) << "as far out as the wall lets it";
+    EXPECT_FALSE(Physics::CheckSphere(view.transform().position(), CameraController::kCameraRadius * 0.9f));
+
+    wall.SetActive(false);
+    EXPECT_NEAR(Distance(), open, 0.05f) << "back out once the way is clear";
+}
+
+TEST_F(FollowCameraView, HoldsItsViewWhenTheCharacterLeaves) {
+    Distance();
+    const Vec3 seen = view.transform().position();
+    local.Destroy();
+    host.Frames(5, kStep);
+    EXPECT_LT((view.transform().position() - seen).Magnitude(), 1e-3f) << "no jump to the holder's own place";
 }
 
 }  // namespace

@@ -81,11 +81,12 @@ TEST_F(PlayerTest, CameraFollowsTheHeadingOnlyWhenSteeringClearlySidewaysOrFully
     }
 }
 
-TEST_F(PlayerTest, CameraHeightHoldsHalfwayDuringTheCountdown) {
+TEST_F(PlayerTest, CameraHoldsHighOverTheCrowdDuringTheCountdown) {
     round->gameState = round->GameCountdown;
     Player& player = Spawn();
     host.Run(2, kStep);
-    EXPECT_FLOAT_EQ(player.freeLookCamera->yAxisValue, 0.5f);
+    EXPECT_FLOAT_EQ(player.freeLookCamera->yAxisValue, Player::kCountdownCameraHeight);
+    EXPECT_GT(Player::kCountdownCameraHeight, 0.5f) << "above the middle orbit";
     round->gameState = round->GameInProgress;
     host.Run(4, kStep);
     EXPECT_NEAR(player.freeLookCamera->yAxisValue, player.targetCameraAngleOnGround, 0.01f);

@@ -7,6 +7,7 @@
 #include "game/camera/LoadingCamera.h"
 #include "game/camera/SpectateControls.h"
 #include "game/online/PauseMenu.h"
+#include "game/round/RoundEffects.h"
 #include "tests/game/round/RoundFixture.h"
 
 using namespace round_test;
@@ -93,6 +94,38 @@ TEST_F(CoursePieces, EscapePausesTheRaceAndLeavingAsksFirst) {
     click("Confirm/LeaveNowButton");
     EXPECT_TRUE(RunUntil([&] { return Scene() == "Lobby"; }, 5)) << Scene();
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Each event of a race shows: dust at a knock-down, a puff and a fade at a fall, confetti at the finish.
+TEST_F(CoursePieces, KnockDownsFallsAndTheFinishEachGetTheirEffect) {
+    Begin({});
+    ASSERT_TRUE(RaceStarted());
+    auto* effects = host->FindObjectOfType<RoundEffects>();
+    ASSERT_TRUE(effects && effects->confetti && effects->dust && effects->puff && effects->fade);
+    auto specks = [](const Ref<ParticleSystem>& s) { return s->particles().size(); };
+
+    BotMovement* bot = Bots()[0];
+    bot->Stumble();
+    EXPECT_EQ(specks(effects->dust), static_cast<size_t>(effects->dustCount));
+    EXPECT_EQ(specks(effects->puff), 0u);
+    EXPECT_FALSE(effects->fade->gameObject().activeSelf()) << "another runner's mishap is not ours";
+
+    Ref<Player> player = round->localPlayer;
+    ASSERT_TRUE(player);
+    player->RespawnOnLastCheckPoint();
+    EXPECT_EQ(specks(effects->puff), static_cast<size_t>(effects->puffCount));
+    EXPECT_TRUE(effects->fade->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(effects->fade->color.a, 1);
+    host->Run(effects->fadeSeconds + 0.1f, kFrame);
+    EXPECT_FALSE(effects->fade->gameObject().activeSelf()) << "faded back in";
+
+    Teleport(*player, 0);
+    ASSERT_TRUE(RunUntil([&] { return round->localPlayerIsQualified(); }, 0.3f));
+    EXPECT_GT(specks(effects->confetti), 0u);
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     EXPECT_TRUE(values->CheckIfQualified());
     EXPECT_EQ(round->qualified, 3);
     EXPECT_TRUE(Shown(round->QualifiedCelebration));
-    EXPECT_EQ(round->QualifiedCelebration->GetComponentInChildren<Text>()->text, "Qualified \u2014 3rd!");
+    EXPECT_EQ(round->QualifiedCelebration->GetComponentInChildren<Text>()->text, "Qualified - 3rd!");
     host->Frame(kFrame);
     EXPECT_FALSE(player) << "the qualified character leaves the course";
     ASSERT_TRUE(camera) << "its camera stays to spectate";
