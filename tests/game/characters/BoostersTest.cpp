@@ -144,11 +144,15 @@ TEST_F(BoostersTest, PassiveGrowthWaitsOnceBeforeTheRaceThenFillsTheBar) {
 
 TEST_F(BoostersTest, TryApplyBoostStartsOneBoostOnlyFromAFullBar) {
     PlayerRig rig = RacingPlayer();
+    GameObject& ready = host.CreateGameObject("Ready");
+    ready.SetActive(false);
+    rig.bar->readyLabel = &ready;
     rig.player->TryApplyBoost();
     EXPECT_FALSE(rig.player->IsBoostActive) << "the bar is not full";
 
     FillBar(rig);
     host.Run(1.0f, kStep);  // the bar's fast fill
+    EXPECT_TRUE(ready.activeSelf()) << "a full bar says the booster is ready";
     rig.player->TryApplyBoost();
     EXPECT_TRUE(rig.player->IsBoostActive);
     EXPECT_FALSE(rig.player->allowBoost());
@@ -161,6 +165,7 @@ TEST_F(BoostersTest, TryApplyBoostStartsOneBoostOnlyFromAFullBar) {
     EXPECT_FALSE(rig.player->IsBoostActive);
     EXPECT_EQ(rig.player->boosterPoints, 0.0f);
     EXPECT_NEAR(rig.bar->actualPoints, 0, 0.03f);
+    EXPECT_FALSE(ready.activeSelf()) << "the ride used it";
     host.Run(3.9f, kStep);
     EXPECT_EQ(rig.player->boosterPoints, 0.0f);
     host.Run(0.3f, kStep);
