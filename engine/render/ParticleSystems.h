@@ -11,7 +11,8 @@ class ParticleSystem;
 // searching the scene) and advanced once a frame with the frame's game time.
 class ParticleSystems final : public HostSystem {
 public:
-    static constexpr SystemOrder kOrder = SystemOrder::Renderers;  // what the view draws
+    static constexpr SystemOrder kOrder = SystemOrder::Renderers;
+
     explicit ParticleSystems(Host& /*host*/) {}
 
     void Add(ParticleSystem& system);
