@@ -20,7 +20,7 @@ const Quaternion kFacingDownTheCourse = Quaternion::Euler(0, 180, 0);
 
 void GameManagerPUN::Awake() {
     // Set before any Start, so the round controller's start finds this course's copy.
-    if (!Instance) Instance = this;
+    if (!Instance) SetInstance(this);
     _view = GetComponent<NetworkView>();
     if (!_view) {
         Debug::LogError("GameManagerPUN: there is no NetworkView beside it; a room's round cannot be carried");
@@ -53,11 +53,16 @@ void GameManagerPUN::Awake() {
 }
 
 void GameManagerPUN::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) SetInstance(nullptr);
+}
+
+void GameManagerPUN::SetInstance(GameManagerPUN* instance) {
+    Instance = instance;
+    RoundRoom::Instance = instance;
 }
 
 void GameManagerPUN::Start() {
-    Instance = this;
+    SetInstance(this);
     gameManager = FindObjectOfType<GameManager>();
     if (!gameManager) Debug::LogError("GameManagerPUN: there is no GameManager in the scene");
 
@@ -76,7 +81,7 @@ void GameManagerPUN::Start() {
     // A second copy in the scene gives way to the first, which keeps the round in step.
     const std::vector<GameManagerPUN*> all = FindObjectsOfType<GameManagerPUN>();
     if (all.front() != this) {
-        Instance = all.front();
+        SetInstance(all.front());
         Destroy(gameObject());
         return;
     }
@@ -154,8 +159,8 @@ GameObject* GameManagerPUN::SpawnAPUNObject(Vec3 position, const std::string& te
 
 void GameManagerPUN::Update() {
     if (!isCheckingForPlayers || _leaving) return;
-    // A finished round is never started again (a new master client would find the counts equal).
-    if (gameManager && gameManager->gameState == gameManager->GameEnd) return;
+    // A round under way is never started again (a new master client would find the counts equal).
+    if (gameManager && !gameManager->gameState.empty()) return;
     NetworkClient& client = NetworkClient::Current();
     if (!client.IsMasterClient()) return;
     const int people = client.CurrentRoom()->PlayerCount();
@@ -173,7 +178,16 @@ Routine GameManagerPUN::StartTheGameLater() {
 }
 
 void GameManagerPUN::StartTheGameReceived() {
-    if (gameManager) gameManager->StartTheGame();
+    // The round has begun for the whole room: a client that becomes the master client later
+    // takes it over as it stands rather than wait for everyone's character again.
+    isCheckingForPlayers = false;
+    if (!gameManager) return;
+    // A second signal (a master client that missed the first) would freeze everyone for a new countdown.
+    if (!gameManager->gameState.empty()) {
+        Debug::LogWarning("GameManagerPUN: a start signal for a round already started was ignored");
+        return;
+    }
+    gameManager->StartTheGame();
 }
 
 void GameManagerPUN::Qualified(int qualified) {
