@@ -11,6 +11,9 @@ class ParticleSystem;
 // searching the scene) and advanced once a frame with the frame's game time.
 class ParticleSystems final : public HostSystem {
 public:
+    // Advanced after Update with the frame's game time, beside value animation.
+    static constexpr SystemOrder kOrder = SystemOrder::Tween;
+
     explicit ParticleSystems(Host& /*host*/) {}
 
     void Add(ParticleSystem& system);
