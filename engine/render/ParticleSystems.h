@@ -11,8 +11,7 @@ class ParticleSystem;
 // searching the scene) and advanced once a frame with the frame's game time.
 class ParticleSystems final : public HostSystem {
 public:
-    // Advanced after Update with the frame's game time, beside value animation.
-    static constexpr SystemOrder kOrder = SystemOrder::Tween;
+    static constexpr SystemOrder kOrder = SystemOrder::Renderers;
 
     explicit ParticleSystems(Host& /*host*/) {}
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -137,7 +138,11 @@ TEST_P(AppKilledAtRandom, StoreOpensWithABalanceTheRunHadAndNoPurchaseGrantedTwi
         auto ledger = PurchaseLedger::Open(data.path() / "purchases.sqlite");
         ASSERT_TRUE(ledger) << ledger.ErrorMessage();
         EXPECT_TRUE(ledger.Value()->Pending().empty());
-        EXPECT_EQ(store.Value()->GetInt("coins"), static_cast<int>(next.report.back().at("coins").get<double>()));
+        // The run's end says the balance; the frame the app ends in may still start loading a course.
+        const auto end = std::find_if(next.report.rbegin(), next.report.rend(),
+                                      [](const nlohmann::json& e) { return e.at("event") == "run_ended"; });
+        ASSERT_NE(end, next.report.rend()) << "the next run never ended";
+        EXPECT_EQ(store.Value()->GetInt("coins"), static_cast<int>(end->at("coins").get<double>()));
     }
     EXPECT_GE(killed, kTrials - 1) << "most moments must fall inside the run";
 }
