@@ -55,6 +55,7 @@ protected:
     // and the eliminated came back to the lobby.
     void ExpectOneRoundAlike(const std::vector<int>& taking) {
         std::set<std::string> rooms, nextCourses;
+        std::vector<double> raceTimes, lastQualifiers;
         std::optional<int> quota, qualified;
         for (int i : taking) {
             SCOPED_TRACE("game " + std::to_string(i));
@@ -77,6 +78,8 @@ protected:
             }
             quota = ended[0]["quota"].get<int>();
             qualified = ended[0]["qualified"].get<int>();
+            raceTimes.push_back(ended[0]["race_time"].get<double>());
+            lastQualifiers.push_back(ended[0]["last_qualifier"].get<double>());
             const std::string last = P(i).Report("scene_loaded").back()["scene"];
             if (ended[0]["player_qualified"].get<bool>()) {
                 EXPECT_NE(last, "Lobby");
@@ -90,6 +93,12 @@ protected:
         EXPECT_EQ(quota, 15);
         EXPECT_EQ(qualified, 15);
         EXPECT_LE(nextCourses.size(), 1u) << "the qualified went on to one course";
+        // One race, timed alike from its "Go!": the games differ by the start signal's way to them.
+        for (const std::vector<double>* figure : {&raceTimes, &lastQualifiers}) {
+            if (figure->empty()) continue;
+            const auto [low, high] = std::minmax_element(figure->begin(), figure->end());
+            EXPECT_LT(*high - *low, 0.5) << "race figures from " << *low << " to " << *high << " s";
+        }
     }
 };
 
