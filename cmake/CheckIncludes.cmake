@@ -17,19 +17,21 @@ endif()
 # folder ranks above every engine folder. A new folder of engine/ or game/ gets a place here.
 set(ranking
   # engine: objects and time; field registration and what a component includes (Engine.h); the
-  # component folders over their libraries;
-  # those that build on one of them (sound hears from the camera and keeps its volumes in the
-  # store); input over the interface; the content over every component
-  # folder; the window over what it draws.
+  # component folders over their libraries, and the network's messages; those that build on one
+  # of them (the network's transports on its messages; sound hears from the camera and keeps its
+  # volumes in the store); input over the interface, and the network's client and server over its
+  # transports; the network views over the client; the content over every component folder; the
+  # window over what it draws.
   "engine/core 0"
   "engine/data 1"
   "engine/Engine.h 2"
   "engine/physics 3" "engine/animation 3" "engine/tween 3" "engine/camerarig 3" "engine/render 3"
-  "engine/storage 3" "engine/services 3" "engine/platform 3"
-  "engine/navigation 4" "engine/ui 4" "engine/net 4" "engine/audio 4"
-  "engine/input 5"
-  "engine/content 6"
-  "engine/window 7"
+  "engine/storage 3" "engine/services 3" "engine/platform 3" "engine/net/protocol 3"
+  "engine/navigation 4" "engine/ui 4" "engine/audio 4" "engine/net/transport 4"
+  "engine/input 5" "engine/net/client 5" "engine/net/server 5"
+  "engine/net/views 6"
+  "engine/content 7"
+  "engine/window 8"
   # game: flow (the run's values, scenes, boot and its events) at the bottom, announcing what the
   # folders above it hear; analytics and the economy; the popups; the characters, the camera that
   # follows them and the course's objects that act on them; the round over all of those; online
@@ -45,20 +47,7 @@ set(ranking
   "game/online 18"
   "game/GameComponents 19")
 # Includes against the ranking that are still to be turned into events; none may be added.
-set(pending
-  "game/characters/BotMovement.cpp|game/level/Finish.h"
-  "game/characters/CharacterModel.cpp|game/round/GameManager.h"
-  "game/characters/CharacterMovement.cpp|game/level/Checkpoint.h"
-  "game/characters/CharacterMovement.cpp|game/level/ElevatorHandler.h"
-  "game/characters/CharacterMovement.cpp|game/round/GameManager.h"
-  "game/characters/Player.cpp|game/camera/CameraAngleChange.h"
-  "game/characters/Player.cpp|game/camera/CameraController.h"
-  "game/characters/Player.cpp|game/round/GameManager.h"
-  "game/characters/Player.h|game/camera/CameraController.h"
-  "game/economy/SkinBuyPanel.cpp|game/characters/ItemManager.h"
-  "game/level/Cheeze.cpp|game/round/GameManager.h"
-  "game/level/Finish.cpp|game/round/GameManager.h"
-  "game/round/GameManager.cpp|game/online/GameManagerPUN.h")
+set(pending "")
 
 # Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.
 function(rank_of path var)

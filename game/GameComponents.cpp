@@ -10,7 +10,6 @@
 #include "game/analytics/Managers/FirebasePrefs.h"
 #include "game/analytics/Managers/MenuManager.h"
 #include "game/analytics/TrackAnalyticsEvent.h"
-#include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
@@ -20,7 +19,10 @@
 #include "game/camera/cameraMove.h"
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/BotMovement.h"
+#include "game/characters/CameraAngleChange.h"
 #include "game/characters/CharacterModel.h"
+#include "game/characters/Checkpoint.h"
+#include "game/characters/ElevatorHandler.h"
 #include "game/characters/ItemManager.h"
 #include "game/characters/Player.h"
 #include "game/characters/PlayerCanvas.h"
@@ -46,12 +48,10 @@
 #include "game/level/BallFeature.h"
 #include "game/level/Barrels.h"
 #include "game/level/Bounce.h"
-#include "game/level/Checkpoint.h"
 #include "game/level/Cheeze.h"
 #include "game/level/CommonObstacleActions.h"
 #include "game/level/DOT_Movement.h"
 #include "game/level/DOT_Rotate.h"
-#include "game/level/ElevatorHandler.h"
 #include "game/level/Fan.h"
 #include "game/level/Finish.h"
 #include "game/level/HexCookie.h"
@@ -79,21 +79,20 @@
 
 // Full types of what the game's components reference, for their field tables.
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camerarig/VirtualCamera.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/services/IAPListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-void RegisterGameComponents() {
-    ComponentTypes& types = ComponentTypes::Shared();
-    if (types.Has("GameValuesManager")) return;
-    RegisterEngineComponents(types);
+namespace {
 
+// The run: values, scenes, boot, training.
+void RegisterFlow(ComponentTypes& types) {
     types.Register<ApplicationManager>("ApplicationManager");
     types.Register<FirstArrival>("FirstArrival");
     types.Register<GameSceneLoadingManager>("GameSceneLoadingManager");
@@ -102,7 +101,10 @@ void RegisterGameComponents() {
     types.Register<LoadScene>("LoadScene");
     types.Register<LoadingManager>("LoadingManager");
     types.Register<TutorialManager>("TutorialManager");
+}
 
+// Analytics.
+void RegisterAnalytics(ComponentTypes& types) {
     types.Register<AnalyticsEventsManager>("AnalyticsEventsManager");
     types.Register<TrackAnalyticsEvent>("TrackAnalyticsEvent");
     types.Register<AppMetricaManager>("AppMetricaManager");
@@ -111,7 +113,10 @@ void RegisterGameComponents() {
     types.Register<Managers::FirebaseManager>("FirebaseManager");
     types.Register<Managers::FirebasePrefs>("FirebasePrefs");
     types.Register<Managers::MenuManager>("MenuManager");
+}
 
+// The coin bank, the shop, purchases, adverts.
+void RegisterEconomy(ComponentTypes& types) {
     types.Register<CurrencyBank>("CurrencyBank");
     types.Register<UIReward>("UIReward");
     types.Register<SkinBuyPanel>("SkinBuyPanel");
@@ -119,16 +124,25 @@ void RegisterGameComponents() {
     types.Register<Purchases::PurchaseProductCard>("PurchaseProductCard");
     types.Register<IronSourceManager>("IronSourceManager");
     types.Register<AdButton>("AdButton");
+}
 
+// The lobby and the room: launcher, name, leaving, pause.
+void RegisterLobby(ComponentTypes& types) {
     types.Register<Com::Kelvaroth7::Wobbleon::Launcher>("Launcher");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>("PlayerNameInputField");
     types.Register<DisconnectButton>("DisconnectButton");
     types.Register<PauseMenu>("PauseMenu");
+}
 
+// The round.
+void RegisterRound(ComponentTypes& types) {
     types.Register<GameManager>("GameManager");
     types.Register<RoundEffects>("RoundEffects");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
+}
 
+// Players, bots and what they carry.
+void RegisterCharacters(ComponentTypes& types) {
     types.Register<Player>("Player");
     types.Register<BotMovement>("BotMovement");
     types.Register<Com::Kelvaroth7::Wobbleon::PlayerUI>("PlayerUI");
@@ -139,7 +153,10 @@ void RegisterGameComponents() {
     types.Register<CharacterModel>("CharacterModel");
     types.Register<ItemManager>("ItemManager");
     types.Register<RandomSkins>("RandomSkins");
+}
 
+// The course's objects.
+void RegisterLevel(ComponentTypes& types) {
     types.Register<Checkpoint>("Checkpoint");
     types.Register<Finish>("Finish");
     types.Register<CommonObstacleActions>("CommonObstacleActions");
@@ -161,7 +178,10 @@ void RegisterGameComponents() {
     types.Register<Stumblings>("Stumblings");
     types.Register<Swing>("Swing");
     types.Register<TextureMovement>("TextureMovement");
+}
 
+// The cameras.
+void RegisterCamera(ComponentTypes& types) {
     types.Register<CameraController>("CameraController");
     types.Register<SpectateControls>("SpectateControls");
     types.Register<CamerasManager>("CamerasManager");
@@ -170,10 +190,30 @@ void RegisterGameComponents() {
     types.Register<LoadingCamera>("LoadingCamera");
     types.Register<cameraMove>("cameraMove");
     types.Register<SettingsManager>("SettingsManager");
+}
 
+// Popups and interface pieces.
+void RegisterPopups(ComponentTypes& types) {
     types.Register<UI::Popups::PopupsManager>("PopupsManager");
     types.Register<UI::Popups::RateOurApp>("RateOurApp");
     types.Register<UI::Popups::TutorialRewardPopup>("TutorialRewardPopup");
     types.Register<NoInternetIcon>("NoInternetIcon");
     types.Register<LinkButton>("LinkButton");
+}
+
+}  // namespace
+
+void RegisterGameComponents() {
+    ComponentTypes& types = ComponentTypes::Shared();
+    if (types.Has("GameValuesManager")) return;
+    RegisterEngineComponents(types);
+    RegisterFlow(types);
+    RegisterAnalytics(types);
+    RegisterEconomy(types);
+    RegisterLobby(types);
+    RegisterRound(types);
+    RegisterCharacters(types);
+    RegisterLevel(types);
+    RegisterCamera(types);
+    RegisterPopups(types);
 }

@@ -132,13 +132,8 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     return true;
 }
 
-}  // namespace
-
-std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptions& options) {
-    CLI::App cli{"Tumblerun: a party race over obstacle courses, four elimination rounds, twenty runners."};
-    cli.footer(kExitCodes);
-    cli.set_version_flag("--version", std::string("tumblerun ") + TUMBLERUN_VERSION);
-    FlagTexts texts;
+// What is played and for how long.
+void AddPlayFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
     cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can");
     cli.add_flag("--autoplay", options.autoplay, "An autopilot answers the menus and popups and plays the runs");
     cli.add_option("--mode", options.mode, "The mode the autopilot picks in the lobby: offline, online or tournament")
@@ -156,6 +151,10 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--seed", texts.seed, "Random seed, 0 to 2^64-1: the same seed and data folder give the same run")
         ->type_name("N")
         ->default_str(std::to_string(options.seed));
+}
+
+// The files and folders of a run, the server and the player's name.
+void AddFileFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
     cli.add_option("--data-dir", options.dataDir, "Where the game keeps prefs.sqlite, log.txt and the rest")
         ->type_name("DIR")
         ->default_str("$XDG_DATA_HOME/tumblerun");
@@ -177,6 +176,10 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("N")
         ->default_str(std::to_string(options.rounds));
     cli.add_flag("--quiet", options.quiet, "No progress on standard output");
+}
+
+// The simulated services.
+void AddServiceFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
     cli.add_option("--ad-fill", texts.adFill, "The share of advert requests the advert service fills, 0 to 1")
         ->type_name("P")
         ->default_str(fmt::format("{}", options.adFill));
@@ -188,6 +191,10 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--cloud-fail", options.cloudFail,
                    "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
         ->type_name("STEP");
+}
+
+// The window, the sound and the screenshot.
+void AddWindowFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
     cli.add_option("--window", texts.window, "The window's size in pixels")
         ->type_name("WxH")
         ->default_str(fmt::format("{}x{}", options.windowWidth, options.windowHeight));
@@ -202,6 +209,20 @@ std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptio
     cli.add_option("--screenshot-at", texts.screenshotAt, "When to take the screenshot, in seconds since start")
         ->type_name("S")
         ->default_str("0");
+}
+
+}  // namespace
+
+std::optional<int> AppOptions::Parse(int argc, const char* const* argv, AppOptions& options) {
+    CLI::App cli{"Tumblerun: a party race over obstacle courses, four elimination rounds, twenty runners."};
+    cli.footer(kExitCodes);
+    cli.set_version_flag("--version", std::string("tumblerun ") + TUMBLERUN_VERSION);
+    FlagTexts texts;
+    // In the order --help lists them.
+    AddPlayFlags(cli, options, texts);
+    AddFileFlags(cli, options, texts);
+    AddServiceFlags(cli, options, texts);
+    AddWindowFlags(cli, options, texts);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

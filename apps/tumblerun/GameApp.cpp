@@ -95,160 +95,159 @@ std::string GameApp::WriteError() const {
     return {};
 }
 
-bool GameApp::Prepare(std::string& error) {
-    if (!_options.headless && !_viewFactory) {
-        error = "this program has no window view: run with --headless";
-        return false;
-    }
+// Each step of the start-up, in order; the first that fails ends it, its error saying what was
+// wrong and carrying the exit code (a bad flag, bad content, a folder in use; otherwise Failure).
+Result<void> GameApp::Prepare() {
+    if (!_options.headless && !_viewFactory) return Error{"this program has no window view: run with --headless"};
+    auto dataDir = OpenDataFolder();
+    if (!dataDir) return Error{dataDir.ErrorMessage(), dataDir.ErrorCode()};
+    RegisterGameComponents();
+    auto content = LoadContent();
+    if (!content) return Error{content.ErrorMessage(), content.ErrorCode()};
+    if (auto started = StartHost(*dataDir); !started) return started;
+    Host::Scope scope(*_host);
+    if (auto opened = OpenRunFiles(*dataDir); !opened) return opened;
+    if (auto store = StartStore(**content, *dataDir); !store) return store;
+    content.Value()->InstallInto(*_host);
+    if (auto sound = PrepareSound(); !sound) return sound;
+    if (auto network = PrepareNetwork(**content); !network) return network;
+    PrepareRun(content.Value()->catalogue().roots().front());
+    return OpenView();
+}
+
+Result<std::string> GameApp::OpenDataFolder() {
     std::string dataDir = _options.dataDir.empty() ? DefaultDataDir() : _options.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (ec) {
-        error = fmt::format("can't create the data folder {}: {}", dataDir, ec.message());
-        return false;
-    }
+    if (ec) return Error{fmt::format("can't create the data folder {}: {}", dataDir, ec.message())};
     bool inUse = false;
     auto lock = DataFolderLock::Acquire(dataDir, inUse);
-    if (!lock) {
-        if (inUse) _prepareFailure = DataFolderInUse;
-        error = lock.ErrorMessage();
-        return false;
-    }
+    if (!lock) return Error{lock.ErrorMessage(), inUse ? DataFolderInUse : Failure};
     _folderLock.emplace(std::move(lock.Value()));
+    return dataDir;
+}
 
-    RegisterGameComponents();
+// The built-in content with --content laid over it, checked whole before anything runs.
+Result<std::shared_ptr<const Content>> GameApp::LoadContent() {
     std::vector<fs::path> roots{ContentCatalogue::BuiltInFolder()};
     if (!_options.contentDir.empty()) roots.emplace_back(_options.contentDir);
     auto content = ContentLoader::Load(roots);
-    if (!content) {
-        error = "content error: " + content.ErrorMessage();
-        return false;
-    }
-    if (!_options.untilScene.empty() && !content.Value()->HasScene(_options.untilScene)) {
-        _prepareFailure = BadFlags;
-        error = "--until-scene: there is no scene '" + _options.untilScene + "' in the content";
-        return false;
-    }
-    if (!content.Value()->qualityLevels()) {
-        error = fmt::format("content error: no quality.json in {}", roots.front().generic_string());
-        return false;
-    }
+    if (!content) return Error{"content error: " + content.ErrorMessage(), BadContent};
+    if (!_options.untilScene.empty() && !content.Value()->HasScene(_options.untilScene))
+        return Error{"--until-scene: there is no scene '" + _options.untilScene + "' in the content", BadFlags};
+    if (!content.Value()->qualityLevels())
+        return Error{fmt::format("content error: no quality.json in {}", roots.front().generic_string()), BadContent};
+    return content;
+}
 
+// The host with its log and its store of saved data.
+Result<void> GameApp::StartHost(const std::string& dataDir) {
     _host = std::make_unique<Host>(Host::Settings{.seed = _options.seed, .captureLog = false, .logToStderr = false});
     Host::Scope scope(*_host);
     std::string logFile = _options.logFile.empty() ? (fs::path(dataDir) / "log.txt").string() : _options.logFile;
-    if (!_host->log().OpenFile(logFile)) {
-        error = "can't write the log file " + logFile;
-        return false;
-    }
+    if (!_host->log().OpenFile(logFile)) return Error{"can't write the log file " + logFile};
     if (!_options.quiet)
         _host->log().AddListener([](const LogLine& line) {
             if (line.level == LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
         });
-    if (auto store = _host->System<PrefsSystem>().UseFile(fs::path(dataDir) / "prefs.sqlite"); !store) {
-        error = "can't open the saved data: " + store.ErrorMessage();
-        return false;
-    }
+    if (auto store = _host->System<PrefsSystem>().UseFile(fs::path(dataDir) / "prefs.sqlite"); !store)
+        return Error{"can't open the saved data: " + store.ErrorMessage()};
     // What the store had to do about damaged saved data is for the player to see, not only the log.
     KeyValueStore& store = _host->System<PrefsSystem>().store();
     for (const std::string& warning : store.Warnings()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
     store.warned.Add([](const std::string& warning) { std::fprintf(stderr, "warning: %s\n", warning.c_str()); });
+    return {};
+}
+
+// The services' files in the data folder, the report and the trace.
+Result<void> GameApp::OpenRunFiles(const std::string& dataDir) {
     const auto cloudFailure = _options.cloudFail == "auth"   ? LocalCloudPlatform::Failure::SignIn
                               : _options.cloudFail == "deps" ? LocalCloudPlatform::Failure::Dependencies
                                                              : LocalCloudPlatform::Failure::None;
-    if (auto files = Services::Current().UseDataFolder(dataDir, cloudFailure); !files) {
-        error = "can't open the analytics files: " + files.ErrorMessage();
-        return false;
-    }
+    if (auto files = Services::Current().UseDataFolder(dataDir, cloudFailure); !files)
+        return Error{"can't open the analytics files: " + files.ErrorMessage()};
     // Headless, each frame waits for the cloud's answers, so that a seed gives the same run; in a
     // window they arrive when they arrive. The files are flushed when the host goes.
     Services::Current().settleCloudEachFrame = _options.headless;
-    if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return false;
-    if (!_options.traceFile.empty() && !_trace.Open(_options.traceFile, error)) return false;
+    std::string error;
+    if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return Error{error};
+    if (!_options.traceFile.empty() && !_trace.Open(_options.traceFile, error)) return Error{error};
+    return {};
+}
 
-    // The store's catalogue is content; its ledger is saved data, never replaced when unreadable.
-    const auto catalogueFile = content.Value()->ResolveFile("store.json");
-    if (!catalogueFile) {
-        error = fmt::format("content error: no store.json in {}", roots.front().generic_string());
-        return false;
-    }
+// The store's catalogue is content; its ledger is saved data, never replaced when unreadable.
+Result<void> GameApp::StartStore(const Content& content, const std::string& dataDir) {
+    const auto catalogueFile = content.ResolveFile("store.json");
+    if (!catalogueFile)
+        return Error{fmt::format("content error: no store.json in {}", content.catalogue().roots().front().generic_string()),
+                     BadContent};
     auto catalogue = StoreCatalogue::LoadFile(*catalogueFile);
-    if (!catalogue) {
-        error = "content error: " + catalogue.ErrorMessage();
-        return false;
-    }
-    if (!_options.buyPack.empty() && !catalogue.Value().Find(_options.buyPack)) {
-        _prepareFailure = BadFlags;
-        error = "--buy-pack: there is no product '" + _options.buyPack + "' in " + catalogueFile->generic_string();
-        return false;
-    }
+    if (!catalogue) return Error{"content error: " + catalogue.ErrorMessage(), BadContent};
+    if (!_options.buyPack.empty() && !catalogue.Value().Find(_options.buyPack))
+        return Error{"--buy-pack: there is no product '" + _options.buyPack + "' in " + catalogueFile->generic_string(),
+                     BadFlags};
     auto ledger = PurchaseLedger::Open(fs::path(dataDir) / "purchases.sqlite");
-    if (!ledger) {
-        error = ledger.ErrorMessage();
-        return false;
-    }
+    if (!ledger) return Error{ledger.ErrorMessage()};
     Services& services = _host->System<Services>();
     services.SetPurchases(std::make_unique<LocalPurchaseService>(_host->log(), std::move(catalogue).Value(),
                                                                  std::move(ledger).Value()));
     services.SetAdvertising(std::make_unique<LocalAdvertisingSdk>(
         _host->log(), LocalAdvertisingSdk::Settings{.fillRate = _options.adFill, .loadSeconds = 1,
                                                     .advertSeconds = _options.adSeconds, .seed = _options.seed}));
+    return {};
+}
 
-    content.Value()->InstallInto(*_host);
-    if (!PrepareSound(error)) return false;
-    auto network = NetworkSettings::Load(roots);
-    if (!network) {
-        error = "content error: " + network.ErrorMessage();
-        return false;
+// Headless runs stay silent unless they record; a window plays on the machine's device.
+Result<void> GameApp::PrepareSound() {
+    AudioSystem& audio = _host->System<AudioSystem>();
+    AudioSettings::Load(audio);
+    if (!_options.audioOut.empty()) {
+        if (auto opened = audio.OpenRecorder(); !opened) return opened;
+        if (auto recording = audio.RecordTo(_options.audioOut); !recording)
+            return Error{"--audio-out: " + recording.ErrorMessage()};
+    } else if (!_options.headless && !_options.mute) {
+        audio.OpenOutput((ContentCatalogue::BuiltInFolder() / "openal.conf").string());
     }
-    // Online play reaches a server only when one is named; without it the game stays offline.
-    if (!_options.server.empty()) {
-        if (auto set = network.Value().SetServer(_options.server); !set) {
-            error = set.ErrorMessage();
-            return false;
-        }
-        NetworkClient& client = _host->System<NetworkClient>();
-        client.settings = network.Value();
-        client.SetTransportFactory([traffic = _traffic](const NetworkSettings& s) -> std::unique_ptr<ClientTransport> {
-            return std::make_unique<TrafficMeter>(std::make_unique<EnetClientTransport>(s), traffic);
-        });
-    }
+    if (auto loaded = audio.LoadAll(); !loaded) return Error{"content error: " + loaded.ErrorMessage(), BadContent};
+    _host->System<GameSounds>();
+    return {};
+}
+
+// content/network.json, read through the catalogue as every content file is. Online play reaches a
+// server only when one is named; without it the game stays offline.
+Result<void> GameApp::PrepareNetwork(const Content& content) {
+    const auto file = content.ResolveFile("network.json");
+    auto network = file ? NetworkSettings::LoadFile(*file) : Result<NetworkSettings>(NetworkSettings{});
+    if (!network) return Error{"content error: " + network.ErrorMessage(), BadContent};
+    if (_options.server.empty()) return {};
+    if (auto set = network.Value().SetServer(_options.server); !set) return set;
+    NetworkClient& client = _host->System<NetworkClient>();
+    client.settings = network.Value();
+    client.SetTransportFactory([traffic = _traffic](const NetworkSettings& s) -> std::unique_ptr<ClientTransport> {
+        return std::make_unique<TrafficMeter>(std::make_unique<EnetClientTransport>(s), traffic);
+    });
+    return {};
+}
+
+// What the run starts with: the player's name, the autopilot, the report's and progress's listeners.
+void GameApp::PrepareRun(const fs::path& builtIn) {
     // The name the lobby's field would have saved: it becomes the nickname when the lobby starts.
     if (!_options.name.empty()) PlayerPrefs::SetString(Com::Kelvaroth7::Wobbleon::PlayerNameInputField::PlayerNamePrefKey,
                                                        _options.name);
-    _host->log().Write(LogLevel::Info, "Built-in content: " + roots.front().generic_string(), 0);
+    _host->log().Write(LogLevel::Info, "Built-in content: " + builtIn.generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
     if (_options.autoplay)
         _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5, _options.buyPack);
     Subscribe();
     if (!_options.server.empty()) SubscribeNetwork();
-    if (!_options.headless && !(_view = _viewFactory(*_host, _options, error))) return false;
-    return true;
 }
 
-// Headless runs stay silent unless they record; a window plays on the machine's device.
-bool GameApp::PrepareSound(std::string& error) {
-    AudioSystem& audio = _host->System<AudioSystem>();
-    AudioSettings::Load(audio);
-    if (!_options.audioOut.empty()) {
-        if (auto opened = audio.OpenRecorder(); !opened) {
-            error = opened.ErrorMessage();
-            return false;
-        }
-        if (auto recording = audio.RecordTo(_options.audioOut); !recording) {
-            error = "--audio-out: " + recording.ErrorMessage();
-            return false;
-        }
-    } else if (!_options.headless && !_options.mute) {
-        audio.OpenOutput((ContentCatalogue::BuiltInFolder() / "openal.conf").string());
-    }
-    if (auto loaded = audio.LoadAll(); !loaded) {
-        error = "content error: " + loaded.ErrorMessage();
-        return false;
-    }
-    _host->System<GameSounds>();
-    return true;
+Result<void> GameApp::OpenView() {
+    if (_options.headless) return {};
+    std::string error;
+    if (!(_view = _viewFactory(*_host, _options, error))) return Error{error};
+    return {};
 }
 
 // The report and the progress lines follow what the game announces.
@@ -431,10 +430,9 @@ void GameApp::AfterFrame() {
 }
 
 int GameApp::Run() {
-    std::string error;
-    if (!Prepare(error)) {
-        std::fprintf(stderr, "tumblerun: %s\n", error.c_str());
-        return error.rfind("content error", 0) == 0 ? BadContent : _prepareFailure;
+    if (auto prepared = Prepare(); !prepared) {
+        std::fprintf(stderr, "tumblerun: %s\n", prepared.ErrorMessage().c_str());
+        return prepared.ErrorCode() != 0 ? prepared.ErrorCode() : Failure;
     }
     Host& host = *_host;
     Host::Scope scope(host);

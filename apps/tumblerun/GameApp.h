@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,12 +11,14 @@
 #include "AppView.h"
 #include "CharacterTrace.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 #include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
 #include "TrafficMeter.h"
 #include "engine/core/Vec3.h"
 
 class CharacterMovement;
+class Content;
 class LoadingManager;
 class NoInternetIcon;
 class Host;
@@ -34,8 +37,17 @@ public:
     enum ExitCode { Success = 0, Failure = 1, BadContent = 2, BadFlags = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
-    bool Prepare(std::string& error);
-    bool PrepareSound(std::string& error);
+    // The start-up's steps, in the order Prepare takes them.
+    Result<void> Prepare();
+    Result<std::string> OpenDataFolder();
+    Result<std::shared_ptr<const Content>> LoadContent();
+    Result<void> StartHost(const std::string& dataDir);
+    Result<void> OpenRunFiles(const std::string& dataDir);
+    Result<void> StartStore(const Content& content, const std::string& dataDir);
+    Result<void> PrepareSound();
+    Result<void> PrepareNetwork(const Content& content);
+    void PrepareRun(const std::filesystem::path& builtIn);
+    Result<void> OpenView();
     void Subscribe();
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
@@ -53,7 +65,6 @@ private:
     void Progress(const std::string& line) const;
 
     AppOptions _options;
-    ExitCode _prepareFailure = Failure;  // what a failed Prepare exits with
     std::optional<DataFolderLock> _folderLock;  // held until the host and its store are gone
     std::unique_ptr<Host> _host;
     std::unique_ptr<Autopilot> _autopilot;

@@ -10,6 +10,7 @@
 // Broken invariants are programmer errors and assert instead.
 struct Error {
     std::string message;
+    int code = 0;  // a kind of failure the caller tells apart (a program's exit code); 0 for none
 };
 
 template <typename T>
@@ -28,6 +29,7 @@ public:
     T& operator*() { return Value(); }
 
     const std::string& ErrorMessage() const { return std::get<Error>(_value).message; }
+    int ErrorCode() const { return std::get<Error>(_value).code; }
 
 private:
     std::variant<T, Error> _value;
@@ -43,6 +45,7 @@ public:
     bool Ok() const { return !_error.has_value(); }
     explicit operator bool() const { return Ok(); }
     const std::string& ErrorMessage() const { return _error->message; }
+    int ErrorCode() const { return _error->code; }
 
 private:
     std::optional<Error> _error;

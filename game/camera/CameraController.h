@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "game/characters/PlayerCamera.h"
 
 class FreeLookCamera;
 class GameObject;
@@ -10,7 +11,7 @@ class Player;
 
 // Sits on a character's orbiting follow camera. Only the local player's camera runs on a client;
 // once that player has finished, it watches the other characters one at a time.
-class CameraController : public Component {
+class CameraController : public PlayerCamera {
 public:
     Ref<FreeLookCamera> cam;
     bool isSpectating = false;

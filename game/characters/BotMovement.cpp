@@ -10,8 +10,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/characters/FinishLine.h"
 #include "game/flow/GameValuesManager.h"
-#include "game/level/Finish.h"
 
 BotMovement::BotMovement() = default;
 
@@ -19,7 +19,7 @@ void BotMovement::Start() {
     CharacterMovement::Start();
     isOffline = GameValuesManager::Instance && GameValuesManager::Instance->isOffline;
     isMinePlayer = IsLocallyControlled(isOffline);
-    finish = FindObjectOfType<::Finish>();
+    finish = FindObjectOfType<FinishLine>();
     if (!finish) Debug::LogWarning(fmt::format("{}: there is no Finish in the scene to run to", gameObject().name));
 }
 

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "game/characters/CharacterMovement.h"
 
-class Finish;
+class FinishLine;
 
 // A computer-driven racer. It shares the whole movement core; on top of it it faces the finish
 // every physics step, runs at the core's drive speed, jumps when something is right ahead and
@@ -12,7 +12,7 @@ class BotMovement : public CharacterMovement {
 public:
     bool isMinePlayer = false;  // true offline, else whether this client owns the bot's view
     bool isOffline = false;     // the game's offline flag, copied at start
-    Ref<::Finish> finish;       // the scene's finish, looked up at start
+    Ref<FinishLine> finish;       // the scene's finish, looked up at start
 
     // --- fixed in code
     static constexpr float kLookAheadHeight = 0.5f;   // above the root, clear of low bumps

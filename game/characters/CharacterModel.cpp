@@ -12,8 +12,8 @@
 #include "game/characters/CharacterMovement.h"
 #include "game/characters/Player.h"
 #include "engine/physics/Joint.h"
+#include "game/characters/Race.h"
 #include "game/flow/GameValuesManager.h"
-#include "game/round/GameManager.h"
 
 namespace {
 constexpr const char* kIdleTrigger = "anim_ver";
@@ -48,7 +48,7 @@ void CharacterModel::Awake() {
         Physics::IgnoreLayerCollision(RagdollLayer, RagdollLayer);
     }
     Disable();
-    gameManager = FindObjectOfType<GameManager>();
+    race = FindObjectOfType<Race>();
 }
 
 int CharacterModel::ChooseSkin() {
@@ -182,11 +182,11 @@ void CharacterModel::Update() {
     }
 
     const bool idle = animator->IsInState("Idle");
-    if (gameManager && gameManager->gameState != gameManager->GameInProgress && idle && !stayIdle && !player)
+    if (race && race->gameState != race->GameInProgress && idle && !stayIdle && !player)
         RandomIdleAnimation();
     else
         ResetIdleTriggers();
-    if (!gameManager && idle && !stayIdle && !player) RandomIdleAnimation();
+    if (!race && idle && !stayIdle && !player) RandomIdleAnimation();
 }
 
 Task CharacterModel::RandomIdleAnimation() {

@@ -7,7 +7,7 @@
 #include "engine/animation/Animator.h"
 class Collider;
 class FreeLookCamera;
-class GameManager;
+class Race;
 class Player;
 
 // The visible body of a character or a lobby figure: spawns the skin, owns its animator, switches
@@ -26,7 +26,7 @@ public:
     Ref<Transform> ragdollCameraLookPos;
     Ref<Transform> previousCameraLookPos;
     Ref<FreeLookCamera> freeLookCamera;
-    Ref<GameManager> gameManager;
+    Ref<Race> race;
     std::vector<Template> skins;
     Ref<GameObject> skin;
     bool spawnProvidedSkin = false;

@@ -6,24 +6,24 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/Sound.h"
-#include "engine/net/views/NetworkAnimatorView.h"
 #include "engine/net/client/NetworkClient.h"
-#include "engine/net/views/NetworkTransformView.h"
 #include "engine/net/client/NetworkView.h"
 #include "engine/net/protocol/StateStream.h"
+#include "engine/net/views/NetworkAnimatorView.h"
+#include "engine/net/views/NetworkTransformView.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/CharacterModel.h"
+#include "game/characters/Checkpoint.h"
+#include "game/characters/ElevatorHandler.h"
 #include "game/characters/Player.h"
+#include "game/characters/Race.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SoundNames.h"
-#include "game/level/Checkpoint.h"
-#include "game/level/ElevatorHandler.h"
-#include "game/round/GameManager.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void CharacterMovement::Start() {
     flyingTimer = flyingTime;
     gravity = Gravity;
 
-    gameManager = FindObjectOfType<GameManager>();
+    race = FindObjectOfType<Race>();
     _rigidbody = GetComponent<Rigidbody>();
     if (!_rigidbody) Debug::LogError(fmt::format("{}: the character has no Rigidbody", gameObject().name));
     if (_rigidbody) _ownConstraints = _rigidbody->constraints;
@@ -166,9 +166,9 @@ void CharacterMovement::Finished(bool tellTheRoom) {
 
 void CharacterMovement::ReachedFinishElsewhere() {
     _finished = true;
-    if (!gameManager) return;
-    if (auto* player = dynamic_cast<Player*>(this)) gameManager->PlayerHasQualified(*player);
-    else if (auto* bot = dynamic_cast<BotMovement*>(this)) gameManager->BotCountedByMaster(*bot);
+    if (!race) return;
+    if (auto* player = dynamic_cast<Player*>(this)) race->playerFinished.Invoke(*player);
+    else if (auto* bot = dynamic_cast<BotMovement*>(this)) race->botFinishedElsewhere.Invoke(*bot);
 }
 
 void CharacterMovement::LimitShove() {
@@ -330,7 +330,7 @@ void CharacterMovement::Stumble() {
         if (!_isStumbling) _rigidbody->AddForce(transform().forward() * kStumbleImpulse, ForceMode::Impulse);
     }
     if (!_isStumbling) Sound::PlayAt(SoundNames::KnockDown, transform().position());
-    if (!_isStumbling && gameManager) gameManager->CountStumble(IsLocalPlayer());
+    if (!_isStumbling && race) race->stumbled.Invoke(IsLocalPlayer());
     if (!_isStumbling) GameEvents::Current().characterKnockedDown.Invoke({transform().position(), IsLocalPlayer()});
     _isStumbling = true;
 }
@@ -397,7 +397,7 @@ void CharacterMovement::OnTriggerEnter(Collider& other) {
 bool CharacterMovement::IsLocalPlayer() const { return dynamic_cast<const Player*>(this) && IsLocallyControlled(); }
 
 void CharacterMovement::RespawnOnLastCheckPoint() {
-    if (gameManager) gameManager->CountRespawn(IsLocalPlayer());
+    if (race) race->respawned.Invoke(IsLocalPlayer());
     Sound::PlayAt(SoundNames::Fall, transform().position());
     if (_rigidbody) _rigidbody->SetVelocity(Vec3::Zero());
     Vec3 place = _startPosition;
@@ -467,7 +467,7 @@ bool CharacterMovement::IsLocallyControlled(bool offline) const {
 }
 
 bool CharacterMovement::RoundInProgress() const {
-    return gameManager && gameManager->gameState == gameManager->GameInProgress;
+    return race && race->gameState == race->GameInProgress;
 }
 
 Rigidbody* CharacterMovement::body() const { return _rigidbody.Get(); }

@@ -12,8 +12,8 @@ class Animator;
 class CharacterModel;
 class Checkpoint;
 class Collider;
-class GameManager;
 class NetworkView;
+class Race;
 class Rigidbody;
 struct Collision;
 
@@ -170,7 +170,7 @@ protected:
     Vec3 _direction;
     Ref<Rigidbody> _rigidbody;
     Ref<Animator> anim;
-    Ref<GameManager> gameManager;
+    Ref<Race> race;  // the round it runs in, found at start; none outside a course
     Ref<CharacterModel> _characterModel;
     bool _grounded = false;
     bool _jump = false;

@@ -23,6 +23,11 @@ void ItemManager::Start() {
     currentSkinIndex = Wrap(selected, static_cast<int>(skins.size()));
     ShowSkin(currentSkinIndex);
     Transport(false);
+    if (!lockedUI) return;
+    Ref<ItemManager> self = this;
+    lockedUI->skinUnlocked.Add([self](int index) {
+        if (self && self->gameObject().activeInHierarchy()) self->UnlockedSkin(index);
+    });
 }
 
 void ItemManager::Spawn(std::string_view folder, std::vector<Ref<GameObject>>& into) {

@@ -14,17 +14,16 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/camera/CameraAngleChange.h"
-#include "game/camera/CameraController.h"
 #include "game/characters/BoosterBarController.h"
+#include "game/characters/CameraAngleChange.h"
 #include "game/characters/PlayerUI.h"
 #include "game/characters/PowerBooster.h"
+#include "game/characters/Race.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/SoundNames.h"
 #include "game/flow/TutorialManager.h"
-#include "game/round/GameManager.h"
 
 using Com::Kelvaroth7::Wobbleon::PlayerUI;
 
@@ -146,7 +145,7 @@ void Player::MoveCamera() {
     freeLookCamera->xAxisValue = interpolatedRotationvalue + 180;
 
     interpolatedYvalue = Mathf::Lerp(interpolatedYvalue, currentCameraAngle, Mathf::Clamp01(dt * speedOfChangingAngle));
-    if (gameManager && gameManager->gameState == gameManager->GameCountdown) interpolatedYvalue = kCountdownCameraHeight;
+    if (race && race->gameState == race->GameCountdown) interpolatedYvalue = kCountdownCameraHeight;
     freeLookCamera->yAxisValue = interpolatedYvalue;
 }
 
@@ -271,7 +270,7 @@ void Player::SetCapsuleCentreHeight(float height) {
 
 bool Player::CheckIfMasterClient() const { return host().System<NetworkClient>().IsMasterClient(); }
 
-CameraController* Player::GetPlayerCamera() const { return cameraController.Get(); }
+PlayerCamera* Player::GetPlayerCamera() const { return cameraController.Get(); }
 
 void Player::Destroy() {
     // In a room it goes from every client; outside one this is a plain removal.

@@ -5,9 +5,9 @@
 #include "engine/Engine.h"
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/input/Joystick.h"
-#include "game/camera/CameraController.h"
 #include "game/characters/BoosterBarController.h"
 #include "game/characters/CharacterMovement.h"
+#include "game/characters/PlayerCamera.h"
 #include "game/characters/PlayerUI.h"
 
 // A human player's character: the joystick, the jump and booster buttons, turning and driving,
@@ -19,7 +19,7 @@ public:
     // --- set on the character template
     float timeForSmoothCamera = 0;        // the camera's yaw follow rate; 0 reads as 1
     Ref<Joystick> playerJoystick;
-    Ref<CameraController> cameraController;
+    Ref<PlayerCamera> cameraController;
     Ref<BoosterBarController> boosterBarController;
     Ref<Com::Kelvaroth7::Wobbleon::PlayerUI> PlayerUi;
     Ref<FreeLookCamera> freeLookCamera;
@@ -50,7 +50,7 @@ public:
     bool IsOffline() const { return isOffline; }
     const std::string& Controls() const { return controls; }
     bool CheckIfMasterClient() const;
-    CameraController* GetPlayerCamera() const;
+    PlayerCamera* GetPlayerCamera() const;
     // Removes the character: from every client in a room, otherwise here.
     void Destroy();
     using Component::Destroy;

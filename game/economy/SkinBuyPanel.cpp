@@ -5,7 +5,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticsEventsManager.h"
-#include "game/characters/ItemManager.h"
 #include "game/economy/CurrencyBank.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameValuesManager.h"
@@ -86,7 +85,7 @@ void SkinBuyPanel::Buy() {
     Debug::Log("Skin bought");
     if (GameValuesManager::Instance) GameValuesManager::Instance->UnlockSkin(currentSkinIndex);
     else Debug::LogError("SkinBuyPanel: there are no game values to record the skin in");
-    if (auto* display = FindObjectOfType<ItemManager>()) display->UnlockedSkin(currentSkinIndex);
+    skinUnlocked.Invoke(currentSkinIndex);
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogBuySkin(currentSkinIndex);
     GameEvents::Current().skinBought.Invoke(SkinBought{currentSkinIndex, price, bank->coins});
 }

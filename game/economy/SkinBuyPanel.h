@@ -20,6 +20,8 @@ public:
     std::vector<Template> skins;
     int currentSkinIndex = 0;
     std::vector<int> skinCost;  // by skin index; entry 0 is the free default skin
+    // A skin was bought and unlocked: its index. The skin display that shows this panel hears it.
+    Event<int> skinUnlocked;
 
     void Initialize();
     void Show(int index);

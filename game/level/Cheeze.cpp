@@ -5,21 +5,21 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterMovement.h"
+#include "game/characters/Race.h"
 #include "game/level/Touching.h"
-#include "game/round/GameManager.h"
 
 void Cheeze::Start() {
     rig = GetComponent<Rigidbody>();
-    gameManager = FindObjectOfType<GameManager>();
+    race = FindObjectOfType<Race>();
     if (!rig) Debug::LogWarning(fmt::format("{}: Cheeze has no Rigidbody", gameObject().name));
-    if (!gameManager) Debug::LogWarning(fmt::format("{}: Cheeze finds no GameManager", gameObject().name));
+    if (!race) Debug::LogWarning(fmt::format("{}: Cheeze finds no GameManager", gameObject().name));
 }
 
 void Cheeze::FixedUpdate() {
     Rigidbody* body = rig.Get();
     if (!body) return;
-    GameManager* manager = gameManager.Get();
-    if (!manager || manager->gameState != manager->GameInProgress) {
+    Race* round = race.Get();
+    if (!round || round->gameState != round->GameInProgress) {
         body->constraints = RigidbodyConstraints::FreezeAll;
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 
-class GameManager;
+class Race;
 class Rigidbody;
 struct Collision;
 
@@ -11,7 +11,7 @@ struct Collision;
 class Cheeze : public Component {
 public:
     Ref<Rigidbody> rig;
-    Ref<GameManager> gameManager;
+    Ref<Race> race;
 
     static void Fields(FieldSet<Cheeze>&) {}
 

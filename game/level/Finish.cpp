@@ -3,21 +3,21 @@
 #include "engine/physics/Collider.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
-#include "game/round/GameManager.h"
+#include "game/characters/Race.h"
 
 void Finish::Start() {
-    gameManager = FindObjectOfType<GameManager>();
-    if (!gameManager) Debug::LogError("Finish: there is no GameManager in the scene to report to");
+    race = FindObjectOfType<Race>();
+    if (!race) Debug::LogError("Finish: there is no GameManager in the scene to report to");
 }
 
 void Finish::OnTriggerEnter(Collider& other) {
     // Characters carry the tag on the object that holds their controller.
     GameObject& entered = other.gameObject();
     if (!entered.CompareTag("Player")) return;
-    if (!gameManager) {
+    if (!race) {
         Debug::LogError("Finish: no GameManager to report " + entered.name + " to");
         return;
     }
-    if (auto* player = entered.GetComponent<Player>()) gameManager->PlayerHasQualified(*player);
-    else if (auto* bot = entered.GetComponent<BotMovement>()) gameManager->BotHasQualified(*bot);
+    if (auto* player = entered.GetComponent<Player>()) race->playerFinished.Invoke(*player);
+    else if (auto* bot = entered.GetComponent<BotMovement>()) race->botFinished.Invoke(*bot);
 }

@@ -20,7 +20,7 @@ const Quaternion kFacingDownTheCourse = Quaternion::Euler(0, 180, 0);
 
 void GameManagerPUN::Awake() {
     // Set before any Start, so the round controller's start finds this course's copy.
-    if (!Instance) Instance = this;
+    if (!Instance) SetInstance(this);
     _view = GetComponent<NetworkView>();
     if (!_view) {
         Debug::LogError("GameManagerPUN: there is no NetworkView beside it; a room's round cannot be carried");
@@ -53,11 +53,16 @@ void GameManagerPUN::Awake() {
 }
 
 void GameManagerPUN::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) SetInstance(nullptr);
+}
+
+void GameManagerPUN::SetInstance(GameManagerPUN* instance) {
+    Instance = instance;
+    RoundRoom::Instance = instance;
 }
 
 void GameManagerPUN::Start() {
-    Instance = this;
+    SetInstance(this);
     gameManager = FindObjectOfType<GameManager>();
     if (!gameManager) Debug::LogError("GameManagerPUN: there is no GameManager in the scene");
 
@@ -76,7 +81,7 @@ void GameManagerPUN::Start() {
     // A second copy in the scene gives way to the first, which keeps the round in step.
     const std::vector<GameManagerPUN*> all = FindObjectsOfType<GameManagerPUN>();
     if (all.front() != this) {
-        Instance = all.front();
+        SetInstance(all.front());
         Destroy(gameObject());
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/net/client/NetworkCallbacks.h"
+#include "game/round/RoundRoom.h"
 
 class GameManager;
 class NetworkView;
@@ -20,7 +21,7 @@ namespace Com::Kelvaroth7::Wobbleon {
 // Who may send what: "StartTheGame" and "QualifiedRPC" are taken only from the master client;
 // spawn reservations go through the server to every client, the sender included, so every
 // client removes them in one order.
-class GameManagerPUN : public Component, public NetworkCallbacks {
+class GameManagerPUN : public RoundRoom, public NetworkCallbacks {
 public:
     static inline InstanceSlot<GameManagerPUN> Instance;
 
@@ -43,17 +44,17 @@ public:
     int round = 0;
 
     // Takes the spawn point of that number (its place in the course's spawn list) on every client.
-    void ReserveASpawnPoint(int spawnPointToReserve);
+    void ReserveASpawnPoint(int spawnPointToReserve) override;
     // The master client's qualified count, to every other client.
-    void Qualified(int qualified);
+    void Qualified(int qualified) override;
     // A networked object from the template, facing down the course: the room's (controlled by the
     // master client) or this client's own.
-    GameObject* SpawnAPUNObject(Vec3 position, const std::string& templateName, bool isRoomObject);
+    GameObject* SpawnAPUNObject(Vec3 position, const std::string& templateName, bool isRoomObject) override;
     // Leaves the room, then loads the lobby.
-    void LeaveRoom();
+    void LeaveRoom() override;
     // Leaves the room now and stays on the course until LeaveRoom: an eliminated client is out of
     // the room's next course, and out of its count of people, while it watches its round end.
-    void LeaveRoomBeforeTheLobby();
+    void LeaveRoomBeforeTheLobby() override;
     void Disconnect();
     void LoadOfflineLevel();
     void SetGameValues(bool isQualifiedToSet, bool isWinnerToSet, int roundToSet);
@@ -77,6 +78,8 @@ public:
     void OnPlayerLeftRoom(const NetPerson& person) override;
 
 private:
+    // This one and the round's view of it, together.
+    static void SetInstance(GameManagerPUN* instance);
     // The procedures' receiving ends.
     void SendFreeSpawnPoints(int asker);
     void ReceiveSpawnPosition(int sender, float x, float y, float z, int asker);

@@ -18,28 +18,30 @@
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SoundNames.h"
 #include "game/flow/TutorialManager.h"
-#include "game/online/GameManagerPUN.h"
+#include "game/round/RoundRoom.h"
 #include "game/ui/TutorialRewardPopup.h"
 
-using Com::Kelvaroth7::Wobbleon::GameManagerPUN;
 
 namespace {
-
-const Quaternion kFacingDownTheCourse = Quaternion::Euler(0, 180, 0);
 
 template <typename T>
 bool Contains(const std::vector<Ref<T>>& list, const T& item) {
     return std::any_of(list.begin(), list.end(), [&](const Ref<T>& entry) { return entry.Get() == &item; });
 }
 
-GameManagerPUN* RoundSync() {
-    if (GameManagerPUN::Instance) return GameManagerPUN::Instance.Get();
-    return Component::FindObjectOfType<GameManagerPUN>();
-}
+RoundRoom* RoundSync() { return RoundRoom::Find(); }
 
 }  // namespace
 
 // --- course start
+
+void GameManager::Awake() {
+    stumbled.Add([this](bool mine) { CountStumble(mine); });
+    respawned.Add([this](bool mine) { CountRespawn(mine); });
+    playerFinished.Add([this](Player& player) { PlayerHasQualified(player); });
+    botFinished.Add([this](BotMovement& bot) { BotHasQualified(bot); });
+    botFinishedElsewhere.Add([this](BotMovement& bot) { BotCountedByMaster(bot); });
+}
 
 void GameManager::Start() {
     if (_authoredSpawnPoints.empty()) _authoredSpawnPoints = spawnPoints;
@@ -58,7 +60,7 @@ void GameManager::Start() {
         if (values->round > 0) {
             if (values->isOffline || values->CheckIfQualified()) {
                 values->ResetValues(values->round);
-            } else if (GameManagerPUN* sync = RoundSync()) {
+            } else if (RoundRoom* sync = RoundSync()) {
                 sync->LeaveRoom();
             } else {
                 Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
@@ -82,180 +84,6 @@ void GameManager::Start() {
     else Debug::LogWarning("GameManager: qualifiedText is not set");
     if (countdownText) countdownText->gameObject().SetActive(false);
     else Debug::LogWarning("GameManager: countdownText is not set");
-}
-
-// --- spawning
-
-void GameManager::SpawnBots(int playerCount) {
-    const bool offline = IsOffline();
-    GameManagerPUN* sync = offline ? nullptr : RoundSync();
-    if (!offline && (!sync || !NetworkClient::Current().IsMasterClient())) {
-        // A room's bots are the room's objects: only its master client makes them.
-        Debug::LogWarning("SpawnBots: only the room's master client makes its bots");
-        return;
-    }
-    if (!botTemplate) {
-        Debug::LogError("The bot template reference is missing");
-        return;
-    }
-    for (int count = playerCount; count < GetMaxQualified(); ++count) {
-        const int index = RandomFreeIndex();
-        if (index < 0) {
-            Debug::LogError(fmt::format("SpawnBots: no free spawn point is left for bot {}", count));
-            return;
-        }
-        const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
-        const Vec3 at = point ? point->position() : transform().position();
-        GameObject* made = offline ? Instantiate(botTemplate, at, kFacingDownTheCourse)
-                                   : sync->SpawnAPUNObject(at, botTemplate.name, true);
-        if (!made) return;
-        SetPace(*made);
-        TakeFreeSpawnPoint(index);
-    }
-}
-
-void GameManager::SetPace(GameObject& bot) const {
-    auto* movement = bot.GetComponent<BotMovement>();
-    if (!movement || botPace == 1) return;
-    movement->SpeedOnGround *= botPace;
-    movement->SpeedWhileJump *= botPace;
-    movement->SpeedWhileGliderIsActive *= botPace;
-    movement->BoostSpeed *= botPace;
-}
-
-void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
-    if (localPlayer || FindLocalPlayer()) return;
-    if (!playerTemplate) {
-        Debug::LogError("The player template reference is missing");
-        return;
-    }
-    if (IsOffline()) {
-        // Bots were placed first, so the point stays free.
-        const int index = RandomFreeIndex();
-        Vec3 at = transform().position();
-        if (index >= 0 && freeSpawnPoints[static_cast<size_t>(index)])
-            at = freeSpawnPoints[static_cast<size_t>(index)]->position();
-        else
-            Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
-        GameObject* made = Instantiate(playerTemplate, at, kFacingDownTheCourse);
-        if (made) localPlayer = made->GetComponent<Player>();
-        return;
-    }
-    GameManagerPUN* sync = RoundSync();
-    if (!sync) {
-        Debug::LogError("SpawnAPlayer: there is no GameManagerPUN to create the character through");
-        return;
-    }
-    // Online the character is a networked object owned by this client.
-    Vec3 at = position;
-    if (!spawnAtPosition) {
-        const int index = RandomFreeIndex();
-        if (index < 0) {
-            Debug::LogError("SpawnAPlayer: no free spawn point is left");
-            return;
-        }
-        if (freeSpawnPoints[static_cast<size_t>(index)]) at = freeSpawnPoints[static_cast<size_t>(index)]->position();
-        TakeFreeSpawnPoint(index);
-    }
-    Debug::Log(fmt::format("Spawning the player in {} at ({}, {}, {})", SceneManager::GetActiveSceneName(), at.x, at.y, at.z));
-    GameObject* made = sync->SpawnAPUNObject(at, playerTemplate.name, false);
-    if (made) localPlayer = made->GetComponent<Player>();
-}
-
-Vec3 GameManager::GetFreeSpawnPosition(bool reserveSpawnPoint) {
-    const int index = RandomFreeIndex();
-    if (index < 0) {
-        Debug::LogWarning("GetFreeSpawnPosition: no free spawn point is left");
-        return transform().position();
-    }
-    const Ref<Transform>& point = freeSpawnPoints[static_cast<size_t>(index)];
-    const Vec3 at = point ? point->position() : transform().position();
-    if (reserveSpawnPoint) TakeFreeSpawnPoint(index);
-    return at;
-}
-
-int GameManager::RandomFreeIndex() {
-    if (_pendingReservations.empty()) {
-        if (freeSpawnPoints.empty()) return -1;
-        return Random::Range(0, static_cast<int>(freeSpawnPoints.size()));
-    }
-    std::vector<int> open;
-    for (int i = 0; i < static_cast<int>(freeSpawnPoints.size()); ++i)
-        if (std::find(_pendingReservations.begin(), _pendingReservations.end(), SpawnPointNumber(i)) ==
-            _pendingReservations.end())
-            open.push_back(i);
-    if (open.empty()) return -1;
-    return open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
-}
-
-bool GameManager::HasFreeSpawnPoint() const {
-    return freeSpawnPoints.size() > _pendingReservations.size();
-}
-
-int GameManager::SpawnPointNumber(int freeIndex) const {
-    const Transform* point = freeSpawnPoints[static_cast<size_t>(freeIndex)].Get();
-    for (size_t n = 0; n < _authoredSpawnPoints.size(); ++n)
-        if (_authoredSpawnPoints[n].Get() == point) return static_cast<int>(n);
-    return -1;
-}
-
-void GameManager::TakeFreeSpawnPoint(int freeIndex) {
-    GameManagerPUN* sync = IsOffline() ? nullptr : RoundSync();
-    const int number = SpawnPointNumber(freeIndex);
-    if (!sync || number < 0) {
-        RemoveAFreeSpawnPoint(freeIndex);
-        return;
-    }
-    // Taken here when the room's order brings it back, like everywhere else; not picked again meanwhile.
-    _pendingReservations.push_back(number);
-    sync->ReserveASpawnPoint(number);
-}
-
-void GameManager::RemoveAFreeSpawnPoint(int index) {
-    if (index < 0 || index >= static_cast<int>(freeSpawnPoints.size())) return;
-    freeSpawnPoints.erase(freeSpawnPoints.begin() + index);
-}
-
-void GameManager::RemoveReservedSpawnPoint(int number, int byActor) {
-    if (_authoredSpawnPoints.empty()) _authoredSpawnPoints = spawnPoints;
-    if (_takenBy.size() != _authoredSpawnPoints.size()) _takenBy.assign(_authoredSpawnPoints.size(), -1);
-    auto pending = std::find(_pendingReservations.begin(), _pendingReservations.end(), number);
-    if (pending != _pendingReservations.end()) _pendingReservations.erase(pending);
-    // A number outside the course's list, or a point already taken, changes nothing.
-    if (number < 0 || number >= static_cast<int>(_authoredSpawnPoints.size())) return;
-    if (_takenBy[static_cast<size_t>(number)] < 0) _takenBy[static_cast<size_t>(number)] = byActor;
-    const Transform* point = _authoredSpawnPoints[static_cast<size_t>(number)].Get();
-    auto it = std::find_if(freeSpawnPoints.begin(), freeSpawnPoints.end(),
-                           [&](const Ref<Transform>& free) { return free.Get() == point; });
-    if (it != freeSpawnPoints.end()) freeSpawnPoints.erase(it);
-}
-
-int GameManager::ReservedBy(Vec3 position) const {
-    constexpr float kSamePoint = 0.01f;
-    for (size_t n = 0; n < _authoredSpawnPoints.size() && n < _takenBy.size(); ++n)
-        if (_authoredSpawnPoints[n] && (_authoredSpawnPoints[n]->position() - position).Magnitude() <= kSamePoint)
-            return _takenBy[n];
-    return -1;
-}
-
-bool GameManager::IsSpawnPosition(Vec3 position) const {
-    constexpr float kNear = 0.5f;
-    const std::vector<Ref<Transform>>& points = _authoredSpawnPoints.empty() ? spawnPoints : _authoredSpawnPoints;
-    for (const Ref<Transform>& point : points)
-        if (point && (point->position() - position).Magnitude() <= kNear) return true;
-    return false;
-}
-
-int GameManager::PeopleInRound() const {
-    if (IsOffline()) return 1;
-    const NetRoom* room = NetworkClient::Current().CurrentRoom();
-    return room ? room->PlayerCount() : 1;
-}
-
-Player* GameManager::FindLocalPlayer() const {
-    for (Player* player : FindObjectsOfType<Player>())
-        if (player->isMinePlayer) return player;
-    return nullptr;
 }
 
 // --- countdown and timer
@@ -339,7 +167,7 @@ void GameManager::PlayerHasQualified(Player& player) {
             if (GameValuesManager::Instance) GameValuesManager::Instance->Qualified(qualified + 1);
             else Debug::LogError("GameManager: there is no GameValuesManager to record the place in");
             // The camera outlives the character: it left the character when it started.
-            StartRoutine(Celebrate(player.GetPlayerCamera()));
+            StartRoutine(Celebrate(dynamic_cast<CameraController*>(player.GetPlayerCamera())));
             for (BotMovement* bot : FindObjectsOfType<BotMovement>()) bot->Finish();
         }
         playersQualified.emplace_back(&player);
@@ -356,7 +184,7 @@ void GameManager::BotHasQualified(BotMovement& bot) {
     // In a room only the master client counts bots, and passes its count on.
     if (!IsOffline()) {
         if (!NetworkClient::Current().IsMasterClient()) return;
-        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
+        if (RoundRoom* sync = RoundSync()) sync->Qualified(qualified);
     }
     if (CountBot(bot)) bot.Finished(true);
     CheckQualifiers();
@@ -476,13 +304,13 @@ Routine GameManager::EndingRoutine() {
     _interstitialAllowed = true;
     // The master client's count is the room's last word on the round.
     if (!IsOffline() && NetworkClient::Current().IsMasterClient())
-        if (GameManagerPUN* sync = RoundSync()) sync->Qualified(qualified);
+        if (RoundRoom* sync = RoundSync()) sync->Qualified(qualified);
     gameState = GameEnd;
     if (!localPlayerIsQualified()) ShowBanner(EliminatedCelebration, "Eliminated!");
     // Out of the room at once: the room's next course is not for an eliminated client, and its
     // place is free when the master client fills that course. The lobby comes after the pause.
     if (!IsOffline() && !localPlayerIsQualified() && !NetworkClient::Current().IsMasterClient())
-        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoomBeforeTheLobby();
+        if (RoundRoom* sync = RoundSync()) sync->LeaveRoomBeforeTheLobby();
     co_await Wait(kWayOnDelay);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
@@ -530,7 +358,7 @@ void GameManager::WayOn() {
 
     // After the final round there is no next course: the room ends as everyone leaves it.
     if (IsFinalRound()) {
-        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();
         else scenes->LoadLobby();
         return;
     }
@@ -540,7 +368,7 @@ void GameManager::WayOn() {
     if (wentThrough && NetworkClient::Current().IsMasterClient() && !RoomMovedOn()) {
         scenes->LoadNextRound();
     } else if (!wentThrough) {
-        if (GameManagerPUN* sync = RoundSync()) sync->LeaveRoom();
+        if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();
         else Debug::LogError("GameManager: there is no GameManagerPUN to leave the room with");
     }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/characters/Race.h"
 
 class BotMovement;
 class CameraController;
@@ -15,7 +16,8 @@ class Player;
 // The course's round controller: one in every course scene. It places the local player and the
 // bots on spawn points, counts down, times the race, counts who reaches the finish against the
 // round's quota, ends the round and sends the local player on. Characters, obstacles and cameras
-// read gameState: they act only while it equals GameInProgress. The round's start, each counted
+// read gameState (of the Race it is): they act only while it equals GameInProgress; they announce
+// their stumbles, respawns and finishes on it, and it counts them. The round's start, each counted
 // character and the round's end are announced on GameEvents.
 //
 // What a course scene gives it:
@@ -29,7 +31,7 @@ class Player;
 //   - a Finish volume, a GameManagerPUN on an object of its own (it removes that object offline),
 //     and a TutorialManager in the training course only.
 // The countdown text's authored content is what shows in the first second of the count.
-class GameManager : public Component {
+class GameManager : public Race {
 public:
     // --- set in the course scene, then the round's own state
     bool allowBots = false;                           // offline only: whether bots race
@@ -39,11 +41,6 @@ public:
     // By round index 0 to 3; the last row is the final round.
     const std::array<int, 4> maxQualified = {15, 10, 5, 3};
     const std::array<int, 4> maxRoundBeforeQualified = {20, 15, 10, 5};
-    // None of the three until the round starts.
-    std::string gameState;
-    std::string GameCountdown = "GameCountdown";
-    std::string GameInProgress = "GameInProgress";
-    std::string GameEnd = "GameEnd";
     std::vector<Ref<Player>> playersQualified;
     std::vector<Ref<BotMovement>> botsQualified;
     // The very same list as spawnPoints: taking a free point takes it out of spawnPoints too, so
@@ -133,6 +130,7 @@ public:
         f.Method("Restart", &GameManager::Restart);
     }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

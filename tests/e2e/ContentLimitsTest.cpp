@@ -99,6 +99,10 @@ const Hostile kHostile[] = {
     {"SyntaxErrorInAController",
      [](const fs::path& o) { Write(o / "controllers/Vehicle.json", "{\"states\": [{\"name\": \"Idle\", \"length\": 1}"); },
      "controllers/Vehicle.json", "not valid JSON"},
+    // Read through the catalogue like the others: the overlay's copy is the one refused.
+    {"UnknownFieldInTheNetworkSettings",
+     [](const fs::path& o) { Write(o / "network.json", R"({"port": 5055, "relay": true})"); }, "network.json",
+     "unknown field \"relay\""},
 };
 
 void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.name; }

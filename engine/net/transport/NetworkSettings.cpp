@@ -42,18 +42,12 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
     return s;
 }
 
-Result<NetworkSettings> NetworkSettings::Load(const std::vector<std::filesystem::path>& contentRoots) {
-    for (auto root = contentRoots.rbegin(); root != contentRoots.rend(); ++root) {
-        std::filesystem::path file = *root / "network.json";
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) continue;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return Error{fmt::format("{}: cannot open the network settings", file.generic_string())};
-        std::ostringstream text;
-        text << in.rdbuf();
-        return Parse(text.str(), file.generic_string());
-    }
-    return NetworkSettings{};
+Result<NetworkSettings> NetworkSettings::LoadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error{fmt::format("{}: cannot open the network settings", file.generic_string())};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.generic_string());
 }
 
 Result<void> NetworkSettings::SetServer(std::string_view hostAndPort) {

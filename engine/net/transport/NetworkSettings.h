@@ -19,8 +19,8 @@ struct NetworkSettings {
 
     // Parses the file's text; the error names the file and the field.
     static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);
-    // network.json from the last content root that has one; defaults when none does.
-    static Result<NetworkSettings> Load(const std::vector<std::filesystem::path>& contentRoots);
+    // The settings file the content catalogue resolved (network.json).
+    static Result<NetworkSettings> LoadFile(const std::filesystem::path& file);
     // "HOST:PORT" into the address and port.
     Result<void> SetServer(std::string_view hostAndPort);
 };

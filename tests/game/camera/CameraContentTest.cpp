@@ -12,12 +12,12 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
-#include "game/camera/CameraAngleChange.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraSwitchTrigger.h"
 #include "game/camera/CamerasManager.h"
 #include "game/camera/LoadingCamera.h"
 #include "game/camera/cameraMove.h"
+#include "game/characters/CameraAngleChange.h"
 #include "game/characters/Player.h"
 
 namespace fs = std::filesystem;

@@ -46,7 +46,7 @@ TEST_F(PlayerCamera, ACharacterSpawnedFromItsTemplateKeepsItsCameraWhenItGoes) {
     });
     GameObject* spawned = host.Instantiate(Template{"PlayerCharacter"}, {0, 0, 0}, Quaternion::Euler(0, 180, 0));
     ASSERT_TRUE(spawned);
-    Ref<CameraController> camera = spawned->GetComponent<Player>()->GetPlayerCamera();
+    Ref<CameraController> camera = dynamic_cast<CameraController*>(spawned->GetComponent<Player>()->GetPlayerCamera());
     host.Frame(kStep);
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->transform().parent()->parent(), nullptr);

@@ -6,7 +6,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/net/client/NetworkView.h"
-#include "game/level/ElevatorHandler.h"
+#include "game/characters/ElevatorHandler.h"
 #include "tests/game/characters/CharacterWorld.h"
 
 using namespace character_test;

@@ -13,7 +13,7 @@ class FinishTest : public RoundFixture {};
 TEST_F(FinishTest, ReportsOnlyTaggedCharactersWithAController) {
     Begin({});
     ASSERT_TRUE(RaceStarted());
-    ASSERT_TRUE(host->FindObjectOfType<Finish>()->gameManager);
+    ASSERT_TRUE(host->FindObjectOfType<Finish>()->race);
 
     // Tagged like a character, but with no controller: it passes through.
     GameObject& crate = host->CreateGameObject("Crate");

@@ -264,7 +264,7 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
 
     Ref<Player> player = round->localPlayer;
     ASSERT_TRUE(player);
-    Ref<CameraController> camera = player->GetPlayerCamera();
+    Ref<CameraController> camera = dynamic_cast<CameraController*>(player->GetPlayerCamera());
     ASSERT_TRUE(camera);
     host->Run(0.5f, kFrame);
     Teleport(*player, 0);

@@ -1,4 +1,4 @@
-#include "game/level/Checkpoint.h"
+#include "game/characters/Checkpoint.h"
 
 #include <fmt/core.h>
 

@@ -1,4 +1,4 @@
-#include "game/level/ElevatorHandler.h"
+#include "game/characters/ElevatorHandler.h"
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
