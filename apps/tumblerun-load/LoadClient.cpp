@@ -91,6 +91,7 @@ void LoadClient::Receive(const TransportEvent& e, Context& c) {
             Send(NetLimits::kReliableChannel, Msg::Hello{NetLimits::kProtocolVersion, _options.gameVersion, "load"},
                  c.counters);
             return;
+        case TransportEvent::Kind::Oversize: return;
         case TransportEvent::Kind::Disconnected:
             ++c.counters.disconnects;
             _transport.reset();

@@ -1,5 +1,6 @@
 #include "ServerApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -122,6 +123,10 @@ Result<void> ServerApp::Serve() {
     CatchSignals();
 
     Running running{log, **transport, server, directory->get(), metrics->get()};
+    // A scrape before the first second's page finds the counters at zero, not an empty page.
+    if (running.metrics)
+        running.metrics->Update(MetricsPage(running.server, running.server.stats(), running.server.stats(), 0, TickTimes{},
+                                            running.directory ? 1 : -1));
     Announce(running);
     Loop(running);
     Stop(running);
@@ -143,7 +148,10 @@ Result<std::unique_ptr<EnetServerTransport>> ServerApp::OpenTransport() const {
     EnetServerTransport::Settings settings;
     settings.bind = _options.bind;
     settings.port = _options.port;
-    settings.maxPeers = _options.maxPeers;
+    // Slots past the room logic's limit, so that a connection beyond it is seen, refused with a
+    // reason and counted; with none spare ENet turns it away unseen.
+    constexpr size_t kRefusalSlots = 64;
+    settings.maxPeers = std::min(_options.maxPeers + kRefusalSlots, EnetServerTransport::kMostPeers);
     return EnetServerTransport::Open(settings);
 }
 

@@ -333,19 +333,22 @@ void GameApp::Subscribe() {
 void GameApp::SubscribeNetwork() {
     NetworkClient& client = _host->System<NetworkClient>();
     GameEvents& events = _host->System<GameEvents>();
-    events.roomJoined.Add([this](const RoomJoined& e) {
+    events.roomJoined.Add([this, &client](const RoomJoined& e) {
         Progress(fmt::format("joined room {} as actor {}, master client {}", e.room, e.actor, e.master));
+        std::vector<std::string> people;  // in joining order, this client among them
+        if (const NetRoom* room = client.CurrentRoom())
+            for (const NetPerson& p : room->people) people.push_back(p.nickName);
         _report.Write(_host->clock().realtimeSinceStartup, "room_joined",
-                      {{"room", e.room}, {"actor", e.actor}, {"master", e.master}});
+                      {{"room", e.room}, {"actor", e.actor}, {"master", e.master}, {"people", people}});
     });
     events.playersText.Add([this](const std::string& text) {
         _report.Write(_host->clock().realtimeSinceStartup, "players_text", {{"text", text}});
     });
     client.playerEntered.Add([this](const NetPerson& person) {
-        _report.Write(_host->clock().realtimeSinceStartup, "person_entered", {{"actor", person.actor}});
+        _report.Write(_host->clock().realtimeSinceStartup, "person_entered", {{"actor", person.actor}, {"name", person.nickName}});
     });
     client.playerLeft.Add([this](const NetPerson& person) {
-        _report.Write(_host->clock().realtimeSinceStartup, "person_left", {{"actor", person.actor}});
+        _report.Write(_host->clock().realtimeSinceStartup, "person_left", {{"actor", person.actor}, {"name", person.nickName}});
     });
     client.masterClientSwitched.Add([this, &client](const NetPerson& person) {
         const bool self = person.actor == client.LocalActorNumber();

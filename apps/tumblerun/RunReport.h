@@ -12,8 +12,8 @@
 // read it, so field names are fixed once written.
 class RunReport {
 public:
-    // nullptr is JSON null: no value (a run without a place).
-    using Value = std::variant<std::nullptr_t, bool, int, double, std::string>;
+    // nullptr is JSON null: no value (a run without a place); a list of texts is a JSON array.
+    using Value = std::variant<std::nullptr_t, bool, int, double, std::string, std::vector<std::string>>;
     using Fields = std::vector<std::pair<std::string, Value>>;
 
     RunReport() = default;

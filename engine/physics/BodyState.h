@@ -31,6 +31,7 @@ struct BodyState {
     bool dirty = true;  // the shape or the kind of body must be rebuilt before the next use
     bool pending = false;  // to be brought to Bullet before the next step
     bool moved = false;    // code moved its transform (or one above it) since the last step
+    bool teleported = false;  // put there by Rigidbody::SetPosition/SetRotation: no move between
     bool stepped = false;  // the last step moved it: Bullet's bounds lag behind its pose
     bool writtenBack = false;  // the step being finished wrote it back
 

@@ -476,8 +476,9 @@ void PhysicsSync::SyncBody(BodyState& b) {
     Rigidbody& rb = *b.component;
     Transform& t = *b.transform;
     if (rb.isKinematic != b.kinematic || b.object->layer() != b.layer) TakeOut(b);
-    const bool moved = b.moved;
+    const bool moved = b.moved, teleported = b.teleported;
     b.moved = false;
+    b.teleported = false;
     if (b.dirty) {
         RebuildBody(b);
         b.root = !t.parent();
@@ -490,11 +491,10 @@ void PhysicsSync::SyncBody(BodyState& b) {
         b.root = !t.parent();
         btTransform pose = TransformPose(t) * b.offset;
         b.bt->setWorldTransform(pose);
-        // A kinematic body keeps its last pose as Bullet's previous one and gets the move's velocity.
-        if (!b.kinematic) {
-            b.bt->setInterpolationWorldTransform(pose);
-            b.bt->activate(true);
-        }
+        // A kinematic body keeps its last pose as Bullet's previous one and gets the move's
+        // velocity, unless it was teleported.
+        if (!b.kinematic || teleported) b.bt->setInterpolationWorldTransform(pose);
+        if (!b.kinematic) b.bt->activate(true);
     }
 }
 

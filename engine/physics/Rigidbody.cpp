@@ -73,8 +73,16 @@ void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, floa
 
 Vec3 Rigidbody::position() const { return transform().position(); }
 Quaternion Rigidbody::rotation() const { return transform().rotation(); }
-void Rigidbody::SetPosition(Vec3 p) { transform().SetPosition(p); }
-void Rigidbody::SetRotation(Quaternion q) { transform().SetRotation(q); }
+// A kinematic body put elsewhere this way does not sweep there: it would throw whatever stands at
+// its new place with the speed of the jump (a respawn from below the course, hundreds of m/s).
+void Rigidbody::SetPosition(Vec3 p) {
+    if (_state) _state->teleported = true;
+    transform().SetPosition(p);
+}
+void Rigidbody::SetRotation(Quaternion q) {
+    if (_state) _state->teleported = true;
+    transform().SetRotation(q);
+}
 
 void Rigidbody::MovePosition(Vec3 p) {
     if (_state) _state->movePosition = ToBt(p);

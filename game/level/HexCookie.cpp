@@ -21,10 +21,8 @@ void HexCookie::OnCollisionEnter(const Collision& collision) {
 void HexCookie::OnTriggerEnter(Collider& other) { Touched(Touching::Toucher(other)); }
 
 void HexCookie::Touched(GameObject& who) {
-    Debug::Log(who.tag);
-    Debug::Log(who.name);
+    // Every touch of every tile by every runner: nothing a reader of the log needs.
     if (!who.CompareTag("Player")) return;
-    Debug::Log("player");
     Sound::PlayAt(SoundNames::HexBreak, transform().position());
     if (Animator* left = leftPart.Get()) left->SetTrigger("left");
     if (Animator* right = rightPart.Get()) right->SetTrigger("right");

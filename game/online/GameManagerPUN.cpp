@@ -159,8 +159,8 @@ GameObject* GameManagerPUN::SpawnAPUNObject(Vec3 position, const std::string& te
 
 void GameManagerPUN::Update() {
     if (!isCheckingForPlayers || _leaving) return;
-    // A finished round is never started again (a new master client would find the counts equal).
-    if (gameManager && gameManager->gameState == gameManager->GameEnd) return;
+    // A round under way is never started again (a new master client would find the counts equal).
+    if (gameManager && !gameManager->gameState.empty()) return;
     NetworkClient& client = NetworkClient::Current();
     if (!client.IsMasterClient()) return;
     const int people = client.CurrentRoom()->PlayerCount();
@@ -178,7 +178,16 @@ Routine GameManagerPUN::StartTheGameLater() {
 }
 
 void GameManagerPUN::StartTheGameReceived() {
-    if (gameManager) gameManager->StartTheGame();
+    // The round has begun for the whole room: a client that becomes the master client later
+    // takes it over as it stands rather than wait for everyone's character again.
+    isCheckingForPlayers = false;
+    if (!gameManager) return;
+    // A second signal (a master client that missed the first) would freeze everyone for a new countdown.
+    if (!gameManager->gameState.empty()) {
+        Debug::LogWarning("GameManagerPUN: a start signal for a round already started was ignored");
+        return;
+    }
+    gameManager->StartTheGame();
 }
 
 void GameManagerPUN::Qualified(int qualified) {

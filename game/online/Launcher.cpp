@@ -26,17 +26,18 @@ void Launcher::Awake() {
         self->PlayTrainingLevel();
         request.started = true;
     });
+    // Back in the lobby from a room's course (the placement screen, the leave button): the room
+    // is behind us. Decided here, before a Play pressed in the lobby's first frame joins a new one.
+    if (NetworkClient::Current().InRoom()) NetworkClient::Current().LeaveRoom();
     ConnectToServer();
 }
 
 void Launcher::OnDestroy() { GameEvents::Current().trainingRequested.Remove(_trainingListener); }
 
 void Launcher::Start() {
-    if (progressLabel) progressLabel->SetActive(false);
-    if (controlPanel) controlPanel->SetActive(true);
-    // Back in the lobby from a room's course (the placement screen, the leave button): the room
-    // is behind us.
-    if (NetworkClient::Current().InRoom()) NetworkClient::Current().LeaveRoom();
+    // A Play pressed in the lobby's first frame is already searching.
+    const NetworkClient::State state = NetworkClient::Current().state();
+    ShowSearching(state == NetworkClient::State::Joining || state == NetworkClient::State::InRoom);
 }
 
 void Launcher::ConnectToServer() {
@@ -118,7 +119,8 @@ void Launcher::Connect() {
     if (noConnectionMessage) noConnectionMessage->SetActive(false);
     botCount = 0;
     ShowSearching(true);
-    client.JoinRandomRoom();
+    // Join a random room or create one in one step: players pressing Play at the same moment meet.
+    client.JoinOrCreateRoom(maxPlayersPerRoom);
 }
 
 Routine Launcher::ShowNoConnection() {
@@ -138,7 +140,10 @@ void Launcher::OnJoinRandomFailed(const std::string& message) {
 void Launcher::OnJoinedRoom() {
     NetworkClient& client = NetworkClient::Current();
     const NetRoom& room = *client.CurrentRoom();
-    Debug::Log(fmt::format("Launcher: joined room {} as actor {}", room.name, client.LocalActorNumber()));
+    std::string others;
+    for (const NetPerson& person : room.people)
+        if (person.actor != client.LocalActorNumber()) others += (others.empty() ? " with " : ", ") + person.nickName;
+    Debug::Log(fmt::format("Launcher: joined room {} as actor {}{}", room.name, client.LocalActorNumber(), others));
     GameEvents::Current().roomJoined.Invoke({room.name, client.LocalActorNumber(), room.masterClientId});
     ShowSearching(true);
     RefreshPlayersText();
@@ -166,6 +171,15 @@ void Launcher::OnPlayerLeftRoom(const NetPerson& person) {
     }
 }
 
+void Launcher::OnMasterClientSwitched(const NetPerson&) {
+    // The room hears that the master left before it hears who follows: the one who follows fills
+    // the room from here, or nobody would.
+    if (!NetworkClient::Current().IsMasterClient() || _arenaLoaded) return;
+    SendBotCount();
+    if (RoomIsFull()) LoadArena();
+    else StartRoutine(AddBotsRoutine());
+}
+
 void Launcher::UpdateBotCount(int botCountReceived) {
     // A count that could not be the room's is a broken peer's.
     if (botCountReceived < 0 || botCountReceived > kMaxPlaces) {
@@ -191,7 +205,10 @@ void Launcher::AddABot() {
     if (!room || !client.SetRoomMaxPlayers(room->maxPlayers - 1)) return;
     botCount += 1;
     RefreshPlayersText();
-    if (RoomIsFull() && client.IsMasterClient()) LoadArena();
+    if (RoomIsFull() && client.IsMasterClient()) {
+        SendBotCount();  // the last count, before the room leaves the lobby
+        LoadArena();
+    }
 }
 
 void Launcher::LoadArena() {
@@ -203,6 +220,7 @@ void Launcher::LoadArena() {
     // A run in progress has its course already.
     if (GameValuesManager::Instance && GameValuesManager::Instance->round != 0) return;
     Debug::Log(fmt::format("Launcher: loading the arena for {} people", client.CurrentRoom()->PlayerCount()));
+    _arenaLoaded = true;
     client.LoadLevel(FirstOnlineCourse);
 }
 
@@ -227,7 +245,8 @@ void Launcher::RefreshPlayersText() {
 void Launcher::SendBotCount() {
     // Others take the count only from the master client, so only its count is sent.
     NetworkClient& client = NetworkClient::Current();
-    if (_view && client.IsMasterClient()) _view->RPC(updateBotCountRPC, RpcTarget::Others, botCount);
+    // Once the course is loading for the room, the others' lobbies (and this view) are gone.
+    if (_view && client.IsMasterClient() && !_arenaLoaded) _view->RPC(updateBotCountRPC, RpcTarget::Others, botCount);
 }
 
 void Launcher::ShowSearching(bool searching) {

@@ -75,6 +75,7 @@ public:
     void OnJoinedRoom() override;
     void OnPlayerEnteredRoom(const NetPerson& person) override;
     void OnPlayerLeftRoom(const NetPerson& person) override;
+    void OnMasterClientSwitched(const NetPerson& newMaster) override;
 
 private:
     void SelectMode(const char* mode);
@@ -90,6 +91,7 @@ private:
     void ShowSearching(bool searching);
 
     Ref<NetworkView> _view;
+    bool _arenaLoaded = false;  // the first course is loading for the room
     RoutineHandle _noConnectionRoutine{};
     uint64_t _trainingListener = 0;  // the boot's request for the training course
 };

@@ -6,7 +6,7 @@
 
 namespace Com::Kelvaroth7::Wobbleon {
 
-void PlayerNameInputField::Start() {
+void PlayerNameInputField::Awake() {
     std::string name;
     if (auto* field = GetComponent<InputField>(); field && PlayerPrefs::HasKey(PlayerNamePrefKey)) {
         name = PlayerPrefs::GetString(PlayerNamePrefKey);

@@ -17,7 +17,8 @@ public:
         f.Method("SetPlayerName", &PlayerNameInputField::SetPlayerName);
     }
 
-    void Start() override;
+    // Before anything else of the lobby: a Play pressed in its first frame already carries the name.
+    void Awake() override;
 };
 
 }  // namespace Com::Kelvaroth7::Wobbleon

@@ -3,6 +3,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,6 +48,27 @@ protected:
     }
 
     ReturningPlayer& P(int i) { return *players[static_cast<size_t>(i - 1)]; }
+
+    // Each game's log and report name the other two by the names they chose.
+    void ExpectTheOthersNamed(const std::vector<int>& taking) {
+        for (int i : taking) {
+            std::set<std::string> reported;
+            for (const auto& joined : P(i).Report("room_joined"))
+                for (const auto& name : joined["people"]) reported.insert(name.get<std::string>());
+            for (const auto& entered : P(i).Report("person_entered")) reported.insert(entered["name"].get<std::string>());
+            const std::string log = P(i).Log();
+            for (int other = 1; other <= 3; ++other) {
+                if (other == i) continue;
+                SCOPED_TRACE("game " + std::to_string(i) + " naming game " + std::to_string(other));
+                EXPECT_TRUE(reported.contains(P(other).name));
+                const size_t joined = log.find("Launcher: joined room ");
+                const std::string joinedLine = joined == std::string::npos ? "" : log.substr(joined, log.find('\n', joined) - joined);
+                EXPECT_TRUE(joinedLine.find(P(other).name) != std::string::npos ||
+                            log.find("Launcher: " + P(other).name + " entered the room") != std::string::npos)
+                    << joinedLine;
+            }
+        }
+    }
 
     // The first game makes the room; the others join it while its master client adds bots.
     void MeetInOneRoom() {
@@ -89,6 +115,7 @@ protected:
                 EXPECT_EQ(last, "Lobby");
             }
         }
+        ExpectTheOthersNamed(taking);
         EXPECT_EQ(rooms.size(), 1u) << "everyone met in one room";
         EXPECT_EQ(quota, 15);
         EXPECT_EQ(qualified, 15);
@@ -138,8 +165,53 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
     EXPECT_EQ(server->WaitForExit(5000), 0) << server->output();
 }
 
-// The master client dies mid-race: a remaining game becomes master client, the bots run on under
-// it, and the round ends by the quota for both.
+// The longest a bot stood still in the race on the game's trace, leaving out where bots stand once
+// they are through: the last few metres of the course (it runs to lower z).
+double LongestStandStill(const std::filesystem::path& trace, double raceStart) {
+    struct Seen {
+        double t = 0, stillSince = 0;
+        float x = 0, z = 0;
+    };
+    std::ifstream in(trace);
+    std::vector<std::array<double, 4>> rows;  // t, id, x, z of bots
+    float lowestZ = 1e9f;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        for (size_t at = 0, next; at <= line.size(); at = next + 1) {
+            next = std::min(line.find(',', at), line.size());
+            f.push_back(line.substr(at, next - at));
+        }
+        if (f.size() < 8 || f[0] == "t" || f[1] != "Level_4_candy_new") continue;
+        const float z = std::stof(f[7]);
+        lowestZ = std::min(lowestZ, z);
+        if (f[4] == "0") rows.push_back({std::stod(f[0]), std::stod(f[2]), std::stod(f[5]), z});
+    }
+    std::map<double, Seen> bots;
+    double longest = 0;
+    for (const auto& [t, id, x, z] : rows) {
+        if (t < raceStart) continue;
+        auto [it, fresh] = bots.try_emplace(id, Seen{t, t, static_cast<float>(x), static_cast<float>(z)});
+        Seen& b = it->second;
+        const bool moved = std::hypot(x - b.x, z - b.z) > 0.02;
+        if (moved || fresh || z < lowestZ + 6) b.stillSince = t;
+        longest = std::max(longest, t - b.stillSince);
+        b.t = t, b.x = static_cast<float>(x), b.z = static_cast<float>(z);
+    }
+    return longest;
+}
+
+// How many countdowns reached "Go!" on the game since it joined a room.
+int RaceStarts(const std::string& log) {
+    int starts = 0;
+    for (size_t at = log.find("Launcher: joined room "); at != std::string::npos && (at = log.find("LogLevelStartEvent", at + 1)) != std::string::npos;)
+        ++starts;
+    return starts;
+}
+
+// The master client dies mid-race: a remaining game becomes master client and takes the race over
+// as it stands, with no new countdown; the bots stand still no longer than the server takes to
+// call the dead game gone (10 s), then run on under the new master, and the round ends by the
+// quota for both.
 TEST_F(OnlineRun, WhenTheMasterClientIsKilledMidRaceAnotherTakesOverAndTheRoundEnds) {
     MeetInOneRoom();
     // Ten seconds into the race (the countdown takes four): no line says so, so wait that long for none.
@@ -151,6 +223,13 @@ TEST_F(OnlineRun, WhenTheMasterClientIsKilledMidRaceAnotherTakesOverAndTheRoundE
     int switched = 0;
     for (int i : {2, 3}) switched += !P(i).Report("master_switched").empty();
     EXPECT_EQ(switched, 2) << "both heard of the new master client";
+    for (int i : {2, 3}) {
+        SCOPED_TRACE("game " + std::to_string(i));
+        EXPECT_EQ(RaceStarts(P(i).Log()), 1) << "a second countdown";
+        const auto started = P(i).Report("round_started");
+        ASSERT_FALSE(started.empty());
+        EXPECT_LT(LongestStandStill(P(i).folder() / "trace.csv", started.front()["t"].get<double>() + 4.5), 11.0);
+    }
     server->Signal(SIGTERM);
     EXPECT_EQ(server->WaitForExit(5000), 0) << server->output();
 }

@@ -123,13 +123,16 @@ void NetworkClient::SampleInput() {
         if (!_transport || _connection != polled) break;
         switch (e.kind) {
             case TransportEvent::Kind::Connected: {
+                _serverNickName = NickNameToSend();
                 Send(NetLimits::kReliableChannel, Msg::Hello{NetLimits::kProtocolVersion,
-                                                             gameVersion.empty() ? std::string("1") : gameVersion, nickName});
+                                                             gameVersion.empty() ? std::string("1") : gameVersion,
+                                                             _serverNickName});
                 break;
             }
             case TransportEvent::Kind::Disconnected:
                 EndConnection(_cause != DropReason::None ? _cause : e.reason);
                 break;
+            case TransportEvent::Kind::Oversize: break;  // only a server is told of one
             case TransportEvent::Kind::Received: {
                 DecodeResult decoded = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
                 if (!decoded.message) {

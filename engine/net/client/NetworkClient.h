@@ -52,6 +52,8 @@ public:
     NetworkSettings settings;
     std::string gameVersion;
     std::string nickName;
+    // The nickname sent while nickName is empty: the server refuses an empty one.
+    static constexpr std::string_view kGuestNickName = "Guest";
     // Clients of a room load whatever scene its master client loads.
     bool automaticallySyncScene = false;
 
@@ -81,6 +83,9 @@ public:
     bool JoinRandomRoom();
     // A room the server names, open and visible unless told otherwise.
     bool CreateRoom(int maxPlayers, bool isOpen = true, bool isVisible = true);
+    // Joins a random room, or creates one when none is free, in one step on the server: players
+    // who ask at the same moment meet in one room. Fails (joinRandomFailed) only when neither can be done.
+    bool JoinOrCreateRoom(int maxPlayers);
     bool LeaveRoom();
     const NetRoom* CurrentRoom() const { return InRoom() ? &_room : nullptr; }
     // Master client only; false (and an error in the log) from anyone else.
@@ -123,6 +128,9 @@ public:
     void PausedFrame() override;
 
 private:
+    // Sends a join, with the nickname first when it changed since the server heard it.
+    void SendJoin(const JoinRedirect::Join& join);
+    std::string NickNameToSend() const { return nickName.empty() ? std::string(kGuestNickName) : nickName; }
     GameObject* InstantiateAs(int owner, std::string_view templateName, Vec3 position, Quaternion rotation);
     GameObject* Build(std::string_view templateName, int viewId, Vec3 position, Quaternion rotation);
     int AllocateViewId(int owner);
@@ -171,6 +179,7 @@ private:
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
     JoinRedirect _join;  // the join random or create being answered, and where it was sent on
+    std::string _serverNickName;  // the nickname the server has for this client
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;
     NetRoom _room;

@@ -9,11 +9,20 @@
 #include "engine/net/client/NetworkCallbacks.h"
 #include "engine/net/client/NetworkView.h"
 
+void NetworkClient::SendJoin(const JoinRedirect::Join& join) {
+    // A name typed after the greeting reaches the server before the room does.
+    if (NickNameToSend() != _serverNickName) {
+        _serverNickName = NickNameToSend();
+        Send(NetLimits::kReliableChannel, Msg::Rename{_serverNickName});
+    }
+    std::visit([this](const auto& m) { Send(NetLimits::kReliableChannel, m); }, join);
+    _join.Asked(join);
+    _state = State::Joining;
+}
+
 bool NetworkClient::JoinRandomRoom() {
     if (_state != State::ConnectedToMaster) return false;
-    Send(NetLimits::kReliableChannel, Msg::JoinRandom{});
-    _join.Asked(Msg::JoinRandom{});
-    _state = State::Joining;
+    SendJoin(Msg::JoinRandom{});
     return true;
 }
 
@@ -23,9 +32,16 @@ bool NetworkClient::CreateRoom(int maxPlayers, bool isOpen, bool isVisible) {
     m.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers, 1, NetLimits::kMaxPlayersPerRoom));
     m.open = isOpen;
     m.visible = isVisible;
-    Send(NetLimits::kReliableChannel, m);
-    _join.Asked(m);
-    _state = State::Joining;
+    SendJoin(m);
+    return true;
+}
+
+bool NetworkClient::JoinOrCreateRoom(int maxPlayers) {
+    if (_state != State::ConnectedToMaster) return false;
+    Msg::CreateRoom m;
+    m.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers, 1, NetLimits::kMaxPlayersPerRoom));
+    m.joinFirst = true;
+    SendJoin(m);
     return true;
 }
 

@@ -19,12 +19,12 @@ void Hello::Decode(WireReader& r) {
 
 void CreateRoom::Encode(WireWriter& w) const {
     w.U8(maxPlayers);
-    w.Flags(open, visible, placed);
+    w.Flags(open, visible, placed, joinFirst);
 }
 
 void CreateRoom::Decode(WireReader& r) {
     maxPlayers = r.U8("maximum");
-    r.Flags(7, open, visible, &placed);
+    r.Flags(15, open, visible, &placed, &joinFirst);
 }
 
 void JoinNamed::Encode(WireWriter& w) const {
@@ -36,5 +36,9 @@ void JoinNamed::Decode(WireReader& r) {
     room = r.Str("room name");
     ticket = r.U32("ticket");
 }
+
+void Rename::Encode(WireWriter& w) const { w.Str(nickName); }
+
+void Rename::Decode(WireReader& r) { nickName = r.Str("nickname"); }
 
 }  // namespace Msg

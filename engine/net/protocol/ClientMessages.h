@@ -38,6 +38,9 @@ struct CreateRoom {
     bool open = true;
     bool visible = true;
     bool placed = false;  // the directory sent the client here to create it, so no further redirect
+    // Join a random room that fits, creating this one only if there is none: one step on the
+    // server, so players who ask at the same moment meet rather than each create.
+    bool joinFirst = false;
     void Encode(WireWriter& w) const;
     void Decode(WireReader& r);
 };
@@ -55,6 +58,16 @@ struct JoinNamed {
     friend bool operator==(const JoinNamed&, const JoinNamed&) = default;
     std::string room;
     uint32_t ticket = 0;  // the place the directory holds for this client
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+// A nickname chosen after the greeting; outside a room only, as others learn a name when its
+// person enters their room.
+struct Rename {
+    static constexpr MessageType kType = MessageType::Rename;
+    friend bool operator==(const Rename&, const Rename&) = default;
+    std::string nickName;
     void Encode(WireWriter& w) const;
     void Decode(WireReader& r);
 };

@@ -31,10 +31,12 @@ enum class MessageType : uint8_t {
     JoinNamed,  // client -> server
     // server -> client
     States,
+    // client -> server
+    Rename,
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::States);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rename);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,

@@ -121,12 +121,13 @@ std::vector<NetValue> WireReader::Values() {
     return values;
 }
 
-void WireReader::Flags(uint8_t known, bool& open, bool& visible, bool* placed) {
+void WireReader::Flags(uint8_t known, bool& open, bool& visible, bool* placed, bool* joinFirst) {
     uint8_t f = U8("flags");
     if ((f & ~known) != 0) Fail(fmt::format("room flags {} has unknown bits", f));
     open = (f & 1) != 0;
     visible = (f & 2) != 0;
     if (placed) *placed = (f & 4) != 0;
+    if (joinFirst) *joinFirst = (f & 8) != 0;
 }
 
 size_t WireReader::Count(const char* what, const char* items, size_t minBytes) {

@@ -42,7 +42,7 @@ public:
     NetValue Value();
     std::vector<NetValue> Values();
     // Room flags with only the `known` bits allowed.
-    void Flags(uint8_t known, bool& open, bool& visible, bool* placed = nullptr);
+    void Flags(uint8_t known, bool& open, bool& visible, bool* placed = nullptr, bool* joinFirst = nullptr);
     // A count byte (read as `what`), refused at once when the rest cannot hold that many `items` of at least minBytes each.
     size_t Count(const char* what, const char* items, size_t minBytes);
     void Fail(std::string error);

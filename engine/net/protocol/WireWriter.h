@@ -58,9 +58,9 @@ public:
         U8(static_cast<uint8_t>(n));
         for (size_t i = 0; i < n; ++i) each(items[i]);
     }
-    // Room flags: open, visible and (a create only) placed, one bit each.
-    void Flags(bool open, bool visible, bool placed = false) {
-        U8(static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0)));
+    // Room flags: open, visible and (a create only) placed and join-first, one bit each.
+    void Flags(bool open, bool visible, bool placed = false, bool joinFirst = false) {
+        U8(static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0) | (joinFirst ? 8 : 0)));
     }
 
 private:

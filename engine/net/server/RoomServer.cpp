@@ -27,6 +27,11 @@ void RoomServer::Service(double now) {
         switch (e.kind) {
             case TransportEvent::Kind::Connected: OnConnected(e.peer); break;
             case TransportEvent::Kind::Received: OnReceived(e.peer, e.channel, e.data); break;
+            case TransportEvent::Kind::Oversize:
+                if (auto it = _peers.find(e.peer); it != _peers.end())
+                    Drop(it->second, DropReason::Oversize,
+                         fmt::format("a message of {} bytes, over the limit of {}", e.size, NetLimits::kMaxClientMessageBytes));
+                break;
             case TransportEvent::Kind::Disconnected: {
                 auto it = _peers.find(e.peer);
                 if (it == _peers.end()) break;
@@ -38,6 +43,7 @@ void RoomServer::Service(double now) {
             }
         }
     }
+    DropUngreeted();
     for (const auto& room : _rooms) SendStates(*room);
     ServiceDirectory();
     _transport.Flush();
@@ -50,6 +56,7 @@ void RoomServer::Shutdown() {
         _transport.Disconnect(id, DropReason::ServerShutdown);
     }
     _peers.clear();
+    _arrivals.clear();
     _rooms.clear();
     _waiting.clear();
     _transport.Flush();
@@ -72,6 +79,18 @@ void RoomServer::OnConnected(PeerId id) {
     }
     _peers.emplace(id, Peer{id, PeerState::AwaitingHello, {}, {}, nullptr, 0,
                             TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now)});
+    _arrivals.push_back({id, _now + _settings.greetingSeconds});
+}
+
+void RoomServer::DropUngreeted() {
+    while (!_arrivals.empty() && _arrivals.front().deadline <= _now) {
+        const PeerId id = _arrivals.front().id;
+        _arrivals.pop_front();
+        // Ids are never reused, so a peer found here is the one that came then.
+        auto it = _peers.find(id);
+        if (it != _peers.end() && it->second.state == PeerState::AwaitingHello)
+            Drop(it->second, DropReason::Timeout, fmt::format("no greeting within {} s", _settings.greetingSeconds));
+    }
 }
 
 void RoomServer::OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes) {
@@ -120,6 +139,12 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
     if (type == T::Hello) return true;
     if (peer.state == PeerState::AwaitingHello) {
         Drop(peer, DropReason::Unexpected, "a message before the greeting");
+        return false;
+    }
+    if (type == T::Rename) {
+        // Others learn a name as its person enters their room, so it changes only outside one.
+        if (peer.state == PeerState::Lobby && peer.waiting == 0) return true;
+        Drop(peer, DropReason::Unexpected, "a new nickname while joining or in a room");
         return false;
     }
     if (type == T::JoinRandom || type == T::CreateRoom || type == T::JoinNamed) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,7 @@ public:
         double messagesPerSecond = 120;  // each peer's token bucket: refill
         double messageBurst = 240;       // and size
         double heartbeatSeconds = 1;     // how often this server refreshes its directory entry
+        double greetingSeconds = 5;      // a connection that has not greeted by then is dropped
     };
 
     // Totals since start; a stats line takes differences.
@@ -90,6 +92,11 @@ private:
         TokenBucket bucket;
         uint64_t waiting = 0;  // the directory question its join waits on
     };
+    // Connections in the order they came, each until its greeting's deadline.
+    struct Arrival {
+        PeerId id = 0;
+        double deadline = 0;
+    };
     // A join waiting on the directory: what was asked, and what the answer leads to.
     struct Waiting {
         enum class Step { Reserve, Place, Claim };
@@ -99,9 +106,12 @@ private:
         std::string room;                  // Claim: the room the place is in
         uint8_t maxPlayers = 0;            // Place: the room to create
         bool open = true, visible = true;
+        bool joinFirst = false;            // a create that joins a room that fits if one is found
     };
 
     void OnConnected(PeerId id);
+    // Drops the connections whose greeting is overdue: idle ones would hold every place.
+    void DropUngreeted();
     void OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t> bytes);
     // Each message passes Admit (is it one this peer may send now?), the sender check when it is
     // relayed, then its own handler.
@@ -114,6 +124,7 @@ private:
     void On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::JoinNamed& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::LeaveRoom& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t> bytes);
     // What members send each other (RoomServerRelay.cpp).
     void On(Peer& peer, const Msg::RoomFlags& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::LoadLevel& m, std::span<const uint8_t> bytes);
@@ -130,8 +141,13 @@ private:
     void Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer);
     void JoinRandomHere(Peer& peer);
     void CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible);
+    // A create that joins a room that fits here first, if there is one.
+    void JoinOrCreateHere(Peer& peer, const Waiting& create);
+    // The room a join random takes here, or null.
+    ServerRoom* RandomRoomHere(const Peer& peer);
     // Holds a place in the room for the peer until the directory has claimed its ticket.
-    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked);
+    // A join-first create that loses the place makes its room instead.
+    void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create = nullptr);
     void JoinFailed(Peer& peer, std::string_view why);
     void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
     ServerRoom* FindRoom(std::string_view name);
@@ -171,6 +187,7 @@ private:
     double _now = 0;
     uint64_t _nextRoomNumber = 1;
     std::unordered_map<PeerId, Peer> _peers;
+    std::deque<Arrival> _arrivals;
     std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
     RoomDirectory* _directory = nullptr;
     bool _directoryUp = true;

@@ -110,6 +110,13 @@ void RoomServer::TakeAnswers() {
 void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer) {
     switch (waiting.step) {
         case Waiting::Step::Reserve: {
+            // A join-first create that finds no room anywhere goes on to create one.
+            if (waiting.joinFirst && (!answer.reached || !answer.placement)) {
+                if (!answer.reached) return JoinOrCreateHere(peer, waiting);
+                Waiting place = waiting;
+                place.step = Waiting::Step::Place;
+                return Wait(peer, _directory->LeastLoaded(), std::move(place));
+            }
             // No answer: this server's own rooms. No room anywhere: none.
             if (!answer.reached) return JoinRandomHere(peer);
             if (!answer.placement) return JoinFailed(peer, "no open room");
@@ -117,16 +124,21 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
             if (found.server != _directory->self()) return Redirect(peer, found.server, found.room, found.ticket);
             ServerRoom* room = FindRoom(found.room);
             if (room && room->gameVersion == peer.gameVersion && room->open && !room->FullWithArriving())
-                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom);
+                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom, waiting.joinFirst ? &waiting : nullptr);
+            if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return JoinFailed(peer, "no open room");
         }
         case Waiting::Step::Place:
             if (answer.reached && answer.placement && answer.placement->server != _directory->self())
                 return Redirect(peer, answer.placement->server, {}, 0);
+            // A room made here since the directory was asked is joined rather than made twice.
+            if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);
         case Waiting::Step::Claim: {
             ServerRoom* room = FindRoom(waiting.room);
             const bool named = waiting.asked == MessageType::JoinNamed;
+            const bool lost = !room || !room->open || room->Full() || (answer.reached && !answer.claimed);
+            if (waiting.joinFirst && lost) return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);
             if (!room || !room->open || room->Full())
                 return JoinFailed(peer, !named ? std::string("no open room")
                                         : room ? fmt::format("room \"{}\" is full or closed", waiting.room)
@@ -138,10 +150,10 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
     }
 }
 
-void RoomServer::ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked) {
+void RoomServer::ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create) {
     if (!_directory || !_directoryUp) return JoinRoom(peer, room);
     ++room.arriving;
-    Waiting waiting;
+    Waiting waiting = create ? *create : Waiting{};
     waiting.step = Waiting::Step::Claim;
     waiting.asked = asked;
     waiting.room = room.name;

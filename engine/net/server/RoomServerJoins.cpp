@@ -11,6 +11,7 @@ namespace {
 // Nicknames are shown to other players: at most 32 characters and no control characters
 // (C0, DEL, C1). The decoder has already checked the bytes are UTF-8.
 std::string NickNameProblem(std::string_view nick) {
+    if (nick.empty()) return "an empty nickname";
     size_t chars = 0;
     for (size_t i = 0; i < nick.size(); ++i) {
         auto c = static_cast<unsigned char>(nick[i]);
@@ -43,31 +44,49 @@ void RoomServer::On(Peer& peer, const Msg::Hello& m, std::span<const uint8_t>) {
     Send(peer.id, Msg::Welcome{});
 }
 
+void RoomServer::On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t>) {
+    if (std::string problem = NickNameProblem(m.nickName); !problem.empty()) return Drop(peer, DropReason::BadNickName, problem);
+    peer.nickName = m.nickName;
+}
+
 void RoomServer::On(Peer& peer, const Msg::JoinRandom&, std::span<const uint8_t>) {
     if (AskDirectory()) return Wait(peer, _directory->ReserveRandom(peer.gameVersion), Waiting{});
     JoinRandomHere(peer);
 }
 
-void RoomServer::JoinRandomHere(Peer& peer) {
+ServerRoom* RoomServer::RandomRoomHere(const Peer& peer) {
     for (auto& room : _rooms)
         if (room->gameVersion == peer.gameVersion && room->open && room->visible && !room->FullWithArriving())
-            return JoinRoom(peer, *room);
+            return room.get();
+    return nullptr;
+}
+
+void RoomServer::JoinRandomHere(Peer& peer) {
+    if (ServerRoom* room = RandomRoomHere(peer)) return JoinRoom(peer, *room);
     JoinFailed(peer, "no open room");
 }
 
 void RoomServer::On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_t>) {
     if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
-    // The least-loaded server holds a new room, unless the directory already sent the client here.
-    if (AskDirectory() && !m.placed) {
-        Waiting waiting;
-        waiting.step = Waiting::Step::Place;
-        waiting.asked = MessageType::CreateRoom;
-        waiting.maxPlayers = m.maxPlayers;
-        waiting.open = m.open;
-        waiting.visible = m.visible;
-        return Wait(peer, _directory->LeastLoaded(), std::move(waiting));
-    }
+    Waiting waiting;
+    waiting.step = m.joinFirst ? Waiting::Step::Reserve : Waiting::Step::Place;
+    waiting.asked = MessageType::CreateRoom;
+    waiting.maxPlayers = m.maxPlayers;
+    waiting.open = m.open;
+    waiting.visible = m.visible;
+    waiting.joinFirst = m.joinFirst;
+    // The least-loaded server holds a new room (a join-first create looks for a room on every
+    // server before), unless the directory already sent the client here.
+    if (AskDirectory() && !m.placed)
+        return Wait(peer, m.joinFirst ? _directory->ReserveRandom(peer.gameVersion) : _directory->LeastLoaded(),
+                    std::move(waiting));
+    if (m.joinFirst) return JoinOrCreateHere(peer, waiting);
     CreateHere(peer, m.maxPlayers, m.open, m.visible);
+}
+
+void RoomServer::JoinOrCreateHere(Peer& peer, const Waiting& create) {
+    if (ServerRoom* room = RandomRoomHere(peer)) return ClaimPlace(peer, *room, 0, MessageType::JoinRandom, &create);
+    CreateHere(peer, create.maxPlayers, create.open, create.visible);
 }
 
 void RoomServer::CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visible) {

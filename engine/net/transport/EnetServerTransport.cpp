@@ -1,6 +1,8 @@
 #include "engine/net/transport/EnetServerTransport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include <enet/enet.h>
 #include <fmt/core.h>
@@ -19,6 +21,64 @@ constexpr size_t kMaxWaitingBytes = 64 * 1024;
 constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
 
 PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+// The transport whose host is being serviced on this thread: ENet's intercept names only the host.
+thread_local EnetServerTransport* t_servicing = nullptr;
+
+// The connected peer that sent the datagram just received, or null.
+ENetPeer* SenderOf(ENetHost* host, const uint8_t* data, size_t length, size_t& headerBytes) {
+    if (length < 2) return nullptr;
+    const uint16_t word = static_cast<uint16_t>(data[0] << 8 | data[1]);
+    const uint16_t flags = word & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    const uint16_t id = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    // Compressed datagrams are not read here; this server never agrees to compression.
+    if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) || id >= host->peerCount) return nullptr;
+    ENetPeer* peer = &host->peers[id];
+    if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.host != host->receivedAddress.host ||
+        peer->address.port != host->receivedAddress.port)
+        return nullptr;
+    headerBytes = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+    if (host->checksum) headerBytes += sizeof(enet_uint32);
+    return peer;
+}
+
+// The largest message the datagram's send commands start or carry.
+size_t LargestMessage(const uint8_t* data, size_t length, size_t at) {
+    size_t largest = 0;
+    while (at + sizeof(ENetProtocolCommandHeader) <= length) {
+        const uint8_t command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+        const size_t size = enet_protocol_command_size(command);
+        if (size == 0 || at + size > length) break;
+        ENetProtocol c;
+        std::memcpy(&c, data + at, size);
+        size_t carried = 0, message = 0;
+        switch (command) {
+            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: carried = message = ENET_NET_TO_HOST_16(c.sendReliable.dataLength); break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: carried = message = ENET_NET_TO_HOST_16(c.sendUnreliable.dataLength); break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: carried = message = ENET_NET_TO_HOST_16(c.sendUnsequenced.dataLength); break;
+            case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+                carried = ENET_NET_TO_HOST_16(c.sendFragment.dataLength);
+                message = ENET_NET_TO_HOST_32(c.sendFragment.totalLength);
+                break;
+            default: break;
+        }
+        largest = std::max(largest, message);
+        at += size + carried;
+    }
+    return largest;
+}
+
+// ENet throws away a message over the host's packet limit without a word, and its sender stays
+// connected; this looks at each datagram first so that the room logic can drop the sender.
+int Intercept(ENetHost* host, ENetEvent*) {
+    size_t header = 0;
+    ENetPeer* peer = SenderOf(host, host->receivedData, host->receivedDataLength, header);
+    if (!peer || !t_servicing) return 0;
+    const size_t largest = LargestMessage(host->receivedData, host->receivedDataLength, header);
+    if (largest > host->maximumPacketSize) t_servicing->NoteOversize(peer, largest);
+    return 0;
+}
 }  // namespace
 
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Open(const Settings& settings) {
@@ -36,6 +96,7 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Open(const Set
                                  settings.port)};
     host->maximumPacketSize = kMaxPacketBytes;
     host->maximumWaitingData = kMaxWaitingBytes;
+    host->intercept = Intercept;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, settings));
@@ -50,7 +111,13 @@ EnetServerTransport::~EnetServerTransport() {
 
 uint16_t EnetServerTransport::port() const { return _host->address.port; }
 
+void EnetServerTransport::NoteOversize(ENetPeer* peer, size_t bytes) {
+    const PeerId id = IdOf(peer);
+    if (_peers.contains(id) && !_oversize.contains(id)) _oversize.emplace(id, bytes);
+}
+
 void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
+    t_servicing = this;
     ENetEvent e;
     while (enet_host_service(_host, &e, 0) > 0) {
         switch (e.type) {
@@ -93,6 +160,16 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
             case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    t_servicing = nullptr;
+    for (auto [id, bytes] : _oversize) {
+        if (!_peers.contains(id)) continue;
+        TransportEvent out;
+        out.kind = TransportEvent::Kind::Oversize;
+        out.peer = id;
+        out.size = bytes;
+        events.push_back(std::move(out));
+    }
+    _oversize.clear();
 }
 
 void EnetServerTransport::Send(std::span<const PeerId> peers, uint8_t channel, std::span<const uint8_t> bytes) {

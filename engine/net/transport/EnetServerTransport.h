@@ -17,6 +17,9 @@ struct _ENetPeer;
 // unread), little waiting data per peer, and timeouts that call a peer dead after 10 s of silence.
 class EnetServerTransport final : public ServerTransport {
 public:
+    // ENet's most peers a host.
+    static constexpr size_t kMostPeers = 4095;
+
     struct Settings {
         std::string bind = "127.0.0.1";
         uint16_t port = 5055;  // 0: any free port (tests), read back with port()
@@ -38,6 +41,8 @@ public:
     void Wait(uint32_t milliseconds);
     // Services the host until every peer's disconnect has gone out, or the time is up.
     void Drain(uint32_t milliseconds);
+    // The peer sent a message over the packet limit, which ENet throws away: the next Poll says so.
+    void NoteOversize(_ENetPeer* peer, size_t bytes);
 
 private:
     EnetServerTransport(_ENetHost* host, Settings settings);
@@ -46,4 +51,5 @@ private:
     Settings _settings;
     PeerId _nextId = 1;
     std::unordered_map<PeerId, _ENetPeer*> _peers;  // connected and not yet told to go
+    std::unordered_map<PeerId, size_t> _oversize;   // seen in this Poll, the first size each
 };

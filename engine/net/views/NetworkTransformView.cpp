@@ -55,10 +55,22 @@ void NetworkTransformView::Update() {
     if (renderTime <= a.time || _buffer.size() == 1) {
         // Past the newest update: carry on along its velocity, but only a little way.
         const double ahead = std::clamp(renderTime - a.time, 0.0, static_cast<double>(maxExtrapolation));
-        transform().SetPositionAndRotation(a.position + a.velocity * static_cast<float>(ahead), a.rotation);
+        Place(a.position + a.velocity * static_cast<float>(ahead), a.rotation);
         return;
     }
     const Snapshot& b = _buffer[1];
     const float t = static_cast<float>((renderTime - a.time) / (b.time - a.time));
-    transform().SetPositionAndRotation(Vec3::Lerp(a.position, b.position, t), Quaternion::Slerp(a.rotation, b.rotation, t));
+    Place(Vec3::Lerp(a.position, b.position, t), Quaternion::Slerp(a.rotation, b.rotation, t));
+}
+
+void NetworkTransformView::Place(Vec3 position, Quaternion rotation) {
+    // A jump (a respawn, a finish placement) is a teleport: moved as a kinematic body, the copy
+    // would sweep there and fling whoever stands at its new place.
+    auto* body = GetComponent<Rigidbody>();
+    if (body && (position - transform().position()).Magnitude() > teleportDistance) {
+        body->SetPosition(position);
+        body->SetRotation(rotation);
+        return;
+    }
+    transform().SetPositionAndRotation(position, rotation);
 }

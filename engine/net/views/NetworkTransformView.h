@@ -40,6 +40,7 @@ private:
         Vec3 velocity;
     };
     Vec3 MeasuredVelocity();
+    void Place(Vec3 position, Quaternion rotation);
 
     std::deque<Snapshot> _buffer;
     double _clockOffset = 0;  // local time minus the controller's, over the quickest update

@@ -122,6 +122,21 @@ TEST_F(PhysicsRigidbody, KinematicBodyIgnoresGravityAndForcesAndPushesDynamicOne
     EXPECT_GT(ball.velocity().x, 1.5f);
 }
 
+// A kinematic body teleported (another client's runner respawning from below the course) lands
+// under a ball: the ball is pushed out of it, not thrown with the speed of a 20 m jump in one step.
+TEST_F(PhysicsRigidbody, AKinematicBodyTeleportedUnderAnotherDoesNotThrowIt) {
+    GameObject& runner = Make("runner", {0, -20, 0});
+    runner.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    Rigidbody& kinematic = runner.AddComponent<Rigidbody>();
+    kinematic.isKinematic = true;
+    Rigidbody& ball = Ball("ball", {0, 0.95f, 0}, false);
+    Steps(2);
+    kinematic.SetPosition({0, 0, 0});
+    Steps(3);
+    EXPECT_LT(ball.velocity().Magnitude(), 10.0f);
+    EXPECT_LT(ball.position().y, 2.0f);
+}
+
 TEST_F(PhysicsRigidbody, SwitchingToKinematicStopsTheBodyAndBackLetsItFall) {
     Rigidbody& body = Ball("ball", {0, 10, 0});
     Steps(10);

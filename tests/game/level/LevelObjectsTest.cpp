@@ -429,9 +429,9 @@ TEST_F(LevelObjectsTest, HexTileBreaksOnceHoweverManyCharactersTouchIt) {
     EXPECT_LT(left->position().y, 20) << "the halves drop";
     host.Run(1.5f, kStep);
     EXPECT_FALSE(tileRef) << "then the tile is removed";
-    int splits = 0;
-    for (const auto& line : host.log().lines()) splits += line.text == "player" ? 1 : 0;
-    EXPECT_EQ(splits, 2);
+    // A touch is not news: a course of tiles under twenty runners would fill the log with them.
+    for (const auto& line : host.log().lines())
+        EXPECT_TRUE(line.text != "player" && line.text != "Player" && line.text != "Untagged") << line.text;
 }
 
 }  // namespace

@@ -116,10 +116,10 @@ TEST_F(OnlineRound, TheStartReachesEveryClientTwoSecondsAfterTheLastCharacterApp
     ASSERT_TRUE(RunUntil([&] { return RoundOf(2)->gameState == RoundOf(2)->GameInProgress; }, 5));
 }
 
-// The master client leaves before anyone finished: the new master client finds a character for
-// every person, starts the game again, drives the bots, and the round ends by the quota on every
+// The master client leaves in the middle of the race: the new master client drives the bots on
+// from where they are, nobody's race starts again, and the round ends by the quota on every
 // remaining client.
-TEST_F(OnlineRound, WhenTheMasterLeavesTheNewMasterStartsAgainAndTheRoundEndsByTheQuota) {
+TEST_F(OnlineRound, WhenTheMasterLeavesMidRaceTheNewMasterTakesTheRaceOverAsItStands) {
     ThreeOnTheCourse();
     ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
     Step(60);
@@ -128,21 +128,31 @@ TEST_F(OnlineRound, WhenTheMasterLeavesTheNewMasterStartsAgainAndTheRoundEndsByT
     ASSERT_TRUE(RunUntil([&] { return Client(1).IsMasterClient() || Client(2).IsMasterClient(); }, 5));
     const size_t master = Client(1).IsMasterClient() ? 1 : 2;
     const size_t other = 3 - master;
-    ASSERT_TRUE(RunUntil([&] { return games[1]->countdowns.size() == 2 && games[2]->countdowns.size() == 2; }, 5))
-        << "the new master client did not start the game again";
-    ASSERT_TRUE(RunUntil([&] { return RoundOf(other)->gameState == RoundOf(other)->GameInProgress; }, 6));
-    // The room's bots are the new master client's to drive now.
+    // The bots go on from where they stand: each has moved a second later, on both clients.
+    std::vector<std::pair<Ref<BotMovement>, Vec3>> before;
+    for (BotMovement* bot : H(other).FindObjectsOfType<BotMovement>()) before.emplace_back(bot, bot->transform().position());
+    ASSERT_EQ(before.size(), 17u);
+    Step(60);
+    for (auto& [bot, at] : before) {
+        ASSERT_TRUE(bot);
+        EXPECT_GT((bot->transform().position() - at).Magnitude(), 0.5f) << bot->gameObject().name << " stands still";
+    }
     {
         Host::Scope scope(H(master));
         for (BotMovement* bot : H(master).FindObjectsOfType<BotMovement>()) EXPECT_TRUE(bot->IsLocallyControlled());
     }
-    EXPECT_EQ(Count<BotMovement>(other), 17);
+    // No new start: no second countdown, and nobody was held still for one.
+    for (size_t i : {master, other}) {
+        EXPECT_EQ(games[i]->countdowns.size(), 1u) << "host " << i;
+        EXPECT_EQ(RoundOf(i)->gameState, RoundOf(i)->GameInProgress) << "host " << i;
+    }
 
     BotsFinish(master, 15);
     ASSERT_TRUE(RunUntil([&] { return !games[1]->roundsEnded.empty() && !games[2]->roundsEnded.empty(); }, 5));
     for (size_t i : {size_t{1}, size_t{2}}) {
         EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "host " << i;
         EXPECT_FALSE(games[i]->roundsEnded[0].playerQualified);
+        EXPECT_EQ(games[i]->countdowns.size(), 1u) << "host " << i;
     }
 }
 

@@ -13,7 +13,7 @@ std::vector<NetMessage> Samples() {
     return {
         Msg::Hello{NetLimits::kProtocolVersion, "1", "Ann"},
         Msg::JoinRandom{},
-        Msg::CreateRoom{20, false, true, true},
+        Msg::CreateRoom{20, false, true, true, true},
         Msg::LeaveRoom{},
         Msg::Welcome{},
         Msg::JoinFailed{"no open room"},
@@ -32,6 +32,7 @@ std::vector<NetMessage> Samples() {
         Msg::Redirect{"127.0.0.1:5056", "room-1", 42},
         Msg::JoinNamed{"room-1", 42},
         Msg::States{{SampleState(), SampleState()}},
+        Msg::Rename{"Robert"},
     };
 }
 
@@ -79,6 +80,8 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     trailing.push_back(0);
     std::vector<uint8_t> longString = Encode(Sample(MessageType::LoadLevel));
     longString[5] = 200;  // the scene's length, far past the end
+    std::vector<uint8_t> onePast = Encode(Sample(MessageType::LoadLevel));
+    ++onePast[5];  // one byte longer than what is left
     std::vector<uint8_t> badUtf8 = Encode(Sample(MessageType::LoadLevel));
     badUtf8[6] = 0xFF;
     std::vector<uint8_t> manyValues = Encode(Sample(MessageType::Rpc));
@@ -103,6 +106,7 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
         {"truncated", {static_cast<uint8_t>(MessageType::Destroy), 1, 0}, DropReason::Malformed, "ends inside sender"},
         {"trailing bytes", trailing, DropReason::Malformed, "1 bytes left over"},
         {"string past the end", longString, DropReason::Malformed, "only"},
+        {"string one byte past the end", onePast, DropReason::Malformed, "says 4 bytes but only 3 are left"},
         {"not UTF-8", badUtf8, DropReason::Malformed, "not UTF-8"},
         {"value count", manyValues, DropReason::Malformed, "cannot fit"},
         {"oversize", std::vector<uint8_t>(1201, 2), DropReason::Oversize, "over the limit of 1200"},

@@ -72,7 +72,10 @@ std::vector<BadMessage> BadMessages() {
          [](RawPeer& p) {
              for (int i = 0; i < 400; ++i) p.Send(Procedure(p.actor, 1, "Nothing"));
          }},
+        {"RenameInARoom", DropReason::Unexpected, "Mallory",
+         [](RawPeer& p) { p.Send(Msg::Rename{"Eve"}); }},
         {"LongNickName", DropReason::BadNickName, std::string(33, 'n')},
+        {"EmptyNickName", DropReason::BadNickName, ""},
         {"ControlCharacterInNickName", DropReason::BadNickName, "Ann\x07"},
         {"C1ControlInNickName", DropReason::BadNickName, "Ann\xC2\x85"},
     };
@@ -122,6 +125,78 @@ TEST_P(RoomValidation, TheSenderIsDroppedWithItsReasonAndTheRoomCarriesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoomValidation, ::testing::ValuesIn(BadMessages()),
                          [](const auto& p) { return std::string(p.param.name); });
+
+class RoomLimits : public RoomFixture {};
+
+// The token bucket fills up to its burst and no further: a peer silent for a minute may send 240
+// messages in a row, not the 7440 a minute would have earned it.
+TEST_F(RoomLimits, AMinutesSilenceEarnsNoMoreThanTheBurst) {
+    AddHost("Ann");
+    Connect(0);
+    JoinOrCreate(0);
+    RawPeer raw{network.Dial("server")};
+    alsoEachStep.push_back([&] { raw.Pump(); });
+    ASSERT_TRUE(raw.transport->Connect());
+    ASSERT_TRUE(RunUntil([&] { return raw.connected; }));
+    raw.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "Quiet"});
+    raw.Send(Msg::JoinRandom{});
+    ASSERT_TRUE(RunUntil([&] { return raw.actor != 0; }));
+
+    Step(60 * 60);
+    for (int i = 0; i < 200; ++i) raw.Send(Procedure(raw.actor, 1, "Nothing"));
+    Step();
+    ASSERT_FALSE(raw.disconnected) << "a burst within the cap is allowed";
+    for (int i = 0; i < 100; ++i) raw.Send(Procedure(raw.actor, 1, "Nothing"));
+    ASSERT_TRUE(RunUntil([&] { return raw.disconnected; }, 1));
+    EXPECT_EQ(raw.goodbye, DropReason::RateLimited);
+}
+
+// A connection that never greets is dropped at the deadline, so idle connections cannot hold every
+// place; while the server is full a newcomer is refused with a reason, logged and counted.
+TEST(RoomValidationLimits, ConnectionsThatNeverGreetAreDroppedAndANewPlayerGetsIn) {
+    MemoryNetwork network;
+    Log log;
+    auto transport = network.Listen("s");
+    RoomServer::Settings settings;
+    settings.maxPeers = 3;
+    RoomServer server(*transport, log, settings);
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    auto step = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05, network.Advance(0.05)) {
+            server.Service(network.now());
+            for (auto& p : idle) p->Pump();
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(network.Dial("s")));
+        idle.back()->transport->Connect();
+    }
+    step(1);
+    EXPECT_EQ(server.peerCount(), 3u);
+    EXPECT_EQ(idle[3]->disconnectReason, DropReason::ServerFull);
+    EXPECT_EQ(server.stats().dropped[static_cast<size_t>(DropReason::ServerFull)], 1u);
+    EXPECT_TRUE(log.Contains("refused: the server is full"));
+
+    step(settings.greetingSeconds);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(idle[static_cast<size_t>(i)]->disconnected);
+        EXPECT_EQ(idle[static_cast<size_t>(i)]->goodbye, DropReason::Timeout);
+    }
+    EXPECT_EQ(server.peerCount(), 0u);
+    EXPECT_EQ(server.stats().dropped[static_cast<size_t>(DropReason::Timeout)], 3u);
+    EXPECT_TRUE(log.Contains("no greeting within 5 s"));
+
+    idle.push_back(std::make_unique<RawPeer>(network.Dial("s")));
+    RawPeer& player = *idle.back();
+    player.transport->Connect();
+    step(0.2);
+    player.Send(Msg::Hello{NetLimits::kProtocolVersion, "1", "Newcomer"});
+    step(settings.greetingSeconds + 1);
+    EXPECT_FALSE(player.disconnected);
+    ASSERT_FALSE(player.received.empty());
+    EXPECT_TRUE(std::holds_alternative<Msg::Welcome>(player.received.front()));
+}
 
 TEST(RoomValidationLimits, ANickNameOf32CharactersIsAccepted) {
     // The limit counts characters, not bytes: 32 two-byte characters are fine.

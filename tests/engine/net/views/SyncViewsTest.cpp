@@ -4,6 +4,9 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/net/views/NetworkAnimatorView.h"
 #include "engine/net/views/NetworkTransformView.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "tests/engine/net/RoomFixture.h"
 
 namespace {
@@ -93,6 +96,44 @@ TEST_F(SyncViews, AJumpFartherThanTheTeleportDistanceIsTakenAtOnce) {
     }
     EXPECT_LT(largest, 0.5f) << "the copy slid part of the way";
     EXPECT_LT((Copy().position() - Mine().position()).Magnitude(), 1.0f);
+}
+
+// A runner whose copy another client moves as a kinematic body.
+struct KinematicCopy : Component {
+    void Update() override { GetComponent<Rigidbody>()->isKinematic = !GetComponent<NetworkView>()->IsMine(); }
+};
+
+// Another client's runner respawns from below the course to where this client's character stands:
+// the copy is put there, not swept there, so it does not throw the character into the sky with the
+// speed of a 20 m jump in one frame.
+TEST_F(SyncViews, ACopyThatJumpsUnderABodyDoesNotThrowIt) {
+    for (auto& h : hosts)
+        h->templates().Register("Runner", [](Host& host) -> GameObject& {
+            GameObject& g = host.CreateGameObject("Runner");
+            auto& view = g.AddComponent<NetworkView>();
+            auto& placement = g.AddComponent<NetworkTransformView>();
+            g.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+            g.AddComponent<Rigidbody>().useGravity = false;
+            g.AddComponent<KinematicCopy>();
+            view.observedComponents = {Ref<Component>(&placement)};
+            return g;
+        });
+    Client(0).Instantiate("Runner", {20, -20, 0}, Quaternion::Identity());
+    ASSERT_TRUE(RunUntil([&] { return hosts[1]->FindObjectOfType<KinematicCopy>() != nullptr; }));
+    GameObject& standing = hosts[1]->CreateGameObject("Standing");
+    standing.transform().SetPosition({20, 0.95f, 0});
+    standing.AddComponent<SphereCollider>();
+    Rigidbody& body = standing.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    Step(30);
+    hosts[0]->FindObjectOfType<KinematicCopy>()->transform().SetPosition({20, 0, 0});
+    float fastest = 0;
+    for (int f = 0; f < 60; ++f) {
+        Step();
+        fastest = std::max(fastest, body.velocity().Magnitude());
+    }
+    EXPECT_LT((hosts[1]->FindObjectOfType<KinematicCopy>()->transform().position() - Vec3{20, 0, 0}).Magnitude(), 0.1f);
+    EXPECT_LT(fastest, 10.0f) << "thrown by the copy's jump";
 }
 
 TEST_F(SyncViews, AnimatorParametersAndTriggersReachTheCopy) {
