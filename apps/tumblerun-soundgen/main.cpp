@@ -1,11 +1,14 @@
 // Renders the game's sounds and music from their parameter files into Ogg Vorbis files:
 //   tumblerun-soundgen EFFECTS.json MUSIC.json OUT_DIR
 // Every sound is made here from oscillators, noise, envelopes, sweeps and filters; nothing is recorded.
+//   tumblerun-soundgen --voice IN.wav OUT.ogg
+// encodes an announcer's line that espeak-ng spoke at build time (16-bit mono WAV).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +86,35 @@ std::vector<std::vector<float>> RenderPiece(const Synth& synth, const Json& piec
     return stereo;
 }
 
+// The samples of a 16-bit PCM mono WAV file, as espeak-ng writes it.
+std::vector<float> ReadMonoWav(const fs::path& file, int& rate) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes.at(at + size_t(i)));
+        return v;
+    };
+    if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE")
+        throw std::runtime_error(file.string() + ": not a WAV file");
+    std::vector<float> samples;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const size_t size = le(at + 4, 4);
+        if (id == "fmt ") {
+            if (le(at + 8, 2) != 1 || le(at + 10, 2) != 1 || le(at + 22, 2) != 16)
+                throw std::runtime_error(file.string() + ": not 16-bit PCM mono");
+            rate = static_cast<int>(le(at + 12, 4));
+        } else if (id == "data") {
+            for (size_t i = at + 8; i + 1 < std::min(bytes.size(), at + 8 + size); i += 2)
+                samples.push_back(static_cast<float>(static_cast<int16_t>(le(i, 2))) / 32768.0f);
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (samples.empty() || rate <= 0) throw std::runtime_error(file.string() + ": no samples");
+    return samples;
+}
+
 Json ReadJson(const fs::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("can't read " + file.string());
@@ -92,6 +124,18 @@ Json ReadJson(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--voice") {
+        try {
+            int rate = 0;
+            std::vector<std::vector<float>> channels{ReadMonoWav(argv[2], rate)};
+            Normalise(channels, 0.8);
+            if (std::string error = WriteOgg(argv[3], channels, rate, 0.4f); !error.empty()) throw std::runtime_error(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tumblerun-soundgen: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: tumblerun-soundgen EFFECTS.json MUSIC.json OUT_DIR\n");
         return 2;

@@ -29,6 +29,7 @@ GameSounds::GameSounds(Host& host) : _host(host) {
     events.roundEnded.Add([this](const RoundEnded& e) { OnRoundEnded(e); });
     events.characterQualified.Add([](const CharacterQualified& e) {
         Sound::Play(e.localPlayer ? SoundNames::Qualified : SoundNames::OtherQualified);
+        if (e.localPlayer) Sound::Play(SoundNames::QualifiedCall);
     });
     events.placementShown.Add([](const PlacementShown&) { Sound::Play(SoundNames::FinishFanfare); });
     events.runEnded.Add([](const RunEnded& e) {
@@ -47,12 +48,18 @@ void GameSounds::OnRoundStarted(const RoundStarted& e) {
     const bool final = !e.training && (e.round >= 3 || e.quota <= 1);
     Host::Scope scope(_host);
     _music = Sound::Play(final ? SoundNames::FinalMusic : SoundNames::RaceMusic);
+    if (final) Sound::Play(SoundNames::FinalRoundCall);
+    else if (!e.training && e.round >= 0 && e.round < int(SoundNames::RoundCalls.size()))
+        Sound::Play(SoundNames::RoundCalls[size_t(e.round)]);
 }
 
 void GameSounds::OnRoundEnded(const RoundEnded& e) {
     StopMusic();
     Host::Scope scope(_host);
-    if (!e.playerQualified) Sound::Play(SoundNames::Eliminated);
+    if (!e.playerQualified) {
+        Sound::Play(SoundNames::Eliminated);
+        Sound::Play(SoundNames::EliminatedCall);
+    }
     else if (e.place == 1 && e.quota <= 1) Sound::Play(SoundNames::VictorySting);
 }
 

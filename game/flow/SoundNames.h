@@ -32,10 +32,16 @@ inline constexpr const char* RewardDoubled = "reward_doubled";
 inline constexpr const char* RaceMusic = "music_race";
 inline constexpr const char* FinalMusic = "music_final";
 inline constexpr const char* VictorySting = "victory_sting";
+// The announcer (spoken at build time).
+inline constexpr std::array RoundCalls{"announce_round_one", "announce_round_two", "announce_round_three"};
+inline constexpr const char* FinalRoundCall = "announce_final_round";
+inline constexpr const char* QualifiedCall = "announce_qualified";
+inline constexpr const char* EliminatedCall = "announce_eliminated";
 
 inline constexpr std::array All{Click,     Back,      CountdownTick,  CountdownGo, Jump,          Land,
                                 GliderOpen, BoosterStart, BoosterLoop, BouncePad, ObstacleHit, KnockDown,
                                 Fall,      Respawn,   Checkpoint,     HexBreak,    Qualified,     OtherQualified,
                                 Eliminated, FinishFanfare, CoinsCount, SkinBought, PackBought,   RewardDoubled,
-                                RaceMusic, FinalMusic, VictorySting};
+                                RaceMusic, FinalMusic, VictorySting, RoundCalls[0], RoundCalls[1], RoundCalls[2],
+                                FinalRoundCall, QualifiedCall, EliminatedCall};
 }  // namespace SoundNames

@@ -11,9 +11,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "engine/core/Host.h"
+#include "engine/net/client/NetworkClient.h"
 #include "engine/net/server/RedisRoomDirectory.h"
+#include "engine/net/transport/EnetClientTransport.h"
 
 namespace {
 
@@ -121,6 +125,46 @@ TEST_F(RoomDirectoryEndToEnd, ClientsOfDifferentServersMeetInOneRoom) {
     EXPECT_NE(ann->output().find("hello from Bob"), std::string::npos) << ann->output();
     EXPECT_NE(ann->output().find("hello from Cal"), std::string::npos) << ann->output();
     EXPECT_TRUE(bob->WaitForLine("hello from Cal", 5000)) << bob->output();
+}
+
+// One client on each server, of equal load, asks to join or create at the same moment while no
+// room exists anywhere: both creates go to one server, where the two meet.
+TEST_F(RoomDirectoryEndToEnd, TwoWhoAskAtOnceOnDifferentServersMeetInOneRoom) {
+    std::vector<std::unique_ptr<Host>> hosts;
+    for (int i = 0; i < 2; ++i) {
+        hosts.push_back(std::make_unique<Host>());
+        NetworkClient& client = hosts.back()->System<NetworkClient>();
+        ASSERT_TRUE(client.settings.SetServer(address[i]));
+        client.nickName = i == 0 ? "Ann" : "Bob";
+        client.SetTransportFactory([](const NetworkSettings& s) { return std::make_unique<EnetClientTransport>(s); });
+        Host::Scope scope(*hosts.back());
+        ASSERT_TRUE(client.ConnectUsingSettings());
+    }
+    auto client = [&](size_t i) -> NetworkClient& { return hosts[i]->System<NetworkClient>(); };
+    auto frames = [&](int milliseconds, auto done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            for (auto& h : hosts) h->Frame(0.005f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    ASSERT_TRUE(frames(5000, [&] { return client(0).IsConnectedAndReady() && client(1).IsConnectedAndReady(); }));
+    // Both servers have reported their one peer.
+    ASSERT_TRUE(frames(5000, [&] {
+        return String("HGET tumblerun:server:" + address[0] + " load") == "1" &&
+               String("HGET tumblerun:server:" + address[1] + " load") == "1";
+    }));
+    for (size_t i = 0; i < 2; ++i) {
+        Host::Scope scope(*hosts[i]);
+        ASSERT_TRUE(client(i).JoinOrCreateRoom(20));
+    }
+    ASSERT_TRUE(frames(8000, [&] {
+        return client(0).InRoom() && client(1).InRoom() && client(0).CurrentRoom()->PlayerCount() == 2;
+    })) << servers[0]->output() << servers[1]->output();
+    EXPECT_EQ(client(0).CurrentRoom()->name, client(1).CurrentRoom()->name);
+    EXPECT_EQ(client(0).serverAddress(), client(1).serverAddress());
 }
 
 TEST_F(RoomDirectoryEndToEnd, AKilledServersRoomsLeaveWithinTheExpiryAndNewClientsGoToTheOther) {
@@ -234,7 +278,7 @@ protected:
         for (const auto& r : rooms) d.Publish(r);
         d.Flush();
         // The publications are done once a question asked after them is answered.
-        ASSERT_TRUE(AnswerTo(d, d.LeastLoaded()));
+        ASSERT_TRUE(AnswerTo(d, d.LeastLoaded(true)));
     }
 };
 
@@ -277,13 +321,34 @@ TEST_F(RedisDirectoryScripts, JoinRandomTakesTheFullestOpenVisibleRoomOfItsVersi
     EXPECT_EQ(Integer("ZCARD tumblerun:open:2:1"), 0);
 }
 
+// Servers of equal load: a plain create stays where it was asked, a join-first create on either
+// goes to the same one, so that two asked at once on different servers meet there.
+TEST_F(RedisDirectoryScripts, OnATieAJoinFirstCreateGoesToOneServerWhoeverAsks) {
+    auto a = Open("10.0.0.1:5055");
+    auto b = Open("10.0.0.2:5055");
+    ASSERT_TRUE(a && b);
+    auto leastLoaded = [&](RoomDirectory& d, bool preferSelf) {
+        d.Flush();
+        auto answer = AnswerTo(d, d.LeastLoaded(preferSelf));
+        return answer && answer->placement ? answer->placement->server : "none";
+    };
+    a->ReportLoad(7);
+    b->ReportLoad(7);
+    List(*a, {});
+    List(*b, {});
+    EXPECT_EQ(leastLoaded(*a, true), "10.0.0.1:5055");
+    EXPECT_EQ(leastLoaded(*b, true), "10.0.0.2:5055");
+    EXPECT_EQ(leastLoaded(*a, false), "10.0.0.1:5055");
+    EXPECT_EQ(leastLoaded(*b, false), "10.0.0.1:5055");
+}
+
 TEST_F(RedisDirectoryScripts, ANewRoomGoesToTheServerWhoseReportedLoadIsLeast) {
     auto a = Open("10.0.0.1:5055");
     auto b = Open("10.0.0.2:5055");
     ASSERT_TRUE(a && b);
     auto leastLoaded = [&](RoomDirectory& d) {
         d.Flush();
-        auto answer = AnswerTo(d, d.LeastLoaded());
+        auto answer = AnswerTo(d, d.LeastLoaded(true));
         return answer && answer->placement ? answer->placement->server : "none";
     };
     a->ReportLoad(40);

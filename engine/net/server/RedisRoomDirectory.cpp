@@ -100,14 +100,15 @@ constexpr const char* kReserve =
     "  end "
     "end";
 
-// ARGV: prefix, protocol, self. Returns the address or nil.
+// ARGV: prefix, protocol, self, prefer self ("1") or the lowest address ("0") on a tie. Returns the address or nil.
 constexpr const char* kLeastLoaded =
     "local p = ARGV[1] local best, bestLoad "
     "for _, id in ipairs(redis.call('ZRANGEBYSCORE', p .. 'servers', now, '+inf')) do "
     "  local info = redis.call('HMGET', p .. 'server:' .. id, 'protocol', 'load') "
     "  if info[1] == ARGV[2] then "
     "    local load = tonumber(info[2]) or 0 "
-    "    if bestLoad == nil or load < bestLoad or (load == bestLoad and id == ARGV[3]) then best, bestLoad = id, load end "
+    "    local tie = load == bestLoad and ((ARGV[4] == '1' and id == ARGV[3]) or (ARGV[4] == '0' and id < best)) "
+    "    if bestLoad == nil or load < bestLoad or tie then best, bestLoad = id, load end "
     "  end "
     "end "
     "return best or false";
@@ -267,7 +268,7 @@ uint64_t RedisRoomDirectory::ReserveRandom(std::string_view gameVersion) {
     return Ask(Kind::Reserve, {std::string(gameVersion)});
 }
 
-uint64_t RedisRoomDirectory::LeastLoaded() { return Ask(Kind::LeastLoaded, {}); }
+uint64_t RedisRoomDirectory::LeastLoaded(bool preferSelf) { return Ask(Kind::LeastLoaded, {preferSelf ? "1" : "0"}); }
 
 uint64_t RedisRoomDirectory::Claim(const ListedRoom& room, uint32_t ticket) {
     return Ask(Kind::Claim, {room.name, std::to_string(ticket), std::to_string(room.people), std::to_string(room.maxPlayers),
@@ -344,7 +345,7 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
             return answer;
         }
         case Kind::LeastLoaded: {
-            Reply reply = Command(Script(kLeastLoadedScript, {protocol, _settings.self}));
+            Reply reply = Command(Script(kLeastLoadedScript, {protocol, _settings.self, args[0]}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
             if (r && r->type == REDIS_REPLY_STRING) answer.placement = Placement{std::string(r->str, r->len), {}, 0};

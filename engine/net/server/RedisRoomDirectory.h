@@ -51,7 +51,7 @@ public:
     void ReportLoad(int load) override;
     void Flush() override;
     uint64_t ReserveRandom(std::string_view gameVersion) override;
-    uint64_t LeastLoaded() override;
+    uint64_t LeastLoaded(bool preferSelf) override;
     uint64_t Claim(const ListedRoom& room, uint32_t ticket) override;
     void TakeAnswers(std::vector<Answer>& out) override;
 

@@ -59,8 +59,10 @@ public:
     // Finds the fullest open, visible room of the game version with a free place on any live
     // server of this protocol, and holds that place for a new ticket.
     virtual uint64_t ReserveRandom(std::string_view gameVersion) = 0;
-    // The live server of this protocol with the fewest peers (this one when it ties).
-    virtual uint64_t LeastLoaded() = 0;
+    // The live server of this protocol with the fewest peers. On a tie this one, or with
+    // preferSelf false the tied server of the lowest address: join-first creates asked at the
+    // same moment on several servers then go to one, where they meet.
+    virtual uint64_t LeastLoaded(bool preferSelf) = 0;
     // Turns a ticket for one of this server's rooms into the place, listing the room as `room`
     // (its people counting the newcomer) in the same step. A ticket that has expired still gets
     // a place the room has free, counting the places still held for others.

@@ -115,7 +115,7 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
                 if (!answer.reached) return JoinOrCreateHere(peer, waiting);
                 Waiting place = waiting;
                 place.step = Waiting::Step::Place;
-                return Wait(peer, _directory->LeastLoaded(), std::move(place));
+                return Wait(peer, _directory->LeastLoaded(false), std::move(place));
             }
             // No answer: this server's own rooms. No room anywhere: none.
             if (!answer.reached) return JoinRandomHere(peer);
