@@ -7,7 +7,6 @@
 # but the window's own). Above those, the folders of engine/ and game/ are ranked (below): a
 # folder includes itself and folders of a lower rank only, so no include runs up and no two
 # folders include each other. Every broken rule is listed.
-cmake_policy(SET CMP0057 NEW)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<the source tree>")
 endif()
@@ -46,8 +45,6 @@ set(ranking
   "game/round 17"
   "game/online 18"
   "game/GameComponents 19")
-# Includes against the ranking that are still to be turned into events; none may be added.
-set(pending "")
 
 # Sets <var>_unit and <var>_rank to the ranked folder of `path`, or both empty.
 function(rank_of path var)
@@ -117,8 +114,7 @@ foreach(file ${files})
           string(REGEX MATCH "^(engine|game)/[^/.]+" folder "${included}")
         endif()
         set(why "${folder} has no rank: give it one in cmake/CheckIncludes.cmake")
-      elseif(NOT from_unit STREQUAL to_unit AND NOT to_rank LESS from_rank
-             AND NOT "${file}|${included}" IN_LIST pending)
+      elseif(NOT from_unit STREQUAL to_unit AND NOT to_rank LESS from_rank)
         if(to_rank EQUAL from_rank)
           set(why "${from_unit} and ${to_unit} are side by side: neither includes the other")
         else()
