@@ -71,6 +71,7 @@
 #include "game/online/PlayerNameInputField.h"
 #include "game/round/GameManager.h"
 #include "game/round/RoundEffects.h"
+#include "game/round/RoundSummary.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
 #include "game/ui/PopupsManager.h"
@@ -138,6 +139,7 @@ void RegisterLobby(ComponentTypes& types) {
 void RegisterRound(ComponentTypes& types) {
     types.Register<GameManager>("GameManager");
     types.Register<RoundEffects>("RoundEffects");
+    types.Register<RoundSummary>("RoundSummary");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
 }
 

@@ -30,6 +30,7 @@ struct CharacterQualified {
     int round = 0;
     int place = 0;
     bool localPlayer = false;  // this client's own character
+    const GameObject* runner = nullptr;  // the character, for the listeners of this call only
 };
 
 // A character was knocked down, or fell into a dead line and was put back on a checkpoint.

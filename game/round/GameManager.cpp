@@ -172,7 +172,7 @@ void GameManager::PlayerHasQualified(Player& player) {
         }
         playersQualified.emplace_back(&player);
         qualified += 1;
-        AnnounceQualified(mine);
+        AnnounceQualified(mine, player.gameObject());
         // Gone from every client: its last steps may never reach the others, so it says it finished.
         player.Finished(mine);
         if (mine) player.Destroy();
@@ -201,7 +201,7 @@ bool GameManager::CountBot(BotMovement& bot) {
     botsQualified.emplace_back(&bot);
     StartRoutine(HideBotLater(&bot));
     qualified += 1;
-    AnnounceQualified(false);
+    AnnounceQualified(false, bot.gameObject());
     return true;
 }
 
@@ -218,7 +218,7 @@ void GameManager::CheckQualifiers() {
 
 Routine GameManager::Celebrate(Ref<CameraController> camera) {
     const int place = GameValuesManager::Instance ? GameValuesManager::Instance->place : 0;
-    ShowBanner(QualifiedCelebration, place > 0 ? fmt::format("Qualified - {}!", Ordinal(place)) : "Qualified!");
+    ShowBanner(QualifiedCelebration, place > 0 ? fmt::format("Qualified \u2014 {}!", Ordinal(place)) : "Qualified!");
     co_await Wait(kCelebrationSeconds);
     if (camera) camera->StartSpectating();
     else Debug::LogWarning("GameManager: the qualified player had no camera to spectate with");
@@ -263,12 +263,12 @@ float GameManager::RaceClock() const {
     return std::min(static_cast<float>(host().clock().time - _raceStartedAt), kRaceTimeLimit);
 }
 
-void GameManager::AnnounceQualified(bool mine) {
+void GameManager::AnnounceQualified(bool mine, const GameObject& runner) {
     const float now = RaceClock();
     if (_figures.firstFinish < 0) _figures.firstFinish = now;
     _figures.lastQualifier = now;
     GameEvents::Current().characterQualified.Invoke(
-        {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine});
+        {SceneManager::GetActiveSceneName(), RoundIndex(), qualified, mine, &runner});
 }
 
 void GameManager::EndTheGame() {

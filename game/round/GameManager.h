@@ -144,7 +144,7 @@ private:
     // The round index of the game values, and that index held to the table's rows.
     int RoundIndex() const;
     size_t RoundRow() const;
-    void AnnounceQualified(bool mine);
+    void AnnounceQualified(bool mine, const GameObject& runner);
     // Seconds since the race began ("Go!"), for the round's figures; 0 before it.
     float RaceClock() const;
     bool IsOffline() const;

@@ -11,6 +11,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/Text.h"
 #include "game/camera/SpectateControls.h"
+#include "game/round/RoundSummary.h"
 #include "tests/game/round/RoundFixture.h"
 
 using namespace round_test;
@@ -276,7 +277,7 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     EXPECT_TRUE(values->CheckIfQualified());
     EXPECT_EQ(round->qualified, 3);
     EXPECT_TRUE(Shown(round->QualifiedCelebration));
-    EXPECT_EQ(round->QualifiedCelebration->GetComponentInChildren<Text>()->text, "Qualified - 3rd!");
+    EXPECT_EQ(round->QualifiedCelebration->GetComponentInChildren<Text>()->text, "Qualified \u2014 3rd!");
     host->Frame(kFrame);
     EXPECT_FALSE(player) << "the qualified character leaves the course";
     ASSERT_TRUE(camera) << "its camera stays to spectate";
@@ -330,6 +331,14 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     host->Frame(kFrame);
     EXPECT_EQ(screen->GetComponent<SpectateControls>()->watchingText->text,
               "Watching Bot " + std::to_string(camera->WatchedIndex() + 1));
+
+    // Between the rounds: who came through, and what comes next.
+    auto* summary = host->FindObjectOfType<RoundSummary>();
+    ASSERT_TRUE(summary);
+    ASSERT_TRUE(RunUntil([&] { return summary->panel->activeSelf(); }, 1.5f));
+    EXPECT_EQ(summary->title->text, "Round 2 of 4 \u2014 15 \u2192 10");
+    EXPECT_EQ(summary->standings->text, "1. Bot\n2. Bot\n3. You\n4. Bot\n5. Bot\n6. Bot");
+    EXPECT_EQ(summary->Standings().size(), 15u);
 
     // Through to the next course, never back to this one.
     const std::vector<std::string>& courses = GameSceneManager::Instance->Levels();
