@@ -229,3 +229,18 @@ TEST_F(PlacedPieces, TheShopsAdvertButtonAsksForAnAdvertAndTheTrainingButtonOpen
     ClickAt("TrainingButton");
     EXPECT_TRUE(RunUntilScene("Level_training"));
 }
+
+TEST_F(PlacedPieces, OnlinePlayWithoutAConnectionSaysWhyForAFewSeconds) {
+    ReachLobby();
+    for (const char* button : {"PlaySoloButton", "PlayTournamentButton"}) {
+        SCOPED_TRACE(button);
+        GameObject* message = At("Canvas/NoConnectionMessage");
+        ASSERT_TRUE(message);
+        EXPECT_FALSE(message->activeSelf());
+        ClickAt(button);
+        EXPECT_TRUE(message->activeSelf()) << "the press is answered";
+        EXPECT_EQ(Active(), "Lobby");
+        host->Run(3.5f);
+        EXPECT_FALSE(message->activeSelf()) << "and the answer goes after a few seconds";
+    }
+}
