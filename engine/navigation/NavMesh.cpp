@@ -33,38 +33,15 @@ struct RecastParts {
 
 Error Failed(const char* step) { return Error{fmt::format("navigation surface: {} failed", step)}; }
 
-}  // namespace
+// The triangles a surface is built from, as Recast reads them.
+struct Geometry {
+    const float* verts;
+    int vertexCount;
+    const int* triangles;
+    int triangleCount;
+};
 
-NavMesh::NavMesh() = default;
-
-NavMesh::~NavMesh() { dtFreeNavMeshQuery(_query); }
-
-Result<std::unique_ptr<NavMesh>> NavMesh::Over(std::shared_ptr<const dtNavMesh> built, const NavMeshBuildSettings& s) {
-    auto mesh = std::make_unique<NavMesh>();
-    mesh->_settings = s;
-    mesh->_mesh = std::move(built);
-    mesh->_query = dtAllocNavMeshQuery();
-    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh.get(), kMaxQueryNodes)))
-        return Failed("starting the path search");
-    return mesh;
-}
-
-Result<std::unique_ptr<NavMesh>> NavMesh::Share() const { return Over(_mesh, _settings); }
-
-Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
-                                                const NavMeshBuildSettings& s) {
-    if (vertices.empty() || triangles.size() < 3 || triangles.size() % 3 != 0)
-        return Error{"navigation surface: there is no geometry to build it from"};
-    for (int index : triangles)
-        if (index < 0 || static_cast<size_t>(index) >= vertices.size())
-            return Error{fmt::format("navigation surface: triangle index {} is out of range", index)};
-
-    const int vertexCount = static_cast<int>(vertices.size());
-    const int triangleCount = static_cast<int>(triangles.size() / 3);
-    const std::vector<int>& wound = triangles;
-    const float* verts = &vertices[0].x;
-    static_assert(sizeof(Vec3) == 3 * sizeof(float));
-
+rcConfig RecastConfig(const NavMeshBuildSettings& s, const Geometry& g) {
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -79,23 +56,30 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertice
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = 6 * cfg.cs;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts, vertexCount, cfg.bmin, cfg.bmax);
+    rcCalcBounds(g.verts, g.vertexCount, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
 
-    rcContext ctx(false);
-    RecastParts parts;
+// The walkable spans of the triangles, filtered for what an agent can stand on.
+Result<void> Rasterise(rcContext& ctx, const rcConfig& cfg, const Geometry& g, RecastParts& parts) {
     parts.solid = rcAllocHeightfield();
     if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return Failed("making the height field");
-    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertexCount, wound.data(), triangleCount, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, vertexCount, wound.data(), areas.data(), triangleCount, *parts.solid,
+    std::vector<unsigned char> areas(static_cast<size_t>(g.triangleCount), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts, g.vertexCount, g.triangles, g.triangleCount,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts, g.vertexCount, g.triangles, areas.data(), g.triangleCount, *parts.solid,
                               cfg.walkableClimb))
         return Failed("rasterising the triangles");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *parts.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *parts.solid);
+    return {};
+}
 
+// From the spans to regions, contours and the polygons with their detail.
+Result<void> BuildPolygons(rcContext& ctx, const rcConfig& cfg, RecastParts& parts) {
     parts.compact = rcAllocCompactHeightfield();
     if (!parts.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
         return Failed("compacting the height field");
@@ -116,7 +100,11 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertice
     if (parts.polys->npolys == 0) return Error{"navigation surface: nothing in the geometry is walkable"};
     for (int i = 0; i < parts.polys->npolys; ++i)
         parts.polys->flags[i] = parts.polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    return {};
+}
 
+// The polygons packed into Detour's surface.
+Result<std::shared_ptr<dtNavMesh>> Pack(const rcConfig& cfg, const NavMeshBuildSettings& s, const RecastParts& parts) {
     dtNavMeshCreateParams params{};
     params.verts = parts.polys->verts;
     params.vertCount = parts.polys->nverts;
@@ -147,7 +135,46 @@ Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertice
         dtFree(data);
         return Failed("loading the surface");
     }
-    return Over(std::move(built), s);
+    return built;
+}
+
+}  // namespace
+
+NavMesh::NavMesh() = default;
+
+NavMesh::~NavMesh() { dtFreeNavMeshQuery(_query); }
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Over(std::shared_ptr<const dtNavMesh> built, const NavMeshBuildSettings& s) {
+    auto mesh = std::make_unique<NavMesh>();
+    mesh->_settings = s;
+    mesh->_mesh = std::move(built);
+    mesh->_query = dtAllocNavMeshQuery();
+    if (!mesh->_query || dtStatusFailed(mesh->_query->init(mesh->_mesh.get(), kMaxQueryNodes)))
+        return Failed("starting the path search");
+    return mesh;
+}
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Share() const { return Over(_mesh, _settings); }
+
+Result<std::unique_ptr<NavMesh>> NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                                                const NavMeshBuildSettings& s) {
+    if (vertices.empty() || triangles.size() < 3 || triangles.size() % 3 != 0)
+        return Error{"navigation surface: there is no geometry to build it from"};
+    for (int index : triangles)
+        if (index < 0 || static_cast<size_t>(index) >= vertices.size())
+            return Error{fmt::format("navigation surface: triangle index {} is out of range", index)};
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    const Geometry geometry{&vertices[0].x, static_cast<int>(vertices.size()), triangles.data(),
+                            static_cast<int>(triangles.size() / 3)};
+
+    const rcConfig cfg = RecastConfig(s, geometry);
+    rcContext ctx(false);
+    RecastParts parts;
+    if (auto done = Rasterise(ctx, cfg, geometry, parts); !done) return Error{done.ErrorMessage()};
+    if (auto done = BuildPolygons(ctx, cfg, parts); !done) return Error{done.ErrorMessage()};
+    auto built = Pack(cfg, s, parts);
+    if (!built) return Error{built.ErrorMessage()};
+    return Over(std::move(built).Value(), s);
 }
 
 int NavMesh::polygonCount() const {

@@ -265,6 +265,86 @@ bool EnterSphere(const btVector3& o, const btVector3& d, const btVector3& centre
     return true;
 }
 
+// What a closed-form ray test found: no hit, a hit (at t, with the local normal), or a case
+// Bullet's cast must judge.
+enum class RayAnswer { Miss, Hit, AskBullet };
+
+RayAnswer EnterCapsule(const btVector3& o, const btVector3& d, const btCapsuleShape& capsule, btScalar& t,
+                       btVector3& normal) {
+    const int axis = capsule.getUpAxis();
+    const btScalar half = capsule.getHalfHeight(), r = capsule.getRadius();
+    btVector3 nearest(0, 0, 0);
+    nearest[axis] = btClamped(o[axis], -half, half);
+    if ((o - nearest).length2() <= r * r) return RayAnswer::Miss;  // starts inside
+    bool found = false;
+    btVector3 flatO = o, flatD = d;
+    flatO[axis] = 0;
+    flatD[axis] = 0;
+    const btScalar a = flatD.length2();
+    if (a > SIMD_EPSILON) {
+        const btScalar b = flatO.dot(flatD), cc = flatO.length2() - r * r;
+        const btScalar disc = b * b - a * cc;
+        if (disc >= 0 && b < 0) {
+            const btScalar tc = (-b - std::sqrt(disc)) / a;
+            const btScalar y = o[axis] + d[axis] * tc;
+            if (tc >= 0 && y >= -half && y <= half) {
+                t = tc;
+                normal = flatO + flatD * tc;
+                found = true;
+            }
+        }
+    }
+    for (const btScalar end : {-half, half}) {
+        btVector3 centre(0, 0, 0);
+        centre[axis] = end;
+        btScalar ts = 0;
+        if (EnterSphere(o, d, centre, r, ts) && (!found || ts < t)) {
+            t = ts;
+            normal = o + d * ts - centre;
+            found = true;
+        }
+    }
+    return found ? RayAnswer::Hit : RayAnswer::Miss;
+}
+
+RayAnswer EnterBox(const btVector3& o, const btVector3& d, const btBoxShape& box, btScalar length, btScalar& t,
+                   btVector3& normal) {
+    const btVector3& inner = box.getHalfExtentsWithoutMargin();
+    const btScalar margin = box.getMargin();
+    const btVector3 outer = inner + btVector3(margin, margin, margin);
+    // Slabs of the box grown by its margin.
+    btScalar enter = 0, leave = length;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < SIMD_EPSILON) {
+            if (o[i] < -outer[i] || o[i] > outer[i]) return RayAnswer::Miss;
+            continue;
+        }
+        btScalar t0 = (-outer[i] - o[i]) / d[i], t1 = (outer[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            face = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return RayAnswer::Miss;
+    }
+    if (face < 0) {
+        // Inside the grown box: inside the box, unless in a rounded corner Bullet's cast must judge.
+        btVector3 out = o.absolute() - inner;
+        const int outside = (out.x() > 0) + (out.y() > 0) + (out.z() > 0);
+        return outside < 2 ? RayAnswer::Miss : RayAnswer::AskBullet;
+    }
+    const btVector3 at = o + d * enter;
+    const int beyond = (std::fabs(at.x()) > inner.x()) + (std::fabs(at.y()) > inner.y()) + (std::fabs(at.z()) > inner.z());
+    // On a rounded edge or corner the face is not where the hit is.
+    if (beyond > 1) return RayAnswer::AskBullet;
+    t = enter;
+    normal = btVector3(0, 0, 0);
+    normal[face] = d[face] < 0 ? 1 : -1;
+    return RayAnswer::Hit;
+}
+
 }  // namespace
 
 // Rays against spheres, capsules and the flat faces of boxes in closed form; Bullet's convex cast
@@ -276,82 +356,19 @@ bool PhysicsQueries::RayExact(Query& q, ColliderState& c, const btCollisionShape
     const btVector3 d = pose.getBasis().transpose() * q.direction;
     btScalar t = 0;
     btVector3 normal;  // local
+    RayAnswer answer = RayAnswer::Miss;
     if (type == SPHERE_SHAPE_PROXYTYPE) {
-        if (!EnterSphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t)) return true;
-        normal = o + d * t;
+        if (EnterSphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape&>(shape).getRadius(), t)) {
+            normal = o + d * t;
+            answer = RayAnswer::Hit;
+        }
     } else if (type == CAPSULE_SHAPE_PROXYTYPE) {
-        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-        const int axis = capsule.getUpAxis();
-        const btScalar half = capsule.getHalfHeight(), r = capsule.getRadius();
-        btVector3 nearest(0, 0, 0);
-        nearest[axis] = btClamped(o[axis], -half, half);
-        if ((o - nearest).length2() <= r * r) return true;  // starts inside
-        bool found = false;
-        btVector3 flatO = o, flatD = d;
-        flatO[axis] = 0;
-        flatD[axis] = 0;
-        const btScalar a = flatD.length2();
-        if (a > SIMD_EPSILON) {
-            const btScalar b = flatO.dot(flatD), cc = flatO.length2() - r * r;
-            const btScalar disc = b * b - a * cc;
-            if (disc >= 0 && b < 0) {
-                const btScalar tc = (-b - std::sqrt(disc)) / a;
-                const btScalar y = o[axis] + d[axis] * tc;
-                if (tc >= 0 && y >= -half && y <= half) {
-                    t = tc;
-                    normal = flatO + flatD * tc;
-                    found = true;
-                }
-            }
-        }
-        for (const btScalar end : {-half, half}) {
-            btVector3 centre(0, 0, 0);
-            centre[axis] = end;
-            btScalar ts = 0;
-            if (EnterSphere(o, d, centre, r, ts) && (!found || ts < t)) {
-                t = ts;
-                normal = o + d * ts - centre;
-                found = true;
-            }
-        }
-        if (!found) return true;
+        answer = EnterCapsule(o, d, static_cast<const btCapsuleShape&>(shape), t, normal);
     } else {
-        const auto& box = static_cast<const btBoxShape&>(shape);
-        const btVector3& inner = box.getHalfExtentsWithoutMargin();
-        const btScalar margin = box.getMargin();
-        const btVector3 outer = inner + btVector3(margin, margin, margin);
-        // Slabs of the box grown by its margin.
-        btScalar enter = 0, leave = q.length;
-        int face = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (std::fabs(d[i]) < SIMD_EPSILON) {
-                if (o[i] < -outer[i] || o[i] > outer[i]) return true;
-                continue;
-            }
-            btScalar t0 = (-outer[i] - o[i]) / d[i], t1 = (outer[i] - o[i]) / d[i];
-            if (t0 > t1) std::swap(t0, t1);
-            if (t0 > enter) {
-                enter = t0;
-                face = i;
-            }
-            leave = std::min(leave, t1);
-            if (enter > leave) return true;
-        }
-        if (face < 0) {
-            // Inside the grown box: inside the box, unless in a rounded corner Bullet's cast must judge.
-            btVector3 out = o.absolute() - inner;
-            const int outside = (out.x() > 0) + (out.y() > 0) + (out.z() > 0);
-            return outside < 2;
-        }
-        const btVector3 at = o + d * enter;
-        const int beyond = (std::fabs(at.x()) > inner.x()) + (std::fabs(at.y()) > inner.y()) + (std::fabs(at.z()) > inner.z());
-        // On a rounded edge or corner the face is not where the hit is.
-        if (beyond > 1) return false;
-        t = enter;
-        normal = btVector3(0, 0, 0);
-        normal[face] = d[face] < 0 ? 1 : -1;
+        answer = EnterBox(o, d, static_cast<const btBoxShape&>(shape), q.length, t, normal);
     }
-    if (t > q.length) return true;
+    if (answer == RayAnswer::AskBullet) return false;
+    if (answer == RayAnswer::Miss || t > q.length) return true;
     const btScalar fraction = t / q.length;
     if (fraction >= q.nearest.m_closestHitFraction) return true;
     q.nearest.m_closestHitFraction = fraction;
