@@ -135,20 +135,30 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
     ExpectOneRoundAlike({1, 2, 3});
     // Every game reports every runner's qualification, and a qualified runner leaves every course:
     // a person's character at once, a bot 2 s after it was counted; a second more for the room.
+    // The times of the game that saw most qualify (the master client's), from its countdown's start,
+    // are laid on each game's own countdown start.
+    auto since = [&](int i) {
+        const double start = P(i).Report("round_started").front()["t"].get<double>();
+        std::vector<double> times;
+        for (const auto& e : P(i).Report("character_qualified")) times.push_back(e["t"].get<double>() - start);
+        return times;
+    };
+    std::vector<double> reference;
+    for (int i = 1; i <= 3; ++i)
+        if (since(i).size() > reference.size()) reference = since(i);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE("game " + std::to_string(i));
-        std::vector<double> qualifiedAt;
-        for (const auto& e : P(i).Report("character_qualified")) qualifiedAt.push_back(e["t"].get<double>());
-        EXPECT_EQ(qualifiedAt.size(), 15u);
+        EXPECT_EQ(since(i).size(), 15u);
+        const double start = P(i).Report("round_started").front()["t"].get<double>();
         const auto frames = P(i).CharactersByFrame("Level_4_candy_new");
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(std::max_element(frames.begin(), frames.end(),
                                    [](const auto& a, const auto& b) { return a.second < b.second; })->second, 20);
-        for (size_t k = 1; k < qualifiedAt.size(); ++k) {
-            auto later = std::find_if(frames.begin(), frames.end(),
-                                      [&](const auto& f) { return f.first >= qualifiedAt[k - 1] + 3.0; });
+        for (size_t k = 1; k < reference.size(); ++k) {
+            const double by = start + reference[k - 1] + 3.0;
+            auto later = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.first >= by; });
             if (later == frames.end()) break;  // the course was over here
-            EXPECT_LE(later->second, 20 - static_cast<int>(k)) << k << " qualified by " << qualifiedAt[k - 1] << " s";
+            EXPECT_LE(later->second, 20 - static_cast<int>(k)) << k << " qualified by " << by - 3 << " s";
         }
     }
     server->Signal(SIGTERM);
