@@ -469,17 +469,9 @@ void UiRenderer::DrawCanvas(Canvas& canvas, const CanvasMap& map) {
     Visit(canvas.transform(), map, Rect{Vec2::Zero(), canvas.referenceResolution});
 }
 
-void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& world, const UiPointer& pointer,
-                      double realTime, float deltaTime, DrawStats& stats) {
-    const auto start = std::chrono::steady_clock::now();
-    _width = width;
-    _height = height;
-    _pointer = &pointer;
-    _time = realTime;
-    _deltaTime = deltaTime;
+void UiRenderer::BeginFrame(Host& host, const UiPointer& pointer) {
     _vertices.clear();
     _layout.targets.clear();
-
     // Each control tints its target graphic, or the graphic on its own object when it names none.
     _tinted.clear();
     for (Selectable* control : host.FindObjectsOfType<Selectable>()) {
@@ -490,7 +482,9 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
     std::erase_if(_fades, [](const auto& entry) { return !entry.second.owner; });
     InputField* focused = pointer.focusedField();
     _caretText = focused ? focused->textComponent.Get() : nullptr;
+}
 
+std::vector<Canvas*> UiRenderer::RootCanvases(Host& host) {
     std::vector<Canvas*> roots;
     for (Canvas* canvas : host.FindObjectsOfType<Canvas>()) {
         Transform* parent = canvas->transform().parent();
@@ -499,28 +493,67 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
         if (!nested) roots.push_back(canvas);
     }
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
 
-    for (Canvas* canvas : roots) {
-        if (canvas->renderMode != Canvas::RenderMode::WorldSpace) {
+void UiRenderer::DrawWorldCanvas(Canvas& canvas, const WorldRenderer& world) {
+    if (!world.hasCamera()) return;
+    // A world canvas stands where its object is, one canvas unit a metre times its scale.
+    const Vec3 p = canvas.transform().position();
+    const glm::vec4 clip = world.viewProjection() * glm::vec4(p.x, p.y, p.z, 1);
+    if (clip.w <= 0.1f) return;
+    const glm::vec2 ndc{clip.x / clip.w, clip.y / clip.w};
+    if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) return;
+    const float pixelsPerMetre = static_cast<float>(_height) / (2 * clip.w * std::tan(glm::radians(world.fieldOfView()) / 2));
+    const Vec3 s = canvas.transform().lossyScale();
+    CanvasMap map;
+    map.scale = {pixelsPerMetre * s.x, pixelsPerMetre * s.y};
+    map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(_width), (0.5f - ndc.y * 0.5f) * static_cast<float>(_height)};
+    // Font sizes on a world canvas are screen points at 10 m, so labels shrink with distance.
+    map.textScale = std::min(map.scale.x, map.scale.y) * 0.02f;
+    map.fitText = true;
+    Visit(canvas.transform(), map, {});
+}
+
+int UiRenderer::Flush() {
+    if (_vertices.empty()) return 0;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _program.Use();
+    _program.Set("uProjection", glm::ortho(0.0f, static_cast<float>(_width), static_cast<float>(_height), 0.0f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _font.texture());
+    _program.Set("uAtlas", 0);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    const size_t bytes = _vertices.size() * sizeof(Vertex);
+    if (bytes > _capacity) {
+        _capacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return 1;
+}
+
+void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& world, const UiPointer& pointer,
+                      double realTime, float deltaTime, DrawStats& stats) {
+    const auto start = std::chrono::steady_clock::now();
+    _width = width;
+    _height = height;
+    _pointer = &pointer;
+    _time = realTime;
+    _deltaTime = deltaTime;
+    BeginFrame(host, pointer);
+
+    for (Canvas* canvas : RootCanvases(host)) {
+        if (canvas->renderMode == Canvas::RenderMode::WorldSpace)
+            DrawWorldCanvas(*canvas, world);
+        else
             DrawCanvas(*canvas, ScreenMap(*canvas, width, height));
-            continue;
-        }
-        if (!world.hasCamera()) continue;
-        // A world canvas stands where its object is, one canvas unit a metre times its scale.
-        const Vec3 p = canvas->transform().position();
-        const glm::vec4 clip = world.viewProjection() * glm::vec4(p.x, p.y, p.z, 1);
-        if (clip.w <= 0.1f) continue;
-        const glm::vec2 ndc{clip.x / clip.w, clip.y / clip.w};
-        if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
-        const float pixelsPerMetre = static_cast<float>(height) / (2 * clip.w * std::tan(glm::radians(world.fieldOfView()) / 2));
-        const Vec3 s = canvas->transform().lossyScale();
-        CanvasMap map;
-        map.scale = {pixelsPerMetre * s.x, pixelsPerMetre * s.y};
-        map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
-        // Font sizes on a world canvas are screen points at 10 m, so labels shrink with distance.
-        map.textScale = std::min(map.scale.x, map.scale.y) * 0.02f;
-        map.fitText = true;
-        Visit(canvas->transform(), map, {});
     }
 
     if (_caretText && std::fmod(realTime, 1.0) < 0.55) {
@@ -533,30 +566,7 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
         DrawAdvertCard(showing.kind == AdKind::RewardedVideo, showing.secondsLeft, width, height);
     }
 
-    if (!_vertices.empty()) {
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        _program.Use();
-        _program.Set("uProjection", glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, _font.texture());
-        _program.Set("uAtlas", 0);
-        glBindVertexArray(_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-        const size_t bytes = _vertices.size() * sizeof(Vertex);
-        if (bytes > _capacity) {
-            _capacity = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
-        glBindVertexArray(0);
-        glDisable(GL_BLEND);
-        stats.uiDrawCalls = 1;
-    } else {
-        stats.uiDrawCalls = 0;
-    }
+    stats.uiDrawCalls = Flush();
     if (stats.finishEachPass) glFinish();
     stats.uiMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

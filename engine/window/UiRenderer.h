@@ -58,7 +58,14 @@ private:
         glm::vec2 local{0};  // pixels from its centre
     };
 
+    // The frame's bookkeeping: vertices and pointer targets emptied, each control's tinted graphic found.
+    void BeginFrame(Host& host, const UiPointer& pointer);
+    // Canvases not inside another canvas, in their sorting order.
+    static std::vector<Canvas*> RootCanvases(Host& host);
     void DrawCanvas(Canvas& canvas, const CanvasMap& map);
+    void DrawWorldCanvas(Canvas& canvas, const WorldRenderer& world);
+    // Sends the frame's vertices in one draw call; the number of calls made.
+    int Flush();
     void Visit(Transform& node, const CanvasMap& map, const Rect& parentRect);
     // Draws the element's own graphics; whether one of them takes pointer presses.
     bool DrawElement(GameObject& object, const Rect& rect, const CanvasMap& map);
