@@ -111,7 +111,8 @@ void BM_BusyRaceMix(benchmark::State& state) {
             // Twenty runners, each making a sound about every second and a half.
             for (int runner = 0; runner < 20; ++runner)
                 if ((frame + uint64_t(runner) * 5) % 90 == 0)
-                    audio.Start(moments[(frame / 90 + uint64_t(runner)) % 6], at(float(runner % 5) * 2, -float(runner) * 3));
+                    audio.Start(moments[(frame / 90 + uint64_t(runner)) % 6],
+                                at(float(runner % 5) * 2, -float(runner) * 3));
             host.Frame(1.0f / 60);
         }
         cpu += ThreadCpuSeconds() - before;

@@ -126,8 +126,8 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     const long before = gAllocations.load();
     for (auto _ : state) race.host.Frame(kFrame);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
+                                                            static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(kRecordedFrames);
 
@@ -186,7 +186,8 @@ public:
 
 private:
     void Sphere(Vec3 at, float radius, int mask, bool hitTriggers) {
-        Physics::CheckSphere(at, radius, mask, hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore);
+        Physics::CheckSphere(at, radius, mask,
+                             hitTriggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore);
         if (record) record->push_back({Event::Ask, {}, {true, ToBt(at), ToBt(at), radius, mask, hitTriggers}});
     }
     void Ray(Vec3 from, Vec3 to, int mask, bool hitTriggers, bool any) {
@@ -226,8 +227,8 @@ struct BareWorld {
         for (int i = 0; i < source.getNumCollisionObjects(); ++i) {
             btRigidBody* s = btRigidBody::upcast(source.getCollisionObjectArray()[i]);
             const btScalar inverse = s->getInvMass();
-            btRigidBody::btRigidBodyConstructionInfo info(inverse > 0 ? 1 / inverse : 0, nullptr, s->getCollisionShape(),
-                                                          s->getLocalInertia());
+            btRigidBody::btRigidBodyConstructionInfo info(inverse > 0 ? 1 / inverse : 0, nullptr,
+                                                          s->getCollisionShape(), s->getLocalInertia());
             info.m_startWorldTransform = s->getWorldTransform();
             info.m_friction = s->getFriction();
             info.m_restitution = s->getRestitution();
@@ -344,7 +345,8 @@ struct PhysicsRace {
         PhysicsScene& scene = host.System<PhysicsWorld>().scene();
         btDiscreteDynamicsWorld& world = scene.bullet().world();
         bare = std::make_unique<BareWorld>(world, scene.bullet().filter());
-        for (int i = 0; i < world.getNumCollisionObjects(); ++i) cloneOf[world.getCollisionObjectArray()[i]] = static_cast<size_t>(i);
+        for (int i = 0; i < world.getNumCollisionObjects(); ++i)
+            cloneOf[world.getCollisionObjectArray()[i]] = static_cast<size_t>(i);
         driver->record = &record;
         world.setInternalTickCallback(&PhysicsRace::BeforeStep, this, true);
         host.Frames(kRecordedFrames, kFrame);

@@ -32,12 +32,12 @@
 #include <enet/enet.h>
 
 #include "engine/core/Log.h"
-#include "engine/net/transport/EnetClientTransport.h"
-#include "engine/net/transport/EnetLibrary.h"
-#include "engine/net/transport/EnetServerTransport.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
 #include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/EnetClientTransport.h"
+#include "engine/net/transport/EnetLibrary.h"
+#include "engine/net/transport/EnetServerTransport.h"
 
 extern char** environ;
 
@@ -159,7 +159,8 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
                     if (e.kind == TransportEvent::Kind::Connected) c.connected = true;
                     if (e.kind != TransportEvent::Kind::Received) continue;
                     DecodeResult d = DecodeMessage(e.data, NetLimits::kMaxServerMessageBytes);
-                    if (auto* joined = d.message ? std::get_if<Msg::Joined>(&*d.message) : nullptr) c.actor = joined->actor;
+                    if (auto* joined = d.message ? std::get_if<Msg::Joined>(&*d.message) : nullptr)
+                        c.actor = joined->actor;
                 }
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -174,7 +175,9 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
         }
         c.transport->Send(NetLimits::kReliableChannel,
                           Encode(Msg::Hello{NetLimits::kProtocolVersion, "bench", "client" + std::to_string(i)}));
-        if (i == 0) c.transport->Send(NetLimits::kReliableChannel, Encode(Msg::CreateRoom{.maxPlayers = static_cast<uint8_t>(kClients)}));
+        if (i == 0)
+            c.transport->Send(NetLimits::kReliableChannel,
+                              Encode(Msg::CreateRoom{.maxPlayers = static_cast<uint8_t>(kClients)}));
         else c.transport->Send(NetLimits::kReliableChannel, Encode(Msg::JoinRandom{}));
         c.transport->Flush();
         pump([&] { return c.actor != 0; });
@@ -231,7 +234,8 @@ void BM_Relay(benchmark::State& state) {
     state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
     state.counters["server_cpu_us_per_msg"] = delivered ? cpu * 1e6 / static_cast<double>(delivered) : 0;
     state.counters["server_core_busy"] = cpu / seconds;  // 1: the server thread never waited
-    state.counters["lost_pct"] = 100.0 * (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
+    state.counters["lost_pct"] = 100.0 *
+                                 (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
 }
 BENCHMARK(BM_Relay)->ArgName("room")->Arg(1)->Arg(0)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -275,7 +279,9 @@ void BM_Latency(benchmark::State& state) {
         for (BenchClient& c : clients) c.sequence = 0;
     }
     std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double q) { return latencies.empty() ? 0 : latencies[static_cast<size_t>(q * (latencies.size() - 1))] * 1e6; };
+    auto at = [&](double q) {
+        return latencies.empty() ? 0 : latencies[static_cast<size_t>(q * (latencies.size() - 1))] * 1e6;
+    };
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["samples"] = static_cast<double>(latencies.size());

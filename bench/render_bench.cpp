@@ -20,13 +20,13 @@
 #include <memory>
 #include <new>
 
+#include "GameContent.h"
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/window/StaticBatcher.h"
 #include "engine/window/WindowView.h"
-#include "GameContent.h"
-#include "engine/render/ParticleSystem.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/Finish.h"

@@ -6,7 +6,8 @@
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/transport/NetworkSettings.h"
 
-LoadClient::LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed, double startAt)
+LoadClient::LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed,
+                       double startAt)
     : _options(options), _host(host), _home(std::move(server)), _startAt(startAt), _random(seed) {}
 
 LoadClient::~LoadClient() { Stop(); }
@@ -60,10 +61,11 @@ void LoadClient::SendPlacement(double now, Counters& counters) {
     m.sender = _actor;
     m.sequence = ++_sequence;
     m.time = static_cast<float>(now);
-    m.views.push_back({_actor * NetLimits::kViewsPerActor + 1,
-                       {Vec3{static_cast<float>(10 * std::cos(angle)), 1, static_cast<float>(10 * std::sin(angle))},
-                        Quaternion{0, static_cast<float>(std::sin(angle / 2)), 0, static_cast<float>(std::cos(angle / 2))},
-                        Vec3{static_cast<float>(-10 * std::sin(angle)), 0, static_cast<float>(10 * std::cos(angle))}}});
+    m.views.push_back(
+        {_actor * NetLimits::kViewsPerActor + 1,
+         {Vec3{static_cast<float>(10 * std::cos(angle)), 1, static_cast<float>(10 * std::sin(angle))},
+          Quaternion{0, static_cast<float>(std::sin(angle / 2)), 0, static_cast<float>(std::cos(angle / 2))},
+          Vec3{static_cast<float>(-10 * std::sin(angle)), 0, static_cast<float>(10 * std::cos(angle))}}});
     Send(NetLimits::kStateChannel, m, counters);
 }
 
@@ -123,7 +125,10 @@ void LoadClient::Play(double now, Counters& counters) {
     }
     if (now >= _nextProcedure) {
         Send(NetLimits::kReliableChannel,
-             Msg::Rpc{_actor, _actor * NetLimits::kViewsPerActor + 1, RpcTarget::Others, "ReachedCheckpoint",
+             Msg::Rpc{_actor,
+                      _actor * NetLimits::kViewsPerActor + 1,
+                      RpcTarget::Others,
+                      "ReachedCheckpoint",
                       {static_cast<int32_t>(_sequence % 12)}},
              counters);
         _nextProcedure = now + _options.procedureSeconds;

@@ -10,8 +10,8 @@
 #include "LoadOptions.h"
 #include "SharedEnetHost.h"
 #include "engine/net/client/JoinRedirect.h"
-#include "engine/net/transport/ClientTransport.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/transport/ClientTransport.h"
 
 // One simulated player speaking the real protocol over ENet: greets, joins a random room (or
 // creates one when none is open), follows a redirect to the server holding its room, streams

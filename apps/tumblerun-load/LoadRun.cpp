@@ -8,10 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,7 +106,8 @@ Result<size_t> ConnectionsPerThread(const LoadOptions& options) {
     const size_t perThread = (static_cast<size_t>(options.clients) + options.threads - 1) / options.threads;
     const size_t connections = perThread + perThread / 2 + 16;
     if (connections > kMaxConnectionsPerHost)
-        return Error{fmt::format("{} players a thread is more than one ENet host holds; use more --threads", perThread)};
+        return Error{
+            fmt::format("{} players a thread is more than one ENet host holds; use more --threads", perThread)};
     return connections;
 }
 
@@ -115,13 +116,15 @@ Result<std::vector<std::unique_ptr<Worker>>> MakeWorkers(const LoadOptions& opti
     std::vector<std::unique_ptr<Worker>> workers;
     for (int t = 0; t < options.threads; ++t) {
         workers.push_back(std::make_unique<Worker>(connections));
-        if (!workers.back()->host.Open()) return Error{fmt::format("cannot make an ENet host for {} connections", connections)};
+        if (!workers.back()->host.Open())
+            return Error{fmt::format("cannot make an ENet host for {} connections", connections)};
     }
     for (int i = 0; i < options.clients; ++i) {
         const std::string& server = options.servers[static_cast<size_t>(i) % options.servers.size()];
         const double startAt = options.rampSeconds * i / std::max(1, options.clients);
         Worker& worker = *workers[static_cast<size_t>(i % options.threads)];
-        worker.clients.push_back(std::make_unique<LoadClient>(options, worker.host, server, static_cast<uint32_t>(i + 1), startAt));
+        worker.clients.push_back(
+            std::make_unique<LoadClient>(options, worker.host, server, static_cast<uint32_t>(i + 1), startAt));
     }
     return workers;
 }
@@ -214,21 +217,24 @@ void Record(const LoadOptions& options, const Second& second, double t, double s
         run.seconds += span;
     }
     run.inRoom = second.inRoom, run.rooms = second.rooms.size(), run.full = full;
-    std::printf("t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
-                "placement p50 %.2f ms p99 %.2f ms, delivered %.0f%%, longest pass of a load thread %.1f ms\n",
-                t, second.inRoom, options.clients, second.rooms.size(), full, counters.sent / span, counters.received / span,
-                counters.bytesReceived / span, second.latencies.Quantile(0.5) * 1e3, second.latencies.Quantile(0.99) * 1e3,
-                delivered, second.loop * 1e3);
+    std::printf(
+        "t=%5.1fs in rooms %d/%d, rooms %zu (full %zu), sent %.0f msg/s, received %.0f msg/s %.0f B/s, "
+        "placement p50 %.2f ms p99 %.2f ms, delivered %.0f%%, longest pass of a load thread %.1f ms\n",
+        t, second.inRoom, options.clients, second.rooms.size(), full, counters.sent / span, counters.received / span,
+        counters.bytesReceived / span, second.latencies.Quantile(0.5) * 1e3, second.latencies.Quantile(0.99) * 1e3,
+        delivered, second.loop * 1e3);
     std::fflush(stdout);
 }
 
-void PrintSummary(const LoadOptions& options, const Measured& run, uint64_t rssBefore, uint64_t rssLoaded, double cpuAtEnd,
-                  double measureEnd) {
-    std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", options.clients, run.inRoom, run.rooms,
-                run.full, options.roomSize);
-    std::printf("placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries, %.0f%% of those due\n",
-                run.total.Quantile(0.5) * 1e3, run.total.Quantile(0.99) * 1e3, static_cast<unsigned long long>(run.total.count()),
-                run.due > 0 ? 100 * static_cast<double>(run.afterRamp.placements) / run.due : 0.0);
+void PrintSummary(const LoadOptions& options, const Measured& run, uint64_t rssBefore, uint64_t rssLoaded,
+                  double cpuAtEnd, double measureEnd) {
+    std::printf("summary: %d clients, %d in %zu rooms (%zu full of %d) at the end\n", options.clients, run.inRoom,
+                run.rooms, run.full, options.roomSize);
+    std::printf(
+        "placement delivery after the ramp: p50 %.2f ms, p99 %.2f ms over %llu deliveries, %.0f%% of those due\n",
+        run.total.Quantile(0.5) * 1e3, run.total.Quantile(0.99) * 1e3,
+        static_cast<unsigned long long>(run.total.count()),
+        run.due > 0 ? 100 * static_cast<double>(run.afterRamp.placements) / run.due : 0.0);
     if (run.seconds > 0)
         std::printf("throughput after the ramp: sent %.0f msg/s %.0f B/s, received %.0f msg/s %.0f B/s\n",
                     run.afterRamp.sent / run.seconds, run.afterRamp.bytesSent / run.seconds,
@@ -250,7 +256,9 @@ void PrintSummary(const LoadOptions& options, const Measured& run, uint64_t rssB
 std::unique_ptr<Measured> Measure(const LoadOptions& options, std::vector<std::unique_ptr<Worker>>& workers,
                                   uint64_t rssBefore) {
     const auto start = SteadyClock::now();
-    const std::function<double()> now = [start] { return std::chrono::duration<double>(SteadyClock::now() - start).count(); };
+    const std::function<double()> now = [start] {
+        return std::chrono::duration<double>(SteadyClock::now() - start).count();
+    };
     std::atomic<bool> stop{false}, measuring{false};
     for (auto& w : workers) w->thread = std::thread([&, worker = w.get()] { Work(*worker, now, stop, measuring); });
 
@@ -285,8 +293,9 @@ std::unique_ptr<Measured> Measure(const LoadOptions& options, std::vector<std::u
 int LoadRun::Run() {
     if (!EnetLibrary::Use()) return 2;
     Result<size_t> connections = ConnectionsPerThread(_options);
-    Result<std::vector<std::unique_ptr<Worker>>> workers =
-        connections ? MakeWorkers(_options, *connections) : Result<std::vector<std::unique_ptr<Worker>>>(Error{connections.ErrorMessage()});
+    Result<std::vector<std::unique_ptr<Worker>>> workers = connections ? MakeWorkers(_options, *connections)
+                                                                       : Result<std::vector<std::unique_ptr<Worker>>>(
+                                                                             Error{connections.ErrorMessage()});
     if (!workers) {
         std::fprintf(stderr, "tumblerun-load: %s\n", workers.ErrorMessage().c_str());
         return 2;
@@ -295,4 +304,3 @@ int LoadRun::Run() {
     for (int pid : _options.serverPids) rssBefore += ResidentBytes(pid);
     return Measure(_options, *workers, rssBefore)->inRoom > 0 ? 0 : 1;
 }
-

@@ -2,8 +2,8 @@
 
 #include <enet/enet.h>
 
-#include "engine/net/transport/EnetLibrary.h"
 #include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/EnetLibrary.h"
 
 namespace {
 // As the server asks for: the kernel caps it at net.core.rmem_max.

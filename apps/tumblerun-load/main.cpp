@@ -17,7 +17,8 @@ bool Loopback(const std::string& hostAndPort) {
 int main(int argc, char** argv) {
     CLI::App cli{"tumblerun-load: simulated players against room servers on this machine."};
     LoadOptions o;
-    cli.add_option("--server", o.servers, "HOST:PORT of a room server on loopback; repeat to spread clients over several")
+    cli.add_option("--server", o.servers,
+                   "HOST:PORT of a room server on loopback; repeat to spread clients over several")
         ->check([](const std::string& s) {
             if (!Loopback(s)) return std::string("only servers on loopback (127.x, localhost)");
             NetworkSettings parsed;
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--clients", o.clients, "Simulated players")->check(CLI::Range(1, 8000))->capture_default_str();
     cli.add_option("--room-size", o.roomSize, "Players a room holds")->check(CLI::Range(1, 64))->capture_default_str();
-    cli.add_option("--send-rate", o.sendRate, "Placement updates per second")->check(CLI::Range(1, 60))->capture_default_str();
+    cli.add_option("--send-rate", o.sendRate, "Placement updates per second")
+        ->check(CLI::Range(1, 60))
+        ->capture_default_str();
     cli.add_option("--seconds", o.seconds, "Length of the run")->check(CLI::Range(1.0, 600.0))->capture_default_str();
     cli.add_option("--ramp", o.rampSeconds, "Seconds over which clients connect; latency counts after")
         ->check(CLI::Range(0.0, 120.0))
@@ -38,7 +41,9 @@ int main(int argc, char** argv) {
     cli.add_option("--procedure-interval", o.procedureSeconds, "Seconds between a player's procedures")
         ->check(CLI::Range(0.05, 60.0))
         ->capture_default_str();
-    cli.add_option("--threads", o.threads, "Threads the clients are spread over")->check(CLI::Range(1, 32))->capture_default_str();
+    cli.add_option("--threads", o.threads, "Threads the clients are spread over")
+        ->check(CLI::Range(1, 32))
+        ->capture_default_str();
     cli.add_option("--server-pid", o.serverPids, "A server process whose memory per player is reported");
     cli.add_option("--game-version", o.gameVersion, "Game version the clients announce")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);

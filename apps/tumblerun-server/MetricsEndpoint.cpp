@@ -24,8 +24,8 @@ constexpr int kPollMs = 50;
 void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
 std::string Response(const char* status, const std::string& body, const char* type) {
-    return fmt::format("HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}", status, type,
-                       body.size(), body);
+    return fmt::format("HTTP/1.1 {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}", status,
+                       type, body.size(), body);
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ void MetricsEndpoint::Serve() {
     std::vector<pollfd> polled;
     while (!_stop) {
         polled.assign(1, pollfd{_listener, POLLIN, 0});
-        for (const Connection& c : open) polled.push_back({c.fd, static_cast<short>(c.answer.empty() ? POLLIN : POLLOUT), 0});
+        for (const Connection& c : open)
+            polled.push_back({c.fd, static_cast<short>(c.answer.empty() ? POLLIN : POLLOUT), 0});
         if (poll(polled.data(), polled.size(), kPollMs) < 0 && errno != EINTR) break;
         const auto now = Clock::now();
         for (size_t i = 0; i < open.size(); ++i) {
@@ -117,7 +118,8 @@ void MetricsEndpoint::Accept(std::vector<Connection>& open) {
             close(open.front().fd);
             open.erase(open.begin());
         }
-        const auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_limits.requestSeconds));
+        const auto timeout = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(_limits.requestSeconds));
         open.push_back({fd, Clock::now() + timeout, {}, {}, 0});
     }
 }
@@ -129,7 +131,8 @@ bool MetricsEndpoint::Read(Connection& c) {
     if (n < 0) return errno == EAGAIN;
     c.request.append(buffer, static_cast<size_t>(n));
     if (c.request.find("\r\n\r\n") != std::string::npos) c.answer = Answer(c.request);
-    else if (c.request.size() > _limits.maxRequestBytes) c.answer = Response("431 Request Header Fields Too Large", "", "text/plain");
+    else if (c.request.size() > _limits.maxRequestBytes)
+        c.answer = Response("431 Request Header Fields Too Large", "", "text/plain");
     return true;
 }
 

@@ -12,11 +12,11 @@
 
 #include "MetricsEndpoint.h"
 #include "engine/core/Log.h"
-#include "engine/net/transport/EnetServerTransport.h"
 #include "engine/net/protocol/NetLimits.h"
-#include "engine/net/transport/NetworkSettings.h"
 #include "engine/net/server/RedisRoomDirectory.h"
 #include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/EnetServerTransport.h"
+#include "engine/net/transport/NetworkSettings.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ std::string Rate(uint64_t count, double seconds) { return fmt::format("{:.0f}", 
 std::string StatsLine(const RoomServer& server, const RoomServer::Stats& now, const RoomServer::Stats& before,
                       double seconds) {
     std::string line = fmt::format("stats: peers {}, rooms {}, in {} msg/s {} B/s, out {} msg/s {} B/s, dropped",
-                                   server.peerCount(), server.roomCount(), Rate(now.messagesIn - before.messagesIn, seconds),
+                                   server.peerCount(), server.roomCount(),
+                                   Rate(now.messagesIn - before.messagesIn, seconds),
                                    Rate(now.bytesIn - before.bytesIn, seconds),
                                    Rate(now.messagesOut - before.messagesOut, seconds),
                                    Rate(now.bytesOut - before.bytesOut, seconds));
@@ -66,28 +67,33 @@ std::string MetricsPage(const RoomServer& server, const RoomServer::Stats& now, 
     std::string page;
     Metric(page, "tumblerun_peers", "gauge", "Connected peers.", static_cast<double>(server.peerCount()));
     Metric(page, "tumblerun_rooms", "gauge", "Rooms held by this server.", static_cast<double>(server.roomCount()));
-    Metric(page, "tumblerun_messages_in_per_second", "gauge", "Messages received per second.", rate(now.messagesIn, before.messagesIn));
+    Metric(page, "tumblerun_messages_in_per_second", "gauge", "Messages received per second.",
+           rate(now.messagesIn, before.messagesIn));
     Metric(page, "tumblerun_messages_out_per_second", "gauge", "Messages sent per second, counted per receiver.",
            rate(now.messagesOut, before.messagesOut));
-    Metric(page, "tumblerun_bytes_in_per_second", "gauge", "Bytes received per second.", rate(now.bytesIn, before.bytesIn));
+    Metric(page, "tumblerun_bytes_in_per_second", "gauge", "Bytes received per second.",
+           rate(now.bytesIn, before.bytesIn));
     Metric(page, "tumblerun_bytes_out_per_second", "gauge", "Bytes sent per second, counted per receiver.",
            rate(now.bytesOut, before.bytesOut));
     Metric(page, "tumblerun_messages_in_total", "counter", "Messages received.", static_cast<double>(now.messagesIn));
-    Metric(page, "tumblerun_messages_out_total", "counter", "Messages sent, counted per receiver.", static_cast<double>(now.messagesOut));
+    Metric(page, "tumblerun_messages_out_total", "counter", "Messages sent, counted per receiver.",
+           static_cast<double>(now.messagesOut));
     page += "# HELP tumblerun_dropped_total Peers dropped, by reason.\n# TYPE tumblerun_dropped_total counter\n";
     for (uint32_t i = 1; i < kDropReasonCount; ++i) {
         // Ends the server does not decide are not drops.
         const auto reason = static_cast<DropReason>(i);
-        if (reason == DropReason::ClientLeft || reason == DropReason::ServerShutdown || reason == DropReason::ConnectFailed ||
-            reason == DropReason::ServerMisbehaved)
+        if (reason == DropReason::ClientLeft || reason == DropReason::ServerShutdown ||
+            reason == DropReason::ConnectFailed || reason == DropReason::ServerMisbehaved)
             continue;
         page += fmt::format("tumblerun_dropped_total{{reason=\"{}\"}} {}\n", DropReasonName(reason), now.dropped[i]);
     }
     Metric(page, "tumblerun_tick_seconds_mean", "gauge", "Mean time of one service tick over the last second.",
            ticks.count ? ticks.total / static_cast<double>(ticks.count) : 0.0);
     Metric(page, "tumblerun_tick_seconds_max", "gauge", "Longest service tick over the last second.", ticks.longest);
-    Metric(page, "tumblerun_busy_ratio", "gauge", "Share of the last second spent servicing.", seconds > 0 ? ticks.total / seconds : 0.0);
-    if (directoryUp >= 0) Metric(page, "tumblerun_directory_up", "gauge", "Whether the room directory answers.", directoryUp);
+    Metric(page, "tumblerun_busy_ratio", "gauge", "Share of the last second spent servicing.",
+           seconds > 0 ? ticks.total / seconds : 0.0);
+    if (directoryUp >= 0)
+        Metric(page, "tumblerun_directory_up", "gauge", "Whether the room directory answers.", directoryUp);
     return page;
 }
 
@@ -97,7 +103,9 @@ ServerApp::ServerApp(ServerOptions options) : _options(std::move(options)), _sta
 
 ServerApp::~ServerApp() = default;
 
-double ServerApp::Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count(); }
+double ServerApp::Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+}
 
 int ServerApp::Run() {
     Result<void> served = Serve();
@@ -125,8 +133,8 @@ Result<void> ServerApp::Serve() {
     Running running{log, **transport, server, directory->get(), metrics->get()};
     // A scrape before the first second's page finds the counters at zero, not an empty page.
     if (running.metrics)
-        running.metrics->Update(MetricsPage(running.server, running.server.stats(), running.server.stats(), 0, TickTimes{},
-                                            running.directory ? 1 : -1));
+        running.metrics->Update(MetricsPage(running.server, running.server.stats(), running.server.stats(), 0,
+                                            TickTimes{}, running.directory ? 1 : -1));
     Announce(running);
     Loop(running);
     Stop(running);
@@ -162,11 +170,13 @@ Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t po
     if (!redis.SetServer(_options.redis))
         return Error{fmt::format("--redis \"{}\": expected HOST:PORT, the port from 1 to 65535", _options.redis)};
     if (_options.publicAddress.empty() && (_options.bind == "0.0.0.0" || _options.bind == "::"))
-        return Error{fmt::format("--public-address is needed with --bind {}: other servers send clients there", _options.bind)};
-    const std::string publicAddress =
-        _options.publicAddress.empty() ? fmt::format("{}:{}", _options.bind, port) : _options.publicAddress;
+        return Error{
+            fmt::format("--public-address is needed with --bind {}: other servers send clients there", _options.bind)};
+    const std::string publicAddress = _options.publicAddress.empty() ? fmt::format("{}:{}", _options.bind, port)
+                                                                     : _options.publicAddress;
     if (!self.SetServer(publicAddress))
-        return Error{fmt::format("--public-address \"{}\": expected HOST:PORT, the port from 1 to 65535", publicAddress)};
+        return Error{
+            fmt::format("--public-address \"{}\": expected HOST:PORT, the port from 1 to 65535", publicAddress)};
     RedisRoomDirectory::Settings ds;
     ds.host = redis.serverAddress;
     ds.port = redis.port;
@@ -195,9 +205,11 @@ void ServerApp::CatchSignals() {
 void ServerApp::Announce(Running& r) const {
     r.log.Write(LogLevel::Info, fmt::format("listening on {}:{}", _options.bind, r.transport.port()), Seconds());
     if (r.directory)
-        r.log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, r.directory->self()), Seconds());
+        r.log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, r.directory->self()),
+                    Seconds());
     if (r.metrics)
-        r.log.Write(LogLevel::Info, fmt::format("metrics on http://{}:{}/metrics", _options.bind, r.metrics->port()), Seconds());
+        r.log.Write(LogLevel::Info, fmt::format("metrics on http://{}:{}/metrics", _options.bind, r.metrics->port()),
+                    Seconds());
 }
 
 void ServerApp::Loop(Running& r) {

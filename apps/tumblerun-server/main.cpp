@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     cli.add_option("--stats-interval", options.statsIntervalSeconds, "Seconds between stats lines")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    cli.add_option("--redis", options.redis, "HOST:PORT of the Redis that holds the room directory shared with other servers");
+    cli.add_option("--redis", options.redis,
+                   "HOST:PORT of the Redis that holds the room directory shared with other servers");
     cli.add_option("--public-address", options.publicAddress,
                    "HOST:PORT other servers send clients on to (default: the bind address and port)");
     cli.add_option("--redis-expiry", options.directoryExpirySeconds,

@@ -43,8 +43,8 @@ double Synth::NoteFrequency(const std::string& note) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-void Synth::AddLayer(const nlohmann::json& layer, std::vector<float>& out, size_t at, double frequency,
-                     double length, bool wrap, uint32_t& noiseState) const {
+void Synth::AddLayer(const nlohmann::json& layer, std::vector<float>& out, size_t at, double frequency, double length,
+                     bool wrap, uint32_t& noiseState) const {
     const std::string wave = layer.value("wave", "sine");
     const double duration = length > 0 ? length : layer.value("duration", 0.2);
     const double attack = layer.value("attack", 0.005), decay = layer.value("decay", 0.05);
@@ -56,7 +56,8 @@ void Synth::AddLayer(const nlohmann::json& layer, std::vector<float>& out, size_
     const double vibratoRate = layer.value("vibratoRate", 0.0), vibratoDepth = layer.value("vibratoDepth", 0.0);
     std::vector<double> notes;
     if (layer.contains("notes"))
-        for (const auto& n : layer["notes"]) notes.push_back(n.is_string() ? NoteFrequency(n.get<std::string>()) : n.get<double>());
+        for (const auto& n : layer["notes"])
+            notes.push_back(n.is_string() ? NoteFrequency(n.get<std::string>()) : n.get<double>());
     const double step = layer.value("step", 0.08);
     // One-pole filters: cheap, and enough to take the edge off a square or shape noise.
     const double lowpass = layer.value("lowpass", 0.0), highpass = layer.value("highpass", 0.0);

@@ -40,7 +40,8 @@ std::vector<std::vector<float>> RenderEffect(const Synth& synth, const Json& sou
     double seconds = sound.value("loopLength", 0.0);
     if (!loop)
         for (const Json& layer : sound["layers"])
-            seconds = std::max(seconds, layer.value("delay", 0.0) + layer.value("duration", 0.2) + layer.value("release", 0.05));
+            seconds = std::max(seconds,
+                               layer.value("delay", 0.0) + layer.value("duration", 0.2) + layer.value("release", 0.05));
     std::vector<float> mono(static_cast<size_t>(seconds * rate) + 1, 0.0f);
     uint32_t noise = 12345;
     for (const Json& layer : sound["layers"]) synth.AddLayer(layer, mono, 0, 0, 0, loop, noise);
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
             int rate = 0;
             std::vector<std::vector<float>> channels{ReadMonoWav(argv[2], rate)};
             Normalise(channels, 0.8);
-            if (std::string error = WriteOgg(argv[3], channels, rate, 0.4f); !error.empty()) throw std::runtime_error(error);
+            if (std::string error = WriteOgg(argv[3], channels, rate, 0.4f); !error.empty())
+                throw std::runtime_error(error);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblerun-soundgen: %s\n", e.what());
             return 1;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/transport/NetworkSettings.h"
@@ -77,7 +77,8 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
         return BadFlag("--mode: " + Shown(options.mode) + " is not a mode: use offline, online or tournament");
     if (!options.cloudFail.empty() && options.cloudFail != "auth" && options.cloudFail != "deps")
         return BadFlag("--cloud-fail: " + Shown(options.cloudFail) + " is not a cloud step: use auth or deps");
-    if (cli.count("--until-scene") && options.untilScene.empty()) return BadFlag("--until-scene: the scene name is empty");
+    if (cli.count("--until-scene") && options.untilScene.empty())
+        return BadFlag("--until-scene: the scene name is empty");
     if (cli.count("--runs") && !ParseWhole(texts.runs, options.runs))
         return BadFlag(fmt::format("--runs: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.runs),
                                    std::numeric_limits<int>::max()));
@@ -92,8 +93,10 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     if (cli.count("--ad-seconds") && (!ParseNumber(texts.adSeconds, 0, options.adSeconds) || options.adSeconds > 600))
         return BadFlag("--ad-seconds: " + Shown(texts.adSeconds) + " is not a number of seconds from 0 to 600");
     if (cli.count("--buy-pack") && options.buyPack.empty()) return BadFlag("--buy-pack: the product id is empty");
-    if (cli.count("--buy-pack") && !options.autoplay) return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
-    for (const char* flag : {"--data-dir", "--content", "--log-file", "--report", "--trace", "--screenshot", "--audio-out"}) {
+    if (cli.count("--buy-pack") && !options.autoplay)
+        return BadFlag("--buy-pack needs --autoplay: the autopilot buys it");
+    for (const char* flag :
+         {"--data-dir", "--content", "--log-file", "--report", "--trace", "--screenshot", "--audio-out"}) {
         if (cli.count(flag) && cli.get_option(flag)->as<std::string>().empty())
             return BadFlag(std::string(flag) + ": the path is empty");
     }
@@ -115,7 +118,8 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
     if (!options.audioOut.empty() && !options.headless)
         return BadFlag("--audio-out records a headless run (a window plays its sound): add --headless");
-    if (!options.audioOut.empty() && options.mute) return BadFlag("--audio-out and --mute: a muted run has nothing to record");
+    if (!options.audioOut.empty() && options.mute)
+        return BadFlag("--audio-out and --mute: a muted run has nothing to record");
     if (cli.count("--rounds") && !ParseWhole(texts.rounds, options.rounds))
         return BadFlag(fmt::format("--rounds: {} is not a whole number from 0 to {} (0: no limit)", Shown(texts.rounds),
                                    std::numeric_limits<int>::max()));
@@ -134,7 +138,8 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
 
 // What is played and for how long.
 void AddPlayFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
-    cli.add_flag("--headless", options.headless, "No window: each frame advances 1/60 s of game time as fast as it can");
+    cli.add_flag("--headless", options.headless,
+                 "No window: each frame advances 1/60 s of game time as fast as it can");
     cli.add_flag("--autoplay", options.autoplay, "An autopilot answers the menus and popups and plays the runs");
     cli.add_option("--mode", options.mode, "The mode the autopilot picks in the lobby: offline, online or tournament")
         ->type_name("MODE")
@@ -144,8 +149,7 @@ void AddPlayFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
                    "End (exit 0) after this many runs, each from leaving the lobby to arriving back; 0: no limit")
         ->type_name("N")
         ->default_str(std::to_string(options.runs));
-    cli.add_option("--max-game-seconds", texts.maxGameSeconds,
-                   "Game time allowed before the goal; reaching it exits 3")
+    cli.add_option("--max-game-seconds", texts.maxGameSeconds, "Game time allowed before the goal; reaching it exits 3")
         ->type_name("S")
         ->default_str(fmt::format("{}", options.maxGameSeconds));
     cli.add_option("--seed", texts.seed, "Random seed, 0 to 2^64-1: the same seed and data folder give the same run")
@@ -160,7 +164,9 @@ void AddFileFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
         ->default_str("$XDG_DATA_HOME/tumblerun");
     cli.add_option("--content", options.contentDir, "A folder laid over the built-in content, file by file")
         ->type_name("DIR");
-    cli.add_option("--log-file", options.logFile, "The debug log")->type_name("FILE")->default_str("<data dir>/log.txt");
+    cli.add_option("--log-file", options.logFile, "The debug log")
+        ->type_name("FILE")
+        ->default_str("<data dir>/log.txt");
     cli.add_option("--report", options.reportFile, "Write one JSON object per line for each event of the run")
         ->type_name("FILE");
     cli.add_option("--trace", options.traceFile,
@@ -168,7 +174,8 @@ void AddFileFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
         ->type_name("FILE");
     cli.add_option("--server", options.server, "The room server for online play (overrides content/network.json)")
         ->type_name("HOST:PORT");
-    cli.add_option("--name", options.name, "The player's name, saved as the lobby's name field saves it; the nickname online")
+    cli.add_option("--name", options.name,
+                   "The player's name, saved as the lobby's name field saves it; the nickname online")
         ->type_name("NAME");
     cli.add_option("--rounds", texts.rounds,
                    "End (exit 0) after this many rounds of runs (the training course is none), once the scene after "
@@ -186,10 +193,12 @@ void AddServiceFlags(CLI::App& cli, AppOptions& options, FlagTexts& texts) {
     cli.add_option("--ad-seconds", texts.adSeconds, "How long an advert stays on screen; the game is paused meanwhile")
         ->type_name("S")
         ->default_str(fmt::format("{}", options.adSeconds));
-    cli.add_option("--buy-pack", options.buyPack, "The coin pack (a product id of store.json) the autopilot buys in the lobby")
+    cli.add_option("--buy-pack", options.buyPack,
+                   "The coin pack (a product id of store.json) the autopilot buys in the lobby")
         ->type_name("ID");
-    cli.add_option("--cloud-fail", options.cloudFail,
-                   "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
+    cli.add_option(
+           "--cloud-fail", options.cloudFail,
+           "The local cloud fails a step, to try it by hand: auth (every sign-in) or deps (the dependency check)")
         ->type_name("STEP");
 }
 

@@ -21,4 +21,5 @@ public:
 };
 
 // Opens the view for a prepared host; null with `error` set when it can't.
-using AppViewFactory = std::function<std::unique_ptr<AppView>(Host& host, const AppOptions& options, std::string& error)>;
+using AppViewFactory =
+    std::function<std::unique_ptr<AppView>(Host& host, const AppOptions& options, std::string& error)>;

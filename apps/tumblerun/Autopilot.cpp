@@ -34,7 +34,9 @@ Autopilot::Autopilot(Host& host, std::string mode, double lookSeconds, std::stri
         if (e.product == _buyPack) _packBought = true;
     });
     _input = &host.System<InputSystem>().UseScriptedSource();
-    _modeButton = mode == "online" ? "PlaySoloButton" : mode == "tournament" ? "PlayTournamentButton" : "PlayOfflineButton";
+    _modeButton = mode == "online"       ? "PlaySoloButton"
+                  : mode == "tournament" ? "PlayTournamentButton"
+                                         : "PlayOfflineButton";
     _sceneListener = host.scenes().sceneLoaded.Add([this](const std::string&) { OnSceneLoaded(); });
 }
 
@@ -157,7 +159,8 @@ void Autopilot::Steer() {
 
     const Vec3 up = Vec3::Up();
     if (me->grounded()) {
-        bool blocked = Physics::Raycast(position + up * 0.3f, ahead, 1.5f, kCourseMask, QueryTriggerInteraction::Ignore);
+        bool blocked = Physics::Raycast(position + up * 0.3f, ahead, 1.5f, kCourseMask,
+                                        QueryTriggerInteraction::Ignore);
         bool edge = !Physics::Raycast(position + ahead * 1.5f + up * 0.5f, Vec3::Down(), 3.0f, kCourseMask,
                                       QueryTriggerInteraction::Ignore);
         if (blocked || edge) Press(static_cast<int>(KeyCode::Space));

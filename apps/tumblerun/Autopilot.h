@@ -50,7 +50,7 @@ private:
     double _lookSeconds = 0;
     bool _modeChosen = false;
     double _modeChosenAt = 0;  // a choice that loaded nothing is made again after a while
-    double _nextClickAt = 0;  // a person's pace: one click at a time, never one a frame
+    double _nextClickAt = 0;   // a person's pace: one click at a time, never one a frame
     double _nextKeyAt = 0;
     double _nextLookAt = 0;  // when to look over the menus again
     // What the steering follows, found once a scene.

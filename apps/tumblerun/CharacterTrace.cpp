@@ -33,8 +33,9 @@ std::string CharacterTrace::Line(double gameSeconds, const std::string& course, 
     const Vec3 v = body ? body->velocity() : Vec3::Zero();
     // Names are the game's own (no commas); a quoted field would serve if one ever had one.
     return fmt::format("{:.3f},{},{},{},{:d},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:d},{:d},{:d},{:d},{:d}",
-                       gameSeconds, course, c.gameObject().GetInstanceID(), c.gameObject().name, c.IsLocalPlayer(), at.x, at.y, at.z, v.x, v.y, v.z,
-                       c.grounded(), c.isStumbling(), c.isFlying(), c.launched(), c.IsBoostActive);
+                       gameSeconds, course, c.gameObject().GetInstanceID(), c.gameObject().name, c.IsLocalPlayer(),
+                       at.x, at.y, at.z, v.x, v.y, v.z, c.grounded(), c.isStumbling(), c.isFlying(), c.launched(),
+                       c.IsBoostActive);
 }
 
 void CharacterTrace::Sample(double gameSeconds, const std::string& course,

@@ -7,7 +7,8 @@
 class CharacterMovement;
 
 // The --trace file: one CSV line per character and frame while characters exist (a course from
-// the spawn on, the countdown included), for tools that measure how the runners move (scripts/playability reads it). The columns are fixed once written:
+// the spawn on, the countdown included), for tools that measure how the runners move (scripts/playability reads it).
+// The columns are fixed once written:
 //   t,course,id,character,player,x,y,z,vx,vy,vz,grounded,stumbling,flying,launched,boost
 // t is game seconds; id tells apart characters of one name (the bots); the velocity is the body's
 // own; the flags are 0 or 1.

@@ -17,8 +17,8 @@
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/client/NetworkClient.h"
+#include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/transport/NetworkSettings.h"
 #include "engine/services/LocalAdvertisingSdk.h"
 #include "engine/services/LocalPurchaseService.h"
@@ -28,12 +28,12 @@
 #include "engine/storage/PrefsSystem.h"
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
+#include "game/characters/CharacterMovement.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/characters/CharacterMovement.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/ui/NoInternetIcon.h"
 
@@ -179,7 +179,8 @@ Result<void> GameApp::OpenRunFiles(const std::string& dataDir) {
 Result<void> GameApp::StartStore(const Content& content, const std::string& dataDir) {
     const auto catalogueFile = content.ResolveFile("store.json");
     if (!catalogueFile)
-        return Error{fmt::format("content error: no store.json in {}", content.catalogue().roots().front().generic_string()),
+        return Error{fmt::format("content error: no store.json in {}",
+                                 content.catalogue().roots().front().generic_string()),
                      BadContent};
     auto catalogue = StoreCatalogue::LoadFile(*catalogueFile);
     if (!catalogue) return Error{"content error: " + catalogue.ErrorMessage(), BadContent};
@@ -189,11 +190,14 @@ Result<void> GameApp::StartStore(const Content& content, const std::string& data
     auto ledger = PurchaseLedger::Open(fs::path(dataDir) / "purchases.sqlite");
     if (!ledger) return Error{ledger.ErrorMessage()};
     Services& services = _host->System<Services>();
-    services.SetPurchases(std::make_unique<LocalPurchaseService>(_host->log(), std::move(catalogue).Value(),
-                                                                 std::move(ledger).Value()));
-    services.SetAdvertising(std::make_unique<LocalAdvertisingSdk>(
-        _host->log(), LocalAdvertisingSdk::Settings{.fillRate = _options.adFill, .loadSeconds = 1,
-                                                    .advertSeconds = _options.adSeconds, .seed = _options.seed}));
+    services.SetPurchases(
+        std::make_unique<LocalPurchaseService>(_host->log(), std::move(catalogue).Value(), std::move(ledger).Value()));
+    services.SetAdvertising(
+        std::make_unique<LocalAdvertisingSdk>(_host->log(),
+                                              LocalAdvertisingSdk::Settings{.fillRate = _options.adFill,
+                                                                            .loadSeconds = 1,
+                                                                            .advertSeconds = _options.adSeconds,
+                                                                            .seed = _options.seed}));
     return {};
 }
 
@@ -232,13 +236,14 @@ Result<void> GameApp::PrepareNetwork(const Content& content) {
 // What the run starts with: the player's name, the autopilot, the report's and progress's listeners.
 void GameApp::PrepareRun(const fs::path& builtIn) {
     // The name the lobby's field would have saved: it becomes the nickname when the lobby starts.
-    if (!_options.name.empty()) PlayerPrefs::SetString(Com::Kelvaroth7::Wobbleon::PlayerNameInputField::PlayerNamePrefKey,
-                                                       _options.name);
+    if (!_options.name.empty())
+        PlayerPrefs::SetString(Com::Kelvaroth7::Wobbleon::PlayerNameInputField::PlayerNamePrefKey, _options.name);
     _host->log().Write(LogLevel::Info, "Built-in content: " + builtIn.generic_string(), 0);
     if (!_options.headless) Services::Current().links().SetDesktopOpener(LinkHandler::FindDesktopOpener());
     // In a window the autopilot is watched: it gives each screen a moment before it clicks on.
     if (_options.autoplay)
-        _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5, _options.buyPack);
+        _autopilot = std::make_unique<Autopilot>(*_host, _options.mode, _options.headless ? 0.0 : 2.5,
+                                                 _options.buyPack);
     Subscribe();
     if (!_options.server.empty()) SubscribeNetwork();
 }
@@ -259,8 +264,12 @@ void GameApp::Subscribe() {
         Progress(fmt::format("round {} on {}: {} runners, {} qualify ({} people, {} bots)", round, e.course, e.runners,
                              e.quota, e.people, e.bots));
         _report.Write(_host->clock().realtimeSinceStartup, "round_started",
-                      {{"course", e.course}, {"round", round}, {"runners", e.runners}, {"quota", e.quota},
-                       {"people", e.people}, {"bots", e.bots}});
+                      {{"course", e.course},
+                       {"round", round},
+                       {"runners", e.runners},
+                       {"quota", e.quota},
+                       {"people", e.people},
+                       {"bots", e.bots}});
         _trainingRound = e.training;
         _trafficAtRoundStart = *_traffic;
         _roundStartedAt = _host->clock().realtimeSinceStartup;
@@ -269,9 +278,9 @@ void GameApp::Subscribe() {
         _remoteTeleports = 0;
     });
     events.characterQualified.Add([this](const CharacterQualified& e) {
-        _report.Write(_host->clock().realtimeSinceStartup, "character_qualified",
-                      {{"course", e.course}, {"round", RoundNumber(e.round)}, {"place", e.place},
-                       {"player", e.localPlayer}});
+        _report.Write(
+            _host->clock().realtimeSinceStartup, "character_qualified",
+            {{"course", e.course}, {"round", RoundNumber(e.round)}, {"place", e.place}, {"player", e.localPlayer}});
     });
     events.roundEnded.Add([this](const RoundEnded& e) {
         const int round = RoundNumber(e.round);
@@ -279,11 +288,19 @@ void GameApp::Subscribe() {
                              e.qualified, e.quota,
                              e.playerQualified ? "you qualified in " + PlaceText(e.place) : "you were eliminated"));
         _report.Write(_host->clock().realtimeSinceStartup, "round_ended",
-                      {{"course", e.course}, {"round", round}, {"quota", e.quota}, {"qualified", e.qualified},
-                       {"race_time", static_cast<double>(e.raceTime)}, {"player_qualified", e.playerQualified},
-                       {"place", Place(e.place)}, {"stumbles", e.stumbles}, {"respawns", e.respawns},
-                       {"first_finish", RaceTime(e.firstFinish)}, {"last_qualifier", RaceTime(e.lastQualifier)},
-                       {"player_stumbles", e.playerStumbles}, {"player_respawns", e.playerRespawns}});
+                      {{"course", e.course},
+                       {"round", round},
+                       {"quota", e.quota},
+                       {"qualified", e.qualified},
+                       {"race_time", static_cast<double>(e.raceTime)},
+                       {"player_qualified", e.playerQualified},
+                       {"place", Place(e.place)},
+                       {"stumbles", e.stumbles},
+                       {"respawns", e.respawns},
+                       {"first_finish", RaceTime(e.firstFinish)},
+                       {"last_qualifier", RaceTime(e.lastQualifier)},
+                       {"player_stumbles", e.playerStumbles},
+                       {"player_respawns", e.playerRespawns}});
         if (!_options.server.empty()) {
             // What the round cost the connection, from its countdown to its end, and how smoothly
             // the others' characters moved here.
@@ -315,7 +332,8 @@ void GameApp::Subscribe() {
                       {{"place", Place(e.place)}, {"reward", e.reward}, {"doubling_offered", e.doublingOffered}});
     });
     events.skinBought.Add([this](const SkinBought& e) {
-        Progress(fmt::format("skin {} bought for {} coins, {} left", e.index, e.price, GameValuesManager::FormatNumber(e.coins)));
+        Progress(fmt::format("skin {} bought for {} coins, {} left", e.index, e.price,
+                             GameValuesManager::FormatNumber(e.coins)));
         _report.Write(_host->clock().realtimeSinceStartup, "skin_bought",
                       {{"index", e.index}, {"price", e.price}, {"coins", e.coins}});
     });
@@ -345,19 +363,21 @@ void GameApp::SubscribeNetwork() {
         _report.Write(_host->clock().realtimeSinceStartup, "players_text", {{"text", text}});
     });
     client.playerEntered.Add([this](const NetPerson& person) {
-        _report.Write(_host->clock().realtimeSinceStartup, "person_entered", {{"actor", person.actor}, {"name", person.nickName}});
+        _report.Write(_host->clock().realtimeSinceStartup, "person_entered",
+                      {{"actor", person.actor}, {"name", person.nickName}});
     });
     client.playerLeft.Add([this](const NetPerson& person) {
-        _report.Write(_host->clock().realtimeSinceStartup, "person_left", {{"actor", person.actor}, {"name", person.nickName}});
+        _report.Write(_host->clock().realtimeSinceStartup, "person_left",
+                      {{"actor", person.actor}, {"name", person.nickName}});
     });
     client.masterClientSwitched.Add([this, &client](const NetPerson& person) {
         const bool self = person.actor == client.LocalActorNumber();
         Progress(fmt::format("master client is now actor {}{}", person.actor, self ? " (this client)" : ""));
-        _report.Write(_host->clock().realtimeSinceStartup, "master_switched", {{"master", person.actor}, {"self", self}});
+        _report.Write(_host->clock().realtimeSinceStartup, "master_switched",
+                      {{"master", person.actor}, {"self", self}});
     });
-    client.disconnected.Add([this](DropReason cause) {
-        Progress(fmt::format("disconnected: {}", DropReasonName(cause)));
-    });
+    client.disconnected.Add(
+        [this](DropReason cause) { Progress(fmt::format("disconnected: {}", DropReasonName(cause))); });
 }
 
 void GameApp::OnSceneLoaded(const std::string& scene) {

@@ -10,12 +10,12 @@
 #include "AppOptions.h"
 #include "AppView.h"
 #include "CharacterTrace.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Result.h"
-#include "engine/storage/DataFolderLock.h"
 #include "RunReport.h"
 #include "TrafficMeter.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 #include "engine/core/Vec3.h"
+#include "engine/storage/DataFolderLock.h"
 
 class CharacterMovement;
 class Content;
@@ -72,14 +72,14 @@ private:
     std::unique_ptr<AppView> _view;
     RunReport _report;
     CharacterTrace _trace;
-    std::string _scene;           // the scene last loaded, for the trace
+    std::string _scene;  // the scene last loaded, for the trace
 
     std::shared_ptr<TrafficCounts> _traffic = std::make_shared<TrafficCounts>();
     TrafficCounts _trafficAtRoundStart;
     double _roundStartedAt = 0;
     std::unordered_map<const CharacterMovement*, Vec3> _remoteLast;
     float _largestRemoteStep = 0;
-    int _remoteTeleports = 0;       // steps too long to be running: respawns and finish placements
+    int _remoteTeleports = 0;  // steps too long to be running: respawns and finish placements
     std::chrono::steady_clock::time_point _lastFrameAt{};
 
     bool _goalReached = false;
@@ -87,8 +87,8 @@ private:
     bool _lastRoundQualified = false;
     bool _trainingRound = false;
     int _runsEnded = 0;
-    int _barQuarter = -1;         // last quarter of a loading bar shown on the progress output
-    Ref<LoadingManager> _boot;    // the boot controller while it lives
+    int _barQuarter = -1;                 // last quarter of a loading bar shown on the progress output
+    Ref<LoadingManager> _boot;            // the boot controller while it lives
     Ref<NoInternetIcon> _connectionIcon;  // made by the boot scene, kept across scene loads
     std::optional<bool> _indicatorShown;  // as last reported
 };

@@ -36,7 +36,8 @@ float WindowRunner::BeginFrame() {
     using SteadyClock = std::chrono::steady_clock;
     const int target = _host.clock().targetFrameRate;
     if (_started && target > 0) {
-        const auto next = _lastFrame + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / target));
+        const auto next = _lastFrame + std::chrono::duration_cast<SteadyClock::duration>(
+                                           std::chrono::duration<double>(1.0 / target));
         std::this_thread::sleep_until(next);
     }
     const auto now = SteadyClock::now();

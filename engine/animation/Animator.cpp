@@ -72,7 +72,8 @@ int Animator::Find(std::string_view name, Type type) {
     const int index = _controller->FindParameter(name);
     if (index < 0) {
         WarnOnce(fmt::format("missing {}", name), fmt::format("Animator on \"{}\": parameter \"{}\" does not exist in "
-                                                              "controller \"{}\"", gameObject().name, name, controller));
+                                                              "controller \"{}\"",
+                                                              gameObject().name, name, controller));
         return -1;
     }
     const Type actual = _controller->parameters()[index].type;
@@ -136,8 +137,10 @@ void Animator::Play(std::string_view state, float normalizedTime) {
     if (!Ready()) return;
     const int index = _controller->FindState(state);
     if (index < 0) {
-        WarnOnce(fmt::format("state {}", state), fmt::format("Animator on \"{}\": no state \"{}\" to play in controller "
-                                                             "\"{}\"", gameObject().name, state, controller));
+        WarnOnce(fmt::format("state {}", state),
+                 fmt::format("Animator on \"{}\": no state \"{}\" to play in controller "
+                             "\"{}\"",
+                             gameObject().name, state, controller));
         return;
     }
     const double start = std::max(0.0f, normalizedTime) * _controller->states()[index].length;

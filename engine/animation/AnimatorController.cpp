@@ -22,7 +22,9 @@ struct ContentError {
     std::string what;
 };
 
-std::string Join(const std::string& where, const std::string& more) { return where.empty() ? more : where + ", " + more; }
+std::string Join(const std::string& where, const std::string& more) {
+    return where.empty() ? more : where + ", " + more;
+}
 
 std::string_view TypeName(const Json& value) {
     if (value.is_boolean()) return "true/false";
@@ -91,7 +93,8 @@ private:
     }
 
     static float Number(const Json& value, const std::string& where, std::string_view key) {
-        if (!value.is_number()) throw ContentError{where, fmt::format("\"{}\" must be a number, not {}", key, TypeName(value))};
+        if (!value.is_number())
+            throw ContentError{where, fmt::format("\"{}\" must be a number, not {}", key, TypeName(value))};
         const double d = value.get<double>();
         if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
             throw ContentError{where, fmt::format("\"{}\" is out of range", key)};
@@ -105,14 +108,15 @@ private:
     }
 
     static int Integer(const Json& value, const std::string& where, std::string_view key) {
-        if (!value.is_number_integer() ||
-            value.get<int64_t>() < std::numeric_limits<int>::min() || value.get<int64_t>() > std::numeric_limits<int>::max())
+        if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int>::min() ||
+            value.get<int64_t>() > std::numeric_limits<int>::max())
             throw ContentError{where, fmt::format("\"{}\" must be a whole number", key)};
         return value.get<int>();
     }
 
     static bool Bool(const Json& value, const std::string& where, std::string_view key) {
-        if (!value.is_boolean()) throw ContentError{where, fmt::format("\"{}\" must be true or false, not {}", key, TypeName(value))};
+        if (!value.is_boolean())
+            throw ContentError{where, fmt::format("\"{}\" must be true or false, not {}", key, TypeName(value))};
         return value.get<bool>();
     }
 
@@ -149,7 +153,8 @@ private:
                 parameter.type = AnimatorController::ParameterType::Trigger;
                 if (initial) throw ContentError{where, "a trigger has no \"default\": it starts unset"};
             } else {
-                throw ContentError{where, fmt::format("unknown type \"{}\" (expected bool, float, int or trigger)", type)};
+                throw ContentError{where,
+                                   fmt::format("unknown type \"{}\" (expected bool, float, int or trigger)", type)};
             }
             _c._parameterIndex.emplace(parameter.name, static_cast<int>(_c._parameters.size()));
             _c._parameters.push_back(std::move(parameter));
@@ -174,7 +179,8 @@ private:
 
     void ReadState(const Json& s, AnimatorController::State& state, const std::string& where) {
         state.length = Number(Required(s, "length", where), where, "length");
-        if (state.length <= 0) throw ContentError{where, fmt::format("\"length\" must be above 0 seconds (it is {})", state.length)};
+        if (state.length <= 0)
+            throw ContentError{where, fmt::format("\"length\" must be above 0 seconds (it is {})", state.length)};
         if (auto* loop = Optional(s, "loop")) state.loop = Bool(*loop, where, "loop");
         if (auto* speed = Optional(s, "speed")) state.speed = NonNegative(*speed, where, "speed");
         if (auto* events = Optional(s, "events")) {
@@ -186,17 +192,20 @@ private:
                 AnimatorController::ClipEvent event;
                 event.time = NonNegative(Required(e, "time", at), at, "time");
                 if (event.time > state.length)
-                    throw ContentError{at, fmt::format("\"time\" {} is past the clip's length {}", event.time, state.length)};
+                    throw ContentError{at, fmt::format("\"time\" {} is past the clip's length {}", event.time,
+                                                       state.length)};
                 event.function = String(Required(e, "call", at), at, "call");
                 state.events.push_back(std::move(event));
             }
             std::stable_sort(state.events.begin(), state.events.end(),
                              [](const auto& a, const auto& b) { return a.time < b.time; });
         }
-        if (auto* transitions = Optional(s, "transitions")) state.transitions = ReadTransitions(*transitions, where, false);
+        if (auto* transitions = Optional(s, "transitions"))
+            state.transitions = ReadTransitions(*transitions, where, false);
     }
 
-    std::vector<AnimatorController::Transition> ReadTransitions(const Json& list, const std::string& where, bool anyState) {
+    std::vector<AnimatorController::Transition> ReadTransitions(const Json& list, const std::string& where,
+                                                                bool anyState) {
         List(list, where, anyState ? "anyState" : "transitions");
         std::vector<AnimatorController::Transition> out;
         for (size_t i = 0; i < list.size(); ++i) {
@@ -204,18 +213,19 @@ private:
             std::string at = Join(where, fmt::format("transition {}", i + 1));
             if (anyState)
                 Object(t, at, "a transition", {"to", "conditions", "exitTime", "duration", "canTransitionToSelf"});
-            else
-                Object(t, at, "a transition", {"to", "conditions", "exitTime", "duration"});
+            else Object(t, at, "a transition", {"to", "conditions", "exitTime", "duration"});
             AnimatorController::Transition transition;
             std::string to = String(Required(t, "to", at), at, "to");
             transition.destination = StateIndex(to, at, "to");
             if (auto* exit = Optional(t, "exitTime")) transition.exitTime = NonNegative(*exit, at, "exitTime");
             if (auto* duration = Optional(t, "duration")) transition.duration = NonNegative(*duration, at, "duration");
-            if (auto* self = Optional(t, "canTransitionToSelf")) transition.canTransitionToSelf = Bool(*self, at, "canTransitionToSelf");
+            if (auto* self = Optional(t, "canTransitionToSelf"))
+                transition.canTransitionToSelf = Bool(*self, at, "canTransitionToSelf");
             if (auto* conditions = Optional(t, "conditions")) {
                 List(*conditions, at, "conditions");
                 for (size_t k = 0; k < conditions->size(); ++k)
-                    transition.conditions.push_back(ReadCondition((*conditions)[k], Join(at, fmt::format("condition {}", k + 1))));
+                    transition.conditions.push_back(
+                        ReadCondition((*conditions)[k], Join(at, fmt::format("condition {}", k + 1))));
             }
             if (transition.conditions.empty() && !transition.exitTime)
                 throw ContentError{at, "a transition needs conditions or an \"exitTime\", or it would fire at once"};
@@ -236,7 +246,8 @@ private:
         condition.parameter = index;
         int operators = 0;
         for (const char* key : {"is", "greater", "less", "equals", "notEquals"}) operators += c.contains(key);
-        if (operators > 1) throw ContentError{where, "a condition tests one thing: use one of is, greater, less, equals, notEquals"};
+        if (operators > 1)
+            throw ContentError{where, "a condition tests one thing: use one of is, greater, less, equals, notEquals"};
 
         auto wrongType = [&](std::string_view key) {
             static constexpr const char* Names[] = {"float", "int", "bool", "trigger"};
@@ -244,7 +255,8 @@ private:
                                                    Names[static_cast<int>(type)], name)};
         };
         if (type == Type::Trigger) {
-            if (operators) throw ContentError{where, fmt::format("trigger \"{}\" takes no test: it is set or not", name)};
+            if (operators)
+                throw ContentError{where, fmt::format("trigger \"{}\" takes no test: it is set or not", name)};
             condition.mode = Mode::Trigger;
         } else if (auto* is = Optional(c, "is")) {
             if (type != Type::Bool) throw wrongType("is");
@@ -266,8 +278,9 @@ private:
             condition.mode = Mode::NotEqual;
             condition.threshold = static_cast<float>(Integer(*notEquals, where, "notEquals"));
         } else {
-            throw ContentError{where, fmt::format("the condition on \"{}\" needs a test ({})", name,
-                                                  type == Type::Bool ? "\"is\": true or false" : "\"greater\" or \"less\"")};
+            throw ContentError{where,
+                               fmt::format("the condition on \"{}\" needs a test ({})", name,
+                                           type == Type::Bool ? "\"is\": true or false" : "\"greater\" or \"less\"")};
         }
         return condition;
     }
@@ -292,7 +305,8 @@ Result<AnimatorController> AnimatorController::FromJson(std::string_view text, c
     try {
         ControllerReader(controller).Read(root);
     } catch (const ContentError& e) {
-        return Error{e.where.empty() ? fmt::format("{}: {}", file, e.what) : fmt::format("{}: {}: {}", file, e.where, e.what)};
+        return Error{e.where.empty() ? fmt::format("{}: {}", file, e.what)
+                                     : fmt::format("{}: {}: {}", file, e.where, e.what)};
     }
     return controller;
 }

@@ -11,6 +11,7 @@ void AnimatorControllers::Add(std::string name, std::shared_ptr<const AnimatorCo
 Result<std::shared_ptr<const AnimatorController>> AnimatorControllers::Find(std::string_view name) const {
     auto it = _controllers.find(name);
     if (it == _controllers.end())
-        return Error{fmt::format("animator controller \"{}\" not found: the content has no controllers/{}.json", name, name)};
+        return Error{
+            fmt::format("animator controller \"{}\" not found: the content has no controllers/{}.json", name, name)};
     return it->second;
 }

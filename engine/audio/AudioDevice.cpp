@@ -60,7 +60,8 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenRecorder(int rate, std::string& wh
         why = "this OpenAL has no loopback device (ALC_SOFT_loopback)";
         return nullptr;
     }
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoopback || !render) {
         why = "this OpenAL's loopback device is incomplete";
@@ -73,8 +74,15 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenRecorder(int rate, std::string& wh
         return nullptr;
     }
     device->_rate = rate;
-    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                              ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const int attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_FLOAT_SOFT,
+                              ALC_FREQUENCY,
+                              rate,
+                              ALC_HRTF_SOFT,
+                              ALC_FALSE,
+                              0};
     if (!device->CreateContext(attributes, why)) return nullptr;
     device->_render = reinterpret_cast<void (*)()>(render);
     return device;

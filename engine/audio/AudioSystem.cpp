@@ -173,7 +173,8 @@ AudioSystem::VoiceId AudioSystem::Start(const AudioClip& clip, const Play& play)
     const unsigned s = voice->source;
     alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer.Value()));
     alSourcei(s, AL_LOOPING, clip.loop || play.loop ? AL_TRUE : AL_FALSE);
-    alSourcef(s, AL_PITCH, clip.pitchMin == clip.pitchMax ? clip.pitchMin : _pitchRandom.Range(clip.pitchMin, clip.pitchMax));
+    alSourcef(s, AL_PITCH,
+              clip.pitchMin == clip.pitchMax ? clip.pitchMin : _pitchRandom.Range(clip.pitchMin, clip.pitchMax));
     alSourcei(s, AL_SOURCE_RELATIVE, voice->spatial() ? AL_FALSE : AL_TRUE);
     alSourcef(s, AL_ROLLOFF_FACTOR, std::clamp(play.spatialBlend, 0.0f, 1.0f));
     alSourcef(s, AL_REFERENCE_DISTANCE, referenceDistance);
@@ -217,7 +218,8 @@ float AudioSystem::Attenuation(Vec3 at) const {
 
 float AudioSystem::Priority(const Voice& voice) const {
     float gain = voice.clip.volume * voice.play.volume;
-    if (voice.spatial()) gain *= 1 - voice.play.spatialBlend + voice.play.spatialBlend * Attenuation(voice.play.position);
+    if (voice.spatial())
+        gain *= 1 - voice.play.spatialBlend + voice.play.spatialBlend * Attenuation(voice.play.position);
     return gain;
 }
 

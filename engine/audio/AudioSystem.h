@@ -38,23 +38,24 @@ public:
     static constexpr SystemOrder kOrder = SystemOrder::Audio;
     using VoiceId = uint64_t;  // 0: none
     struct Play {
-        float volume = 1;         // times the clip's own
-        bool loop = false;        // or the clip's
-        float spatialBlend = 0;   // 0: 2D; 1: 3D at `position` (or the follower's)
+        float volume = 1;        // times the clip's own
+        bool loop = false;       // or the clip's
+        float spatialBlend = 0;  // 0: 2D; 1: 3D at `position` (or the follower's)
         Vec3 position;
-        Ref<Component> follow;    // a 3D voice stays at this component's object while it lives
+        Ref<Component> follow;  // a 3D voice stays at this component's object while it lives
     };
 
-    int maxVoices = 32;              // effects at once; the quietest and farthest give way
-    float referenceDistance = 2;     // metres at which a 3D voice plays at its full volume
-    float maxDistance = 60;          // beyond it a 3D voice gets no quieter
+    int maxVoices = 32;           // effects at once; the quietest and farthest give way
+    float referenceDistance = 2;  // metres at which a 3D voice plays at its full volume
+    float maxDistance = 60;       // beyond it a 3D voice gets no quieter
 
     explicit AudioSystem(Host& host);
     ~AudioSystem() override;
     static AudioSystem& Current();
 
     // --- set-up: the content's catalogue, and where its files are
-    void SetCatalogue(SoundCatalogue catalogue, std::function<std::optional<std::filesystem::path>(const std::string&)> files);
+    void SetCatalogue(SoundCatalogue catalogue,
+                      std::function<std::optional<std::filesystem::path>(const std::string&)> files);
     const SoundCatalogue& catalogue() const { return _catalogue; }
     // A window's device. Without one, logs once and plays silently. `settings`: see AudioDevice.
     void OpenOutput(const std::string& settings = {});

@@ -44,7 +44,8 @@ bool MusicStream::Fill(unsigned buffer) {
     auto* vorbis = static_cast<stb_vorbis*>(_vorbis);
     int filled = 0;
     while (filled < kFrames) {
-        const int got = stb_vorbis_get_samples_short_interleaved(vorbis, _channels, _scratch.data() + filled * _channels,
+        const int got = stb_vorbis_get_samples_short_interleaved(vorbis, _channels,
+                                                                 _scratch.data() + filled * _channels,
                                                                  (kFrames - filled) * _channels);
         if (got > 0) {
             filled += got;

@@ -26,9 +26,13 @@ AudioSystem::VoiceId Start(std::string_view clip, const Vec3* position, Componen
 
 AudioSystem::VoiceId Sound::Play(std::string_view clip) { return Start(clip, nullptr, nullptr, false); }
 
-AudioSystem::VoiceId Sound::PlayAt(std::string_view clip, Vec3 position) { return Start(clip, &position, nullptr, false); }
+AudioSystem::VoiceId Sound::PlayAt(std::string_view clip, Vec3 position) {
+    return Start(clip, &position, nullptr, false);
+}
 
-AudioSystem::VoiceId Sound::PlayOn(std::string_view clip, Component& on, bool loop) { return Start(clip, nullptr, &on, loop); }
+AudioSystem::VoiceId Sound::PlayOn(std::string_view clip, Component& on, bool loop) {
+    return Start(clip, nullptr, &on, loop);
+}
 
 void Sound::Stop(AudioSystem::VoiceId voice) {
     if (Host* host = Host::CurrentOrNull(); host && voice) host->System<AudioSystem>().Stop(voice);

@@ -41,7 +41,7 @@ private:
     CameraState _state;
     CameraState _blendFrom;
     Ref<RigCamera> _live;
-    std::vector<Ref<RigCamera>> _cameras;  // the enabled ones
+    std::vector<Ref<RigCamera>> _cameras;   // the enabled ones
     std::vector<Ref<Camera>> _realCameras;  // the enabled ones, in the order they were enabled
     float _blendLeft = 0;
     uint64_t _activations = 0;

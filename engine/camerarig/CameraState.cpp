@@ -11,4 +11,3 @@ CameraState CameraState::Blend(const CameraState& a, const CameraState& b, float
     s.lens.farClipPlane = Mathf::Lerp(a.lens.farClipPlane, b.lens.farClipPlane, t);
     return s;
 }
-

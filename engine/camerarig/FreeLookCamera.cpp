@@ -71,4 +71,3 @@ Vec3 FreeLookCamera::PulledIn(Vec3 target, Vec3 wanted) const {
     const float clear = std::clamp(clearDistance(pivot, wanted), 0.0f, length);
     return pivot + out * (clear / length);
 }
-

@@ -13,4 +13,3 @@ CameraState VirtualCamera::UpdateState(float) {
     }
     return s;
 }
-

@@ -29,14 +29,17 @@ Color EntryColor(const Json& entry, const Where& where, const std::string& name)
     auto it = entry.find("color");
     if (it == entry.end()) return Color::White();
     std::optional<Color> color = it->is_string() ? Color::FromHex(it->get<std::string>()) : std::nullopt;
-    if (!color) Fail(where, fmt::format("\"{}\": \"color\" must be \"#RRGGBB\" or \"#RRGGBBAA\", got {}", name, Shown(*it)));
+    if (!color)
+        Fail(where, fmt::format("\"{}\": \"color\" must be \"#RRGGBB\" or \"#RRGGBBAA\", got {}", name, Shown(*it)));
     return *color;
 }
 
 ProceduralTexture EntryTexture(const Json& entry, const Where& where, const std::string& name) {
     using Pattern = ProceduralTexture::Pattern;
-    static const std::pair<const char*, Pattern> patterns[] = {{"None", Pattern::None},     {"Stripes", Pattern::Stripes},
-                                                               {"Checks", Pattern::Checks}, {"Dots", Pattern::Dots},
+    static const std::pair<const char*, Pattern> patterns[] = {{"None", Pattern::None},
+                                                               {"Stripes", Pattern::Stripes},
+                                                               {"Checks", Pattern::Checks},
+                                                               {"Dots", Pattern::Dots},
                                                                {"Grid", Pattern::Grid}};
     ProceduralTexture texture;
     if (auto it = entry.find("texture"); it != entry.end()) {
@@ -47,8 +50,8 @@ ProceduralTexture EntryTexture(const Json& entry, const Where& where, const std:
                 known = true;
             }
         if (!known)
-            Fail(where, fmt::format("\"{}\": \"texture\" must be one of None, Stripes, Checks, Dots, Grid, got {}", name,
-                                    Shown(*it)));
+            Fail(where, fmt::format("\"{}\": \"texture\" must be one of None, Stripes, Checks, Dots, Grid, got {}",
+                                    name, Shown(*it)));
     }
     if (auto it = entry.find("textureScale"); it != entry.end()) {
         if (!it->is_number() || it->get<double>() <= 0 || it->get<double>() > 100)

@@ -27,7 +27,8 @@ public:
 
     void BuildScene(const Content::File& file) {
         Scope& scope = NewScope(false);
-        for (const ContentObject& node : file.roots) scope.roots.push_back(&BuildObject(node, nullptr, scope, "GameObject"));
+        for (const ContentObject& node : file.roots)
+            scope.roots.push_back(&BuildObject(node, nullptr, scope, "GameObject"));
     }
 
     // Writes every field recorded, in file order.
@@ -92,8 +93,8 @@ private:
         std::string_view first = path.substr(0, slash);
         for (GameObject* root : scope.roots)
             if (root->name == first) {
-                Transform* found =
-                    root->transform().Find(slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1));
+                Transform* found = root->transform().Find(slash == std::string_view::npos ? std::string_view{}
+                                                                                          : path.substr(slash + 1));
                 return found ? &found->gameObject() : nullptr;
             }
         return nullptr;
@@ -103,10 +104,8 @@ private:
     // replaces the template's value, a list or an event's calls included.
     void Record(void* object, const FieldInfo* field, const FieldValue* value, const Scope* scope) {
         auto [it, added] = _writeIndex.try_emplace({object, field}, _writes.size());
-        if (added)
-            _writes.push_back({object, field, value, scope});
-        else
-            _writes[it->second] = {object, field, value, scope};
+        if (added) _writes.push_back({object, field, value, scope});
+        else _writes[it->second] = {object, field, value, scope};
     }
 
     void AddComponents(GameObject& object, const std::vector<ContentObject::ComponentData>& list, const Scope& scope) {
@@ -155,7 +154,8 @@ private:
             if (!target) {
                 // The loader checked every override; a miss here is a bug worth a message, not a crash.
                 if (_error.empty())
-                    _error = fmt::format("template \"{}\" has no {} at \"{}\"", node.templateName, o.type->name, o.path);
+                    _error = fmt::format("template \"{}\" has no {} at \"{}\"", node.templateName, o.type->name,
+                                         o.path);
                 continue;
             }
             if (o.enabled) target->SetEnabled(*o.enabled);
@@ -188,7 +188,8 @@ std::optional<std::filesystem::path> Content::ResolveSound(const std::string& fi
 
 void Content::InstallInto(Host& host) const {
     std::shared_ptr<const Content> self = shared_from_this();
-    host.System<AudioSystem>().SetCatalogue(_sounds, [self](const std::string& file) { return self->ResolveSound(file); });
+    host.System<AudioSystem>().SetCatalogue(_sounds,
+                                            [self](const std::string& file) { return self->ResolveSound(file); });
     host.System<ContentAssets>().SetCatalogues(_sprites, _materials);
     auto& controllers = host.System<AnimatorControllers>();
     for (auto& [name, controller] : _controllers) controllers.Add(name, controller);

@@ -12,8 +12,8 @@ Result<ContentCatalogue> ContentCatalogue::Open(std::vector<fs::path> roots) {
         std::error_code error;
         if (!fs::is_directory(root, error))
             return Error{fmt::format("{}: the content folder doesn't exist", root.generic_string())};
-        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-             it.increment(error)) {
+        for (auto it = fs::recursive_directory_iterator(root, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (!it->is_regular_file(error)) continue;
             catalogue._files[fs::relative(it->path(), root, error).generic_string()] = it->path();
         }

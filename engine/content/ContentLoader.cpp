@@ -23,7 +23,8 @@ using namespace ContentReading;
 // between them. Files of kinds the game doesn't read are left alone.
 class ContentLoader::Loading {
 public:
-    Loading(const ComponentTypes& types, ContentCatalogue catalogue) : _values(types), _content(std::make_shared<Content>()) {
+    Loading(const ComponentTypes& types, ContentCatalogue catalogue)
+        : _values(types), _content(std::make_shared<Content>()) {
         _content->_catalogue = std::move(catalogue);
     }
 
@@ -39,7 +40,8 @@ public:
             if (json && parts.size() == 2 && parts[0] == "scenes") ReadScene(name, path);
             else if (json && parts.size() == 2 && parts[0] == "templates") ReadTemplate(name, path);
             else if (json && parts.size() == 2 && parts[0] == "controllers") ReadController(name, path);
-            else if (parts.size() == 3 && parts[0] == "resources" && parts[2] == "index.json") folders.emplace_back(parts[1], path);
+            else if (parts.size() == 3 && parts[0] == "resources" && parts[2] == "index.json")
+                folders.emplace_back(parts[1], path);
             else if (relative == "sprites.json") ReadSprites(path);
             else if (relative == "materials.json") ReadMaterials(path);
             else if (relative == "quality.json") ReadQuality(path);
@@ -55,7 +57,8 @@ public:
         ReferenceCheck check(*_content, _content->_templates);
         for (auto& [name, file] : _content->_templates) check.CheckTemplate(name);
         for (auto& [name, file] : _content->_scenes) check.CheckScene(file);
-        if (std::string unknown = SoundReferences::FirstUnknown(*_content); !unknown.empty()) throw ContentError{unknown};
+        if (std::string unknown = SoundReferences::FirstUnknown(*_content); !unknown.empty())
+            throw ContentError{unknown};
         return std::move(_content);
     }
 
@@ -71,7 +74,8 @@ private:
         if (!j.is_object()) Fail(where, "a scene file is an object {\"objects\": [...]}");
         CheckKeys(j, {"objects"}, where, "a scene file");
         auto objects = j.find("objects");
-        if (objects == j.end() || !objects->is_array()) Fail(where, "a scene file lists its root objects in \"objects\"");
+        if (objects == j.end() || !objects->is_array())
+            Fail(where, "a scene file lists its root objects in \"objects\"");
         Content::File file{path, {}};
         for (const Json& o : *objects) file.roots.push_back(ParseObject(o, "", "GameObject", _values, where));
         _content->_scenes.emplace(name, std::move(file));
@@ -108,13 +112,16 @@ private:
         const Json& list = TopList(j, "sprites", where);
         for (size_t i = 0; i < list.size(); ++i) {
             std::string name = EntryName(list[i], seen, where, i);
-            CheckKeys(list[i], {"name", "size", "color", "texture", "textureScale", "radius", "shadow", "glyph", "glyphColor", "glyphScale"},
+            CheckKeys(list[i],
+                      {"name", "size", "color", "texture", "textureScale", "radius", "shadow", "glyph", "glyphColor",
+                       "glyphScale"},
                       where.Object(name), "a picture");
             Sprite sprite;
             sprite.name = name;
             auto size = list[i].find("size");
             bool ok = size != list[i].end() && size->is_array() && size->size() == 2 &&
-                      std::all_of(size->begin(), size->end(), [](const Json& n) { return n.is_number() && n.get<double>() >= 0; });
+                      std::all_of(size->begin(), size->end(),
+                                  [](const Json& n) { return n.is_number() && n.get<double>() >= 0; });
             if (!ok) Fail(where, fmt::format("\"{}\": \"size\" must be [width, height] in pixels", name));
             sprite.nativeSize = Vec2{Float((*size)[0], where.Object(name)), Float((*size)[1], where.Object(name))};
             sprite.color = EntryColor(list[i], where, name);
@@ -127,7 +134,8 @@ private:
     // The optional shape keys of a picture: its corner radius, shadow and icon glyph.
     void ReadSpriteShape(const Json& entry, const Where& where, Sprite& sprite) {
         if (auto r = entry.find("radius"); r != entry.end()) {
-            if (!r->is_number() || r->get<double>() < 0) Fail(where, "\"radius\" must be a number of canvas units, 0 or more");
+            if (!r->is_number() || r->get<double>() < 0)
+                Fail(where, "\"radius\" must be a number of canvas units, 0 or more");
             sprite.radius = r->get<float>();
         }
         if (auto s = entry.find("shadow"); s != entry.end()) {
@@ -135,7 +143,8 @@ private:
             sprite.shadow = s->get<bool>();
         }
         if (auto g = entry.find("glyph"); g != entry.end()) {
-            if (!g->is_string() || g->get<std::string>().empty()) Fail(where, "\"glyph\" must be a text of one or more characters");
+            if (!g->is_string() || g->get<std::string>().empty())
+                Fail(where, "\"glyph\" must be a text of one or more characters");
             sprite.glyph = g->get<std::string>();
         }
         if (auto c = entry.find("glyphColor"); c != entry.end()) {
@@ -144,7 +153,8 @@ private:
             sprite.glyphColor = *color;
         }
         if (auto k = entry.find("glyphScale"); k != entry.end()) {
-            if (!k->is_number() || k->get<double>() <= 0 || k->get<double>() > 2) Fail(where, "\"glyphScale\" must be a number above 0, at most 2");
+            if (!k->is_number() || k->get<double>() <= 0 || k->get<double>() > 2)
+                Fail(where, "\"glyphScale\" must be a number above 0, at most 2");
             sprite.glyphScale = k->get<float>();
         }
     }
@@ -167,7 +177,8 @@ private:
         const Json& list = TopList(j, "templates", where);
         std::vector<std::string> names;
         for (size_t i = 0; i < list.size(); ++i) {
-            if (!list[i].is_string()) Fail(where, fmt::format("entry {} must be a template name, got {}", i, Shown(list[i])));
+            if (!list[i].is_string())
+                Fail(where, fmt::format("entry {} must be a template name, got {}", i, Shown(list[i])));
             std::string name = list[i].get<std::string>();
             if (!_content->HasTemplate(name)) Fail(where, fmt::format("entry {}: no template named \"{}\"", i, name));
             names.push_back(std::move(name));
@@ -195,6 +206,7 @@ Result<std::shared_ptr<const Content>> ContentLoader::Load(ContentCatalogue cata
     } catch (const std::exception& e) {
         // Bad content is refused, never a crash, even where no check foresaw the fault.
         return Error{fmt::format("{}: can't be read: {}",
-                                 loading.reading().empty() ? "the content" : loading.reading().generic_string(), e.what())};
+                                 loading.reading().empty() ? "the content" : loading.reading().generic_string(),
+                                 e.what())};
     }
 }

@@ -25,7 +25,8 @@ ContentObject ParseObject(const Json& j, const std::string& parentPath, const st
     if (!j.is_object()) Fail(file.Object(parentPath), "an object entry must be a JSON object, got " + Shown(j));
     ContentObject o;
     if (auto it = j.find("template"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) Fail(file.Object(parentPath), "\"template\" must be a template's name");
+        if (!it->is_string() || it->get<std::string>().empty())
+            Fail(file.Object(parentPath), "\"template\" must be a template's name");
         o.templateName = it->get<std::string>();
     }
     std::string name = o.templateName.empty() ? defaultName : o.templateName;
@@ -69,9 +70,11 @@ ContentObject ParseObject(const Json& j, const std::string& parentPath, const st
     }
     if (auto it = j.find("overrides"); it != j.end()) {
         if (!it->is_object())
-            Fail(where, "\"overrides\" must map object paths inside the template (\"\" for its root) to component entries");
+            Fail(where,
+                 "\"overrides\" must map object paths inside the template (\"\" for its root) to component entries");
         for (auto& [inner, entries] : it->items()) {
-            if (!entries.is_array()) Fail(where, fmt::format("overrides at \"{}\" must be a list of component entries", inner));
+            if (!entries.is_array())
+                Fail(where, fmt::format("overrides at \"{}\" must be a list of component entries", inner));
             Where at = file.Object(inner.empty() ? path : path + "/" + inner);
             for (const Json& c : entries) {
                 ContentObject::ComponentData data = values.Component(c, at);

@@ -84,7 +84,8 @@ void ReferenceCheck::CheckTemplate(const std::string& name) {
 
 void ReferenceCheck::CheckName(const FieldValue& v, FieldKind kind, const Where& where) const {
     if (v.isNull) return;
-    if (kind == FieldKind::Template && !_templates.count(v.text)) Fail(where, fmt::format("no template named \"{}\"", v.text));
+    if (kind == FieldKind::Template && !_templates.count(v.text))
+        Fail(where, fmt::format("no template named \"{}\"", v.text));
     if (kind == FieldKind::Sprite && !_content.sprites().count(v.text))
         Fail(where, fmt::format("no picture named \"{}\" in sprites.json", v.text));
     if (kind == FieldKind::Material && !_content.materials().count(v.text))
@@ -101,15 +102,16 @@ const Shape& ReferenceCheck::TemplateShape(const std::string& name, const Where&
         Fail(where, fmt::format("template \"{}\" contains itself ({}{})", name, chain, name));
     }
     if (_building.size() >= static_cast<size_t>(ContentLimits::objectDepth))
-        Fail(where, fmt::format("templates are built inside one another more than {} deep", ContentLimits::objectDepth));
+        Fail(where,
+             fmt::format("templates are built inside one another more than {} deep", ContentLimits::objectDepth));
     _building.push_back(name);
-    Shape shape = ShapeOf(file->second.roots.front(), name,
-                          Where{file->second.path.generic_string(), {}, {}, {}}, "");
+    Shape shape = ShapeOf(file->second.roots.front(), name, Where{file->second.path.generic_string(), {}, {}, {}}, "");
     _building.pop_back();
     return _shapes.emplace(name, std::move(shape)).first->second;
 }
 
-Shape ReferenceCheck::ShapeOf(const ContentObject& o, const std::string& defaultName, const Where& file, const std::string& parentPath) {
+Shape ReferenceCheck::ShapeOf(const ContentObject& o, const std::string& defaultName, const Where& file,
+                              const std::string& parentPath) {
     Shape shape;
     std::string display = o.name.value_or(o.templateName.empty() ? defaultName : o.templateName);
     std::string path = parentPath.empty() ? display : parentPath + "/" + display;
@@ -136,8 +138,8 @@ void ReferenceCheck::Count(Shape& parent, const Shape& child, const Where& where
         Fail(where, fmt::format("objects nest more than {} levels deep", ContentLimits::objectDepth));
 }
 
-void ReferenceCheck::CheckObject(const ContentObject& o, const Scope& scope, const Where& file, const std::string& parentPath,
-                                 const std::string& defaultName) {
+void ReferenceCheck::CheckObject(const ContentObject& o, const Scope& scope, const Where& file,
+                                 const std::string& parentPath, const std::string& defaultName) {
     std::string display = o.name.value_or(o.templateName.empty() ? defaultName : o.templateName);
     std::string path = parentPath.empty() ? display : parentPath + "/" + display;
     if (!o.templateName.empty()) {
@@ -146,10 +148,12 @@ void ReferenceCheck::CheckObject(const ContentObject& o, const Scope& scope, con
             Where at = file.Object(override.path.empty() ? path : path + "/" + override.path);
             const Shape* target = Walk(&inner, override.path);
             if (!target)
-                Fail(at, fmt::format("template \"{}\" has no object at \"{}\" to override", o.templateName, override.path));
+                Fail(at,
+                     fmt::format("template \"{}\" has no object at \"{}\" to override", o.templateName, override.path));
             if (!HasComponent(*target, *override.type))
                 Fail(at.Component(override.type->name),
-                     fmt::format("that object in template \"{}\" has no {} to override", o.templateName, override.type->name));
+                     fmt::format("that object in template \"{}\" has no {} to override", o.templateName,
+                                 override.type->name));
             CheckValues(override, scope, at);
         }
     }

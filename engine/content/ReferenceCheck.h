@@ -42,7 +42,8 @@ public:
 private:
     const Shape& TemplateShape(const std::string& name, const Where& where);
 
-    Shape ShapeOf(const ContentObject& o, const std::string& defaultName, const Where& file, const std::string& parentPath);
+    Shape ShapeOf(const ContentObject& o, const std::string& defaultName, const Where& file,
+                  const std::string& parentPath);
 
     // Held to the limits as the tree grows, so a template used many times inside templates used
     // many times is refused before its copies fill the memory.

@@ -15,8 +15,9 @@ std::string UnknownIn(const std::vector<ContentObject::ComponentData>& component
         for (const auto& [field, value] : component.values) {
             if (!field || field->name != "clip" || value.text.empty() || sounds.Find(value.text)) continue;
             const std::string at = overrides && !component.path.empty() ? path + "/" + component.path : path;
-            return fmt::format("object \"{}\", component \"AudioSource\", field \"clip\": no sound named \"{}\" in sounds.json",
-                               at, value.text);
+            return fmt::format(
+                "object \"{}\", component \"AudioSource\", field \"clip\": no sound named \"{}\" in sounds.json", at,
+                value.text);
         }
     }
     return {};

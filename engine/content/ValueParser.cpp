@@ -46,7 +46,8 @@ FieldValue ValueParser::Parse(const Json& j, const FieldType& type, const std::o
         case FieldKind::List:
             if (!j.is_array()) Fail(where, fmt::format("expected a list ({}), got {}", type.Describe(), Shown(j)));
             for (size_t i = 0; i < j.size(); ++i)
-                v.items.push_back(Parse(j[i], *type.element, range, where.Field(fmt::format("{}[{}]", where.field, i))));
+                v.items.push_back(
+                    Parse(j[i], *type.element, range, where.Field(fmt::format("{}[{}]", where.field, i))));
             break;
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef:
@@ -63,12 +64,14 @@ FieldValue ValueParser::Parse(const Json& j, const FieldType& type, const std::o
             if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
                 v.isNull = true;
             } else {
-                if (!j.is_string()) Fail(where, fmt::format("expected a {} or null, got {}", type.Describe(), Shown(j)));
+                if (!j.is_string())
+                    Fail(where, fmt::format("expected a {} or null, got {}", type.Describe(), Shown(j)));
                 v.text = j.get<std::string>();
             }
             break;
         case FieldKind::Event:
-            if (!j.is_array()) Fail(where, "expected a list of calls {\"target\", \"component\", \"method\"}, got " + Shown(j));
+            if (!j.is_array())
+                Fail(where, "expected a list of calls {\"target\", \"component\", \"method\"}, got " + Shown(j));
             for (size_t i = 0; i < j.size(); ++i)
                 v.calls.push_back(Call(j[i], type.eventArgument, where.Field(fmt::format("{}[{}]", where.field, i))));
             break;
@@ -119,7 +122,8 @@ ContentObject::ComponentData ValueParser::Component(const Json& j, const Where& 
 
 void ValueParser::CheckRange(double value, const std::optional<FieldRange>& range, const Where& where) {
     if (range && (value < range->min || value > range->max))
-        Fail(where, fmt::format("{} is outside the range {} to {}", Number(value), Number(range->min), Number(range->max)));
+        Fail(where,
+             fmt::format("{} is outside the range {} to {}", Number(value), Number(range->min), Number(range->max)));
 }
 
 int64_t ValueParser::Integer(const Json& j, const FieldType& type, const std::optional<FieldRange>& range,
@@ -171,7 +175,8 @@ void ValueParser::ParseColor(const Json& j, FieldValue& v, const Where& where) {
 }
 
 FieldValue::Call ValueParser::Call(const Json& j, ArgumentKind eventArgument, const Where& where) const {
-    if (!j.is_object()) Fail(where, "a call must be an object {\"target\", \"component\", \"method\"}, got " + Shown(j));
+    if (!j.is_object())
+        Fail(where, "a call must be an object {\"target\", \"component\", \"method\"}, got " + Shown(j));
     CheckKeys(j, {"target", "component", "method", "argument"}, where, "a call");
     FieldValue::Call call;
     auto target = j.find("target");

@@ -25,16 +25,14 @@ struct Color {
     constexpr bool operator==(const Color& o) const = default;
 
     // t is clamped to [0, 1].
-    static constexpr Color Lerp(Color from, Color to, float t)
-    {
+    static constexpr Color Lerp(Color from, Color to, float t) {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
                 from.a + (to.a - from.a) * t};
     }
 
     // "#RRGGBB" (opaque) or "#RRGGBBAA", hex digits in either case; nullopt for anything else.
-    static constexpr std::optional<Color> FromHex(std::string_view text)
-    {
+    static constexpr std::optional<Color> FromHex(std::string_view text) {
         if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
         float channels[4] = {0, 0, 0, 1};
         for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
@@ -47,8 +45,7 @@ struct Color {
     }
 
 private:
-    static constexpr int HexDigit(char c)
-    {
+    static constexpr int HexDigit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;

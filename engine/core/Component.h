@@ -41,9 +41,12 @@ public:
     // Whether its type overrides a collision or trigger handler.
     bool hearsContacts() const { return _passes & PassContacts; }
 
-    template <typename T> T* GetComponent() const;
-    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> T* GetComponentInParent() const;
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
     bool CompareTag(std::string_view tag) const;
 
     // Routines run on the main loop and stop when this component is destroyed or its object
@@ -57,13 +60,15 @@ public:
     void SetTypeName(const char* name) { _typeName = name; }
 
     // Object creation and lookup on the current host (see Host).
-    static GameObject* Instantiate(const Template& t, Vec3 position = {},
-                                   Quaternion rotation = Quaternion::Identity(), Transform* parent = nullptr);
+    static GameObject* Instantiate(const Template& t, Vec3 position = {}, Quaternion rotation = Quaternion::Identity(),
+                                   Transform* parent = nullptr);
     static void Destroy(Object& object);
     static void DestroyImmediate(Object& object);
     static void DontDestroyOnLoad(GameObject& object);
-    template <typename T> static T* FindObjectOfType(bool includeInactive = false);
-    template <typename T> static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    template <typename T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <typename T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 protected:
     Component() = default;

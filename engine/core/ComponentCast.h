@@ -30,6 +30,8 @@ T* ComponentCast(Component* component) {
     T* t = dynamic_cast<T*>(component);
     a.type = type;
     a.isT = t != nullptr;
-    a.offset = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) - reinterpret_cast<std::uintptr_t>(component)) : 0;
+    a.offset = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(t) -
+                                               reinterpret_cast<std::uintptr_t>(component))
+                 : 0;
     return t;
 }

@@ -20,7 +20,9 @@ public:
         for (auto& l : _listeners)
             if (l.id == id) l.id = 0;
     }
-    void Clear() { for (auto& l : _listeners) l.id = 0; }
+    void Clear() {
+        for (auto& l : _listeners) l.id = 0;
+    }
     size_t Count() const {
         size_t n = 0;
         for (auto& l : _listeners) n += l.id != 0;

@@ -29,10 +29,8 @@ void GameObject::RefreshActive() {
     // Index loops: an OnEnable may add components, which get their own Awake/OnEnable.
     for (size_t i = 0, n = _components.size(); i < n && i < _components.size(); ++i) {
         Component& c = *_components[i];
-        if (now)
-            h.OnComponentActivated(c);
-        else
-            h.OnComponentDeactivated(c);
+        if (now) h.OnComponentActivated(c);
+        else h.OnComponentDeactivated(c);
         if (_activeInHierarchy != now) return;  // a handler switched us back; that call did the rest
     }
     auto children = _transform->children();

@@ -399,7 +399,8 @@ Task::promise_type::promise_type() : host(&Host::Current()) {
 
 Task::promise_type::~promise_type() { host->UntrackTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
 
-std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
     auto shared = h.promise().state;
     Host* owner = h.promise().host;
     shared->done = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <coroutine>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,8 +95,9 @@ public:
 
     template <typename T>
     T& System() {
-        static_assert(requires { requires std::is_same_v<decltype(T::kOrder), const SystemOrder>; },
-                      "a host system names its place in SystemOrder (engine/core/HostSystem.h)");
+        static_assert(
+            requires { requires std::is_same_v<decltype(T::kOrder), const SystemOrder>; },
+            "a host system names its place in SystemOrder (engine/core/HostSystem.h)");
         const size_t index = SystemIndex<T>();
         if (index >= _systemsByIndex.size()) _systemsByIndex.resize(index + 1, nullptr);
         if (!_systemsByIndex[index]) {
@@ -128,8 +129,10 @@ public:
 
     // Objects in creation order; an entry is null from its destruction to the end of the frame.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
-    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
-    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     GameObject* FindByName(std::string_view name) const;
 
     // Components added between these calls get Awake and OnEnable only at the outermost EndBuild,

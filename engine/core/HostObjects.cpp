@@ -49,10 +49,8 @@ void Host::AttachComponent(GameObject& object, std::unique_ptr<Component> compon
         c._listIndex[3] = static_cast<uint32_t>(_lateList.size());
         _lateList.push_back(&c);
     }
-    if (_buildDepth > 0)
-        _buildPending.emplace_back(&c);
-    else if (object._activeInHierarchy)
-        AwakeAndEnable(c);
+    if (_buildDepth > 0) _buildPending.emplace_back(&c);
+    else if (object._activeInHierarchy) AwakeAndEnable(c);
 }
 
 void Host::EndBuild() {
@@ -166,10 +164,8 @@ void Host::FlushDestroyed() {
         for (auto& ref : queue) {
             Object* o = ref.Get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o))
-                DestroyNow(*go);
-            else
-                DestroyComponentNow(static_cast<Component&>(*o));
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
+            else DestroyComponentNow(static_cast<Component&>(*o));
         }
     }
 }

@@ -8,19 +8,19 @@ class Host;
 // a frame the services' answers arrive, then the camera is placed, the listener follows it, and the
 // network sends.
 enum class SystemOrder {
-    Prefs,       // the player's saved values
-    Services,    // cloud, purchases, adverts: answers delivered at the end of a frame
-    Content,     // the content's shared assets
-    Animation,   // animator controllers
-    Quality,     // quality levels
-    Renderers,   // what the view draws
-    Input,       // samples the devices first thing in a frame
-    Camera,      // places the real camera at the end of a frame
-    Audio,       // hears from where the camera was placed, at the end of a frame
-    Network,     // handles messages after input, sends after the camera is placed
-    Physics,     // steps the world within each physics step
-    Tween,       // value animation after Update
-    Game,        // the game's own systems
+    Prefs,      // the player's saved values
+    Services,   // cloud, purchases, adverts: answers delivered at the end of a frame
+    Content,    // the content's shared assets
+    Animation,  // animator controllers
+    Quality,    // quality levels
+    Renderers,  // what the view draws
+    Input,      // samples the devices first thing in a frame
+    Camera,     // places the real camera at the end of a frame
+    Audio,      // hears from where the camera was placed, at the end of a frame
+    Network,    // handles messages after input, sends after the camera is placed
+    Physics,    // steps the world within each physics step
+    Tween,      // value animation after Update
+    Game,       // the game's own systems
 };
 
 // A part of the host with a share of the frame (input, physics, networking). Systems are made on

@@ -51,4 +51,4 @@ float SmoothDamp(float current, float target, float& currentVelocity, float smoo
 float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                       float deltaTime);
 
-} // namespace Mathf
+}  // namespace Mathf

@@ -23,7 +23,8 @@ protected:
 private:
     friend class Host;
     friend class ObjectRegistry;
-    template <typename T> friend class Ref;
+    template <typename T>
+    friend class Ref;
 
     Host* _host = nullptr;
     uint32_t _slot = 0;

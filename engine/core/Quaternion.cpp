@@ -8,15 +8,13 @@
 namespace {
 
 // Degrees into [0, 360), folding the rounding case that lands on 360 back to 0.
-float WrapDegrees(float degrees)
-{
+float WrapDegrees(float degrees) {
     float r = Mathf::Repeat(degrees, 360.0f);
     return r >= 360.0f ? 0.0f : r;
 }
 
 // The rotation whose basis is the given orthonormal right, up and forward columns.
-Quaternion FromBasis(Vec3 right, Vec3 up, Vec3 forward)
-{
+Quaternion FromBasis(Vec3 right, Vec3 up, Vec3 forward) {
     float m00 = right.x, m01 = up.x, m02 = forward.x;
     float m10 = right.y, m11 = up.y, m12 = forward.y;
     float m20 = right.z, m21 = up.z, m22 = forward.z;
@@ -39,16 +37,13 @@ Quaternion FromBasis(Vec3 right, Vec3 up, Vec3 forward)
     return q.Normalized();
 }
 
-} // namespace
+}  // namespace
 
-Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees)
-{
-    return AngleAxis(yDegrees, Vec3::Up()) * AngleAxis(xDegrees, Vec3::Right()) *
-           AngleAxis(zDegrees, Vec3::Forward());
+Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
+    return AngleAxis(yDegrees, Vec3::Up()) * AngleAxis(xDegrees, Vec3::Right()) * AngleAxis(zDegrees, Vec3::Forward());
 }
 
-Vec3 Quaternion::EulerAngles() const
-{
+Vec3 Quaternion::EulerAngles() const {
     Quaternion q = Normalized();
     // The matrix entries of Ry * Rx * Rz that the angles are read back from.
     float m01 = 2 * (q.x * q.y - q.w * q.z);
@@ -70,12 +65,10 @@ Vec3 Quaternion::EulerAngles() const
         roll = 0;
         yaw = m12 < 0 ? std::atan2(m01, m00) : std::atan2(-m01, m00);
     }
-    return {WrapDegrees(pitch * Mathf::Rad2Deg), WrapDegrees(yaw * Mathf::Rad2Deg),
-            WrapDegrees(roll * Mathf::Rad2Deg)};
+    return {WrapDegrees(pitch * Mathf::Rad2Deg), WrapDegrees(yaw * Mathf::Rad2Deg), WrapDegrees(roll * Mathf::Rad2Deg)};
 }
 
-Quaternion Quaternion::AngleAxis(float degrees, Vec3 axis)
-{
+Quaternion Quaternion::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
     if (n == Vec3::Zero()) return Identity();
     float half = degrees * Mathf::Deg2Rad * 0.5f;
@@ -83,8 +76,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vec3 axis)
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-void Quaternion::ToAngleAxis(float& degrees, Vec3& axis) const
-{
+void Quaternion::ToAngleAxis(float& degrees, Vec3& axis) const {
     Quaternion q = Normalized();
     float cosHalf = Mathf::Clamp(q.w, -1.0f, 1.0f);
     degrees = 2.0f * std::acos(cosHalf) * Mathf::Rad2Deg;
@@ -97,8 +89,7 @@ void Quaternion::ToAngleAxis(float& degrees, Vec3& axis) const
     axis = Vec3{q.x / s, q.y / s, q.z / s};
 }
 
-Quaternion Quaternion::LookRotation(Vec3 forward, Vec3 up)
-{
+Quaternion Quaternion::LookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.Normalized();
     if (f == Vec3::Zero()) return Identity();
     Vec3 right = Vec3::Cross(up, f).Normalized();
@@ -107,8 +98,7 @@ Quaternion Quaternion::LookRotation(Vec3 forward, Vec3 up)
     return FromBasis(right, Vec3::Cross(f, right), f);
 }
 
-Quaternion Quaternion::FromToRotation(Vec3 from, Vec3 to)
-{
+Quaternion Quaternion::FromToRotation(Vec3 from, Vec3 to) {
     Vec3 a = from.Normalized();
     Vec3 b = to.Normalized();
     if (a == Vec3::Zero() || b == Vec3::Zero()) return Identity();
@@ -123,15 +113,13 @@ Quaternion Quaternion::FromToRotation(Vec3 from, Vec3 to)
     return Quaternion{c.x, c.y, c.z, 1.0f + d}.Normalized();
 }
 
-Quaternion Quaternion::Inverse(Quaternion q)
-{
+Quaternion Quaternion::Inverse(Quaternion q) {
     float sqr = Dot(q, q);
     if (sqr == 0) return Identity();
     return {-q.x / sqr, -q.y / sqr, -q.z / sqr, q.w / sqr};
 }
 
-Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t)
-{
+Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     a = a.Normalized();
     b = b.Normalized();
     float d = Dot(a, b);
@@ -150,17 +138,12 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t)
         wa = std::sin((1 - t) * theta) / s;
         wb = std::sin(t * theta) / s;
     }
-    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
-        .Normalized();
+    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
-{
-    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
-}
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
 
-Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
-{
+Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
     t = Mathf::Clamp01(t);
     float sign = Dot(a, b) < 0 ? -1.0f : 1.0f;
     float u = 1 - t;
@@ -168,30 +151,26 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
     return Quaternion{a.x * u + b.x * v, a.y * u + b.y * v, a.z * u + b.z * v, a.w * u + b.w * v}.Normalized();
 }
 
-Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees)
-{
+Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
     float angle = Angle(from, to);
     if (angle == 0 || maxDegrees >= angle) return to;
     return SlerpUnclamped(from, to, std::max(0.0f, maxDegrees) / angle);
 }
 
-float Quaternion::Angle(Quaternion a, Quaternion b)
-{
+float Quaternion::Angle(Quaternion a, Quaternion b) {
     // atan2 of the relative rotation stays precise for small angles, where acos of the dot does not.
     Quaternion r = Inverse(a.Normalized()) * b.Normalized();
     float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
     return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::Normalized() const
-{
+Quaternion Quaternion::Normalized() const {
     float m = std::sqrt(Dot(*this, *this));
     if (m < 1e-12f) return Identity();
     return {x / m, y / m, z / m, w / m};
 }
 
-bool ApproximatelyEqual(Quaternion a, Quaternion b, float tolerance)
-{
+bool ApproximatelyEqual(Quaternion a, Quaternion b, float tolerance) {
     auto close = [tolerance](Quaternion p, Quaternion q) {
         return std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance &&
                std::fabs(p.z - q.z) <= tolerance && std::fabs(p.w - q.w) <= tolerance;

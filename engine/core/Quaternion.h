@@ -39,27 +39,20 @@ struct Quaternion {
     static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
     // The angle in degrees, [0, 180], of the rotation taking a to b.
     static float Angle(Quaternion a, Quaternion b);
-    static constexpr float Dot(Quaternion a, Quaternion b)
-    {
-        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    }
+    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
     // A zero quaternion normalises to Identity.
     Quaternion Normalized() const;
 
     // (a * b) * v == a * (b * v): b applies first.
-    constexpr Quaternion operator*(Quaternion b) const
-    {
-        return {w * b.x + x * b.w + y * b.z - z * b.y,
-                w * b.y + y * b.w + z * b.x - x * b.z,
-                w * b.z + z * b.w + x * b.y - y * b.x,
-                w * b.w - x * b.x - y * b.y - z * b.z};
+    constexpr Quaternion operator*(Quaternion b) const {
+        return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y + y * b.w + z * b.x - x * b.z,
+                w * b.z + z * b.w + x * b.y - y * b.x, w * b.w - x * b.x - y * b.y - z * b.z};
     }
     Quaternion& operator*=(Quaternion b) { return *this = *this * b; }
 
     // Rotates v; assumes a unit quaternion.
-    constexpr Vec3 operator*(Vec3 v) const
-    {
+    constexpr Vec3 operator*(Vec3 v) const {
         Vec3 u{x, y, z};
         Vec3 t = Vec3::Cross(u, v) * 2.0f;
         return v + t * w + Vec3::Cross(u, t);

@@ -18,7 +18,9 @@ public:
     Ref(T* target) { Set(target); }
     Ref(T& target) { Set(&target); }
     template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U>>>
-    Ref(const Ref<U>& other) { Set(other.Get()); }
+    Ref(const Ref<U>& other) {
+        Set(other.Get());
+    }
 
     Ref& operator=(T* target) {
         Set(target);

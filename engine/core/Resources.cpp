@@ -2,4 +2,6 @@
 
 #include "engine/core/Host.h"
 
-std::vector<Template> Resources::LoadAll(std::string_view folder) { return Host::Current().templates().LoadAll(folder); }
+std::vector<Template> Resources::LoadAll(std::string_view folder) {
+    return Host::Current().templates().LoadAll(folder);
+}

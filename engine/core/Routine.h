@@ -22,8 +22,8 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;            // game time, for Seconds
-        uint64_t mark = 0;           // frame or physics step count when the wait began
+        double until = 0;   // game time, for Seconds
+        uint64_t mark = 0;  // frame or physics step count when the wait began
         std::function<bool()> condition;
         std::coroutine_handle<promise_type> parent;
         std::coroutine_handle<promise_type> child;

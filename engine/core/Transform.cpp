@@ -7,7 +7,7 @@
 
 namespace {
 float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
-}
+}  // namespace
 
 void Transform::Touch() {
     if (_watchedBelow == 0 || _listed) return;
@@ -91,10 +91,8 @@ void Transform::Translate(Vec3 translation, Space relativeTo) {
 
 void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
     Quaternion turn = Quaternion::Euler(eulerDegrees);
-    if (relativeTo == Space::Self)
-        SetLocalRotation(_localRotation * turn);
-    else
-        SetRotation(turn * rotation());
+    if (relativeTo == Space::Self) SetLocalRotation(_localRotation * turn);
+    else SetRotation(turn * rotation());
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -118,7 +116,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     if (worldPositionStays) {
         _localPosition = _parent ? _parent->InverseTransformPoint(worldPosition) : worldPosition;
-        _localRotation = (_parent ? Quaternion::Inverse(_parent->rotation()) * worldRotation : worldRotation).Normalized();
+        _localRotation =
+            (_parent ? Quaternion::Inverse(_parent->rotation()) * worldRotation : worldRotation).Normalized();
         Vec3 ps = _parent ? _parent->lossyScale() : Vec3::One();
         _localScale = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z)};
     }

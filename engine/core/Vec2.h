@@ -21,10 +21,26 @@ struct Vec2 {
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     friend constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
 
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-    constexpr Vec2& operator/=(float s) { x /= s; y /= s; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vec2& operator/=(float s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 
     constexpr bool operator==(const Vec2& o) const = default;
 
@@ -32,8 +48,7 @@ struct Vec2 {
     float Magnitude() const { return std::sqrt(SqrMagnitude()); }
 
     // Vectors too short to have a direction normalise to zero rather than to NaN.
-    Vec2 Normalized() const
-    {
+    Vec2 Normalized() const {
         float m = Magnitude();
         return m > 1e-5f ? *this / m : Zero();
     }
@@ -41,8 +56,7 @@ struct Vec2 {
     static constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
     static float Distance(Vec2 a, Vec2 b) { return (a - b).Magnitude(); }
 
-    static constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t)
-    {
+    static constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     }

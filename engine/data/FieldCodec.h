@@ -32,19 +32,31 @@ struct Sprite;
 class Material;
 
 namespace field_traits {
-template <typename M> struct IsVector : std::false_type {};
-template <typename E, typename A> struct IsVector<std::vector<E, A>> : std::true_type {};
-template <typename M> struct IsRef : std::false_type {};
-template <typename C> struct IsRef<Ref<C>> : std::true_type {};
-template <typename M> struct IsEvent : std::false_type {};
-template <typename... A> struct IsEvent<Event<A...>> : std::true_type {};
-template <typename M> concept HasFields = requires(FieldSet<M>& f) { M::Fields(f); };
-template <typename...> inline constexpr bool Unsupported = false;
+template <typename M>
+struct IsVector : std::false_type {};
+template <typename E, typename A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <typename M>
+struct IsRef : std::false_type {};
+template <typename C>
+struct IsRef<Ref<C>> : std::true_type {};
+template <typename M>
+struct IsEvent : std::false_type {};
+template <typename... A>
+struct IsEvent<Event<A...>> : std::true_type {};
+template <typename M>
+concept HasFields = requires(FieldSet<M>& f) {
+    M::Fields(f);
+};
+template <typename...>
+inline constexpr bool Unsupported = false;
 
 template <typename M>
 constexpr bool TakesRange() {
     if constexpr (IsVector<M>::value) return TakesRange<typename M::value_type>();
-    else return (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3>;
+    else
+        return (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) || std::is_same_v<M, Vec2> ||
+               std::is_same_v<M, Vec3>;
 }
 
 template <typename A>
@@ -54,7 +66,8 @@ constexpr ArgumentKind KindOf() {
     else if constexpr (std::is_same_v<D, int>) return ArgumentKind::Int;
     else if constexpr (std::is_same_v<D, float>) return ArgumentKind::Float;
     else if constexpr (std::is_same_v<D, double>) return ArgumentKind::Double;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgumentKind::String;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgumentKind::String;
     else static_assert(Unsupported<A>, "an operation or event argument must be bool, int, float, double or a string");
 }
 

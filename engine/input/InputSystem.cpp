@@ -16,8 +16,7 @@ GameObject* FindByPath(Host& host, std::string_view path) {
     std::string_view root = path.substr(0, path.find('/'));
     std::string_view rest = root.size() < path.size() ? path.substr(root.size() + 1) : std::string_view{};
     for (auto& object : host.objects()) {
-        if (!object || !object->activeInHierarchy() || object->transform().parent() || object->name != root)
-            continue;
+        if (!object || !object->activeInHierarchy() || object->transform().parent() || object->name != root) continue;
         if (rest.empty()) return object.get();
         if (Transform* found = object->transform().Find(rest)) return &found->gameObject();
     }
@@ -88,7 +87,8 @@ void InputSystem::Report(LogLevel level, const std::string& text) {
 void InputSystem::ReportUnknownAxis(std::string_view name) {
     if (!_reportedAxes.emplace(name).second) return;
     Report(LogLevel::Error, fmt::format("Input axis \"{}\" is not set up (the axes are Horizontal, Vertical, "
-                                     "Mouse X and Mouse Y)", name));
+                                        "Mouse X and Mouse Y)",
+                                        name));
 }
 
 void InputSystem::SampleInput() {

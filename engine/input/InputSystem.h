@@ -29,10 +29,10 @@ class ScriptedInputSource;
 class InputSystem final : public HostSystem {
 public:
     static constexpr SystemOrder kOrder = SystemOrder::Input;
-    float sensitivity = 3;         // units per second towards a pressed key's value
-    float gravity = 3;             // units per second back to 0 once released
+    float sensitivity = 3;  // units per second towards a pressed key's value
+    float gravity = 3;      // units per second back to 0 once released
     bool snap = true;
-    float pointerAxisScale = 0.1f; // axis units per screen pixel of pointer movement
+    float pointerAxisScale = 0.1f;  // axis units per screen pixel of pointer movement
 
     explicit InputSystem(Host& host);
     ~InputSystem() override;

@@ -22,7 +22,8 @@ void Joystick::LateUpdate() {
     _showedHeld = held.has_value();
     const Vec2 value = held ? *held : _input;
     const Vec2 radius = Radius();
-    if (RectTransform* h = handle.Get()) h->anchoredPosition = Vec2{value.x * radius.x, value.y * radius.y} * handleRange;
+    if (RectTransform* h = handle.Get())
+        h->anchoredPosition = Vec2{value.x * radius.x, value.y * radius.y} * handleRange;
 }
 
 void Joystick::OnDrag(Vec2 canvasPoint) {
@@ -47,5 +48,6 @@ void Joystick::OnPointerUp() {
 }
 
 void Joystick::MoveHandle(Vec2 radius) {
-    if (RectTransform* h = handle.Get()) h->anchoredPosition = Vec2{_input.x * radius.x, _input.y * radius.y} * handleRange;
+    if (RectTransform* h = handle.Get())
+        h->anchoredPosition = Vec2{_input.x * radius.x, _input.y * radius.y} * handleRange;
 }

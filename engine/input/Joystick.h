@@ -37,7 +37,8 @@ public:
         f.Field("handleRange", &Joystick::handleRange, {0, 10});
         f.Field("deadZone", &Joystick::deadZone, {0, 1});
         f.Enum("axisOptions", &Joystick::axisOptions,
-               {{"Both", AxisOptions::Both}, {"Horizontal", AxisOptions::Horizontal},
+               {{"Both", AxisOptions::Both},
+                {"Horizontal", AxisOptions::Horizontal},
                 {"Vertical", AxisOptions::Vertical}});
         f.Field("background", &Joystick::background);
         f.Field("handle", &Joystick::handle);

@@ -64,7 +64,8 @@ rcConfig RecastConfig(const NavMeshBuildSettings& s, const Geometry& g) {
 // The walkable spans of the triangles, filtered for what an agent can stand on.
 Result<void> Rasterise(rcContext& ctx, const rcConfig& cfg, const Geometry& g, RecastParts& parts) {
     parts.solid = rcAllocHeightfield();
-    if (!parts.solid || !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!parts.solid ||
+        !rcCreateHeightfield(&ctx, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return Failed("making the height field");
     std::vector<unsigned char> areas(static_cast<size_t>(g.triangleCount), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts, g.vertexCount, g.triangles, g.triangleCount,
@@ -81,7 +82,8 @@ Result<void> Rasterise(rcContext& ctx, const rcConfig& cfg, const Geometry& g, R
 // From the spans to regions, contours and the polygons with their detail.
 Result<void> BuildPolygons(rcContext& ctx, const rcConfig& cfg, RecastParts& parts) {
     parts.compact = rcAllocCompactHeightfield();
-    if (!parts.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
+    if (!parts.compact ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
         return Failed("compacting the height field");
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *parts.compact)) return Failed("eroding by the agent radius");
     if (!rcBuildDistanceField(&ctx, *parts.compact)) return Failed("the distance field");
@@ -199,7 +201,8 @@ bool NavMesh::FindPath(Vec3 start, Vec3 end, Vec3 extents, std::vector<Vec3>& co
     dtQueryFilter filter;
     dtPolyRef startRef = 0, endRef = 0;
     float from[3], to[3];
-    if (dtStatusFailed(_query->findNearestPoly(&start.x, &extents.x, &filter, &startRef, from)) || !startRef) return false;
+    if (dtStatusFailed(_query->findNearestPoly(&start.x, &extents.x, &filter, &startRef, from)) || !startRef)
+        return false;
     if (dtStatusFailed(_query->findNearestPoly(&end.x, &extents.x, &filter, &endRef, to)) || !endRef) return false;
     dtPolyRef path[kMaxPolys];
     int pathCount = 0;
@@ -210,10 +213,11 @@ bool NavMesh::FindPath(Vec3 start, Vec3 end, Vec3 extents, std::vector<Vec3>& co
     if (path[pathCount - 1] != endRef) _query->closestPointOnPoly(path[pathCount - 1], to, to, nullptr);
     float straight[kMaxPolys * 3];
     int cornerCount = 0;
-    if (dtStatusFailed(_query->findStraightPath(from, to, path, pathCount, straight, nullptr, nullptr, &cornerCount,
-                                                kMaxPolys)))
+    if (dtStatusFailed(
+            _query->findStraightPath(from, to, path, pathCount, straight, nullptr, nullptr, &cornerCount, kMaxPolys)))
         return false;
     corners.reserve(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i) corners.push_back({straight[3 * i], straight[3 * i + 1], straight[3 * i + 2]});
+    for (int i = 0; i < cornerCount; ++i)
+        corners.push_back({straight[3 * i], straight[3 * i + 1], straight[3 * i + 2]});
     return !corners.empty();
 }

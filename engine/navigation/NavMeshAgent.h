@@ -15,8 +15,8 @@ public:
     float acceleration = 8;
     float stoppingDistance = 0;
     float baseOffset = 0;
-    Vec3 searchExtents{2, 4, 2};   // how far off the surface a destination may lie
-    bool isStopped = false;        // holds the agent where it is, path kept
+    Vec3 searchExtents{2, 4, 2};  // how far off the surface a destination may lie
+    bool isStopped = false;       // holds the agent where it is, path kept
 
     static void Fields(FieldSet<NavMeshAgent>& f) {
         f.Field("speed", &NavMeshAgent::speed, {0, 1000});
@@ -47,7 +47,7 @@ private:
     Vec3 SurfacePosition() const { return transform().position() - Vec3::Up() * baseOffset; }
 
     Ref<NavMeshSurface> _surface;
-    std::vector<Vec3> _corners;   // still to reach, on the surface
+    std::vector<Vec3> _corners;     // still to reach, on the surface
     std::vector<Vec3> _pathBuffer;  // what FindPath found last
     Vec3 _destination;
     bool _hasDestination = false;

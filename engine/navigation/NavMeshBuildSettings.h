@@ -7,10 +7,10 @@
 struct NavMeshBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
-    float agentClimb = 0.4f;    // highest step
-    float agentSlope = 45;      // steepest walkable slope, degrees
-    float cellSize = 0.25f;     // horizontal sampling, units
-    float cellHeight = 0.2f;    // vertical sampling, units
+    float agentClimb = 0.4f;  // highest step
+    float agentSlope = 45;    // steepest walkable slope, degrees
+    float cellSize = 0.25f;   // horizontal sampling, units
+    float cellHeight = 0.2f;  // vertical sampling, units
 
     static void Fields(FieldSet<NavMeshBuildSettings>& f) {
         f.Field("agentRadius", &NavMeshBuildSettings::agentRadius, {0, 50});

@@ -21,18 +21,18 @@ struct BodyState {
     Transform* transform = nullptr;
     uint64_t order = 0;  // the component's instance id: creation order
     std::unique_ptr<btRigidBody> bt;
-    std::unique_ptr<btCompoundShape> compound;  // when the body has more than one solid collider
-    std::vector<ColliderState*> solids;         // in creation order, which is the compound's child order
+    std::unique_ptr<btCompoundShape> compound;        // when the body has more than one solid collider
+    std::vector<ColliderState*> solids;               // in creation order, which is the compound's child order
     btTransform offset = btTransform::getIdentity();  // the Bullet body's frame in the object's frame
     btTransform offsetInverse = btTransform::getIdentity();
     PhysicsObjectInfo info;
     bool root = false;  // the transform had no parent when last seen
     bool inWorld = false;
-    bool dirty = true;  // the shape or the kind of body must be rebuilt before the next use
-    bool pending = false;  // to be brought to Bullet before the next step
-    bool moved = false;    // code moved its transform (or one above it) since the last step
-    bool teleported = false;  // put there by Rigidbody::SetPosition/SetRotation: no move between
-    bool stepped = false;  // the last step moved it: Bullet's bounds lag behind its pose
+    bool dirty = true;         // the shape or the kind of body must be rebuilt before the next use
+    bool pending = false;      // to be brought to Bullet before the next step
+    bool moved = false;        // code moved its transform (or one above it) since the last step
+    bool teleported = false;   // put there by Rigidbody::SetPosition/SetRotation: no move between
+    bool stepped = false;      // the last step moved it: Bullet's bounds lag behind its pose
     bool writtenBack = false;  // the step being finished wrote it back
 
     // What Bullet was last given.

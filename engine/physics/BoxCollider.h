@@ -4,8 +4,8 @@
 
 // A box around center, size along the object's local axes (scaled by the object's scale).
 class BoxCollider final : public Collider {
-    Vec3 _center;               // "center"
-    Vec3 _size = Vec3::One();   // "size"
+    Vec3 _center;              // "center"
+    Vec3 _size = Vec3::One();  // "size"
 
 public:
     static void Fields(FieldSet<BoxCollider>& f) {

@@ -26,7 +26,8 @@ BuiltShape BuiltShape::Build(const ColliderShape& described, Vec3 scale, const C
     switch (described.kind) {
         case ColliderShape::Kind::None: break;
         case ColliderShape::Kind::Box: {
-            Vec3 half = Vec3::Max(Vec3::Scale(Abs(described.size), s) * 0.5f, Vec3(kMinimumExtent, kMinimumExtent, kMinimumExtent));
+            Vec3 half = Vec3::Max(Vec3::Scale(Abs(described.size), s) * 0.5f,
+                                  Vec3(kMinimumExtent, kMinimumExtent, kMinimumExtent));
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             // Bullet rounds a box's edges by its margin; keep that small next to the box.
             box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
@@ -41,7 +42,8 @@ BuiltShape BuiltShape::Build(const ColliderShape& described, Vec3 scale, const C
         case ColliderShape::Kind::Capsule: {
             int axis = described.direction;
             if (axis < 0 || axis > 2) {
-                fail(fmt::format("CapsuleCollider on \"{}\": direction {} is not 0 (x), 1 (y) or 2 (z); using y", name, axis));
+                fail(fmt::format("CapsuleCollider on \"{}\": direction {} is not 0 (x), 1 (y) or 2 (z); using y", name,
+                                 axis));
                 axis = 1;
             }
             float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
@@ -56,11 +58,15 @@ BuiltShape BuiltShape::Build(const ColliderShape& described, Vec3 scale, const C
             if (!described.mesh) {
                 auto* mesh = dynamic_cast<const MeshCollider*>(&collider);
                 if (mesh && !mesh->mesh().empty())
-                    fail(fmt::format("MeshCollider on \"{}\": there is no built-in mesh named \"{}\" (there are Cube, "
-                                     "Plane and Quad)", name, mesh->mesh()));
+                    fail(
+                        fmt::format("MeshCollider on \"{}\": there is no built-in mesh named \"{}\" (there are Cube, "
+                                    "Plane and Quad)",
+                                    name, mesh->mesh()));
                 else
-                    fail(fmt::format("MeshCollider on \"{}\" has no mesh: name a built-in one (Cube, Plane, Quad) or "
-                                     "call SetMesh", name));
+                    fail(
+                        fmt::format("MeshCollider on \"{}\" has no mesh: name a built-in one (Cube, Plane, Quad) or "
+                                    "call SetMesh",
+                                    name));
                 break;
             }
             if (described.mesh->triangles.empty()) break;

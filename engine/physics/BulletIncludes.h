@@ -12,9 +12,9 @@
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wclass-memaccess"
 #endif
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+#include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
 
 #include "engine/core/Quaternion.h"

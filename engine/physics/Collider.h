@@ -15,10 +15,10 @@ struct ColliderState;
 // Tuning values are set by content files by name and changed in code with the setters, which
 // tell the physics world to rebuild; so an unchanged collider costs a step almost nothing.
 class Collider : public Component {
-    bool _isTrigger = false;         // "isTrigger"
-    float _dynamicFriction = 0.6f;   // "dynamicFriction": friction while sliding
-    float _staticFriction = 0.6f;    // "staticFriction": kept for content; Bullet has one coefficient
-    float _bounciness = 0;           // "bounciness": 0 no bounce, 1 no energy lost
+    bool _isTrigger = false;        // "isTrigger"
+    float _dynamicFriction = 0.6f;  // "dynamicFriction": friction while sliding
+    float _staticFriction = 0.6f;   // "staticFriction": kept for content; Bullet has one coefficient
+    float _bounciness = 0;          // "bounciness": 0 no bounce, 1 no energy lost
 
 public:
     bool isTrigger() const { return _isTrigger; }

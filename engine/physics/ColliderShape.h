@@ -13,10 +13,10 @@ struct ColliderShape {
 
     Kind kind = Kind::None;
     Vec3 center;
-    Vec3 size;           // box
-    float radius = 0;    // sphere, capsule
-    float height = 0;    // capsule, caps included
-    int direction = 1;   // capsule axis: 0 x, 1 y, 2 z
+    Vec3 size;          // box
+    float radius = 0;   // sphere, capsule
+    float height = 0;   // capsule, caps included
+    int direction = 1;  // capsule axis: 0 x, 1 y, 2 z
     std::shared_ptr<const TriangleMesh> mesh;
 
     bool operator==(const ColliderShape& o) const = default;

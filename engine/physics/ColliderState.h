@@ -57,7 +57,7 @@ struct ColliderState {
     struct QueryView {
         bool fresh = false;
         size_t overlaySlot = 0;  // where the queries' packed copy of this view is
-        bool included = false;  // it would be in the world: it has a shape, and no dynamic body carries a mesh
+        bool included = false;   // it would be in the world: it has a shape, and no dynamic body carries a mesh
         int layer = 0;
         bool trigger = false;
         const btCollisionShape* shape = nullptr;  // the built shape, or ownShape when the shape changed

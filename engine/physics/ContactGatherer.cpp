@@ -52,7 +52,8 @@ ContactGatherer::ContactGatherer(BulletWorld& bullet) : _bullet(bullet) {
     bullet.dispatcher().setNearCallback(&ContactGatherer::NearCallback);
 }
 
-void ContactGatherer::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+void ContactGatherer::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                   const btDispatcherInfo& info) {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const PhysicsObjectInfo* i0 = InfoOf(o0);
@@ -73,8 +74,8 @@ bool ContactGatherer::OverlapPair(const btCollisionObject& o0, const btCollision
     bool inner = true;
     const bool outer = EachConvex(o0, [&](ColliderState* s0, const btConvexShape& shape0, const btTransform& pose0) {
         inner = inner && EachConvex(o1, [&](ColliderState* s1, const btConvexShape& shape1, const btTransform& pose1) {
-            if (ConvexOverlap::Test(shape0, pose0, shape1, pose1)) _overlaps.push_back({s0, s1, i0, i1});
-        });
+                    if (ConvexOverlap::Test(shape0, pose0, shape1, pose1)) _overlaps.push_back({s0, s1, i0, i1});
+                });
     });
     if (outer && inner) return true;
     _overlaps.resize(before);

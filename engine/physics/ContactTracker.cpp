@@ -36,10 +36,10 @@ void ContactTracker::Update(const std::vector<Touch>& touches, const std::vector
     };
     size_t i = 0, j = 0;
     while (i < _pairs.size() || j < touches.size()) {
-        const bool oldOnly = j == touches.size() ||
-                             (i < _pairs.size() && Before(_pairs[i].keyA, _pairs[i].keyB, touches[j].keyA, touches[j].keyB));
-        const bool newOnly = !oldOnly && (i == _pairs.size() || Before(touches[j].keyA, touches[j].keyB,
-                                                                       _pairs[i].keyA, _pairs[i].keyB));
+        const bool oldOnly = j == touches.size() || (i < _pairs.size() && Before(_pairs[i].keyA, _pairs[i].keyB,
+                                                                                 touches[j].keyA, touches[j].keyB));
+        const bool newOnly = !oldOnly && (i == _pairs.size() ||
+                                          Before(touches[j].keyA, touches[j].keyB, _pairs[i].keyA, _pairs[i].keyB));
         if (oldOnly) {
             note(Kind::Exit, _pairs[i], nullptr);
             ++i;

@@ -28,11 +28,11 @@ public:
         Rigidbody* bodyB = nullptr;
         uint64_t keyA = 0, keyB = 0;  // a's and b's instance ids
         bool trigger = false;
-        bool asleep = false;          // every dynamic body in the pair sleeps: no stay
-        uint32_t firstPoint = 0;      // this pair's contact points, as a sees them
+        bool asleep = false;      // every dynamic body in the pair sleeps: no stay
+        uint32_t firstPoint = 0;  // this pair's contact points, as a sees them
         uint32_t pointCount = 0;
-        Vec3 relativeVelocity;        // a's minus b's
-        Vec3 impulse;                 // on a
+        Vec3 relativeVelocity;  // a's minus b's
+        Vec3 impulse;           // on a
     };
 
     // Compares the pairs of this step (sorted by key, one entry per pair) with those of the

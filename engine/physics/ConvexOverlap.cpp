@@ -22,7 +22,8 @@ btScalar PointBoxDistance2(const btVector3& p, const btVector3& half) {
 
 }  // namespace
 
-bool ConvexOverlap::ByGjk(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+bool ConvexOverlap::ByGjk(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                          const btTransform& tb) {
     btGjkEpaSolver2::sResults results;
     const btVector3 guess = tb.getOrigin() - ta.getOrigin();
     if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess.fuzzyZero() ? btVector3(1, 0, 0) : guess, results))

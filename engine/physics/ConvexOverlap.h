@@ -12,5 +12,6 @@ public:
     // GJK alone.
     static bool ByGjk(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb);
     // 1 overlapping, 0 apart, -1 too near the edge to tell without GJK.
-    static int CapsuleBox(const btCapsuleShape& capsule, const btTransform& tc, const btBoxShape& box, const btTransform& tb);
+    static int CapsuleBox(const btCapsuleShape& capsule, const btTransform& tc, const btBoxShape& box,
+                          const btTransform& tb);
 };

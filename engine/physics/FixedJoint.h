@@ -9,5 +9,5 @@ public:
 
 protected:
     btTypedConstraint* Make(btRigidBody& a, btRigidBody* b, const btTransform& frameInA,
-                                            const btTransform& frameInB) override;
+                            const btTransform& frameInB) override;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 btTypedConstraint* HingeJoint::Make(btRigidBody& a, btRigidBody* b, const btTransform& frameInA,
-                                                    const btTransform& frameInB) {
+                                    const btTransform& frameInB) {
     const btTransform& inA = frameInA;
     const btTransform& inB = frameInB;
     auto* hinge = b ? new btHingeConstraint(a, *b, inA, inB) : new btHingeConstraint(a, inA);

@@ -6,7 +6,7 @@
 // held between two angles. It has no motor: what turns it is gravity and pushes.
 class HingeJoint final : public Joint {
 public:
-    Vec3 axis{1, 0, 0};   // in this object's frame
+    Vec3 axis{1, 0, 0};  // in this object's frame
     bool useLimits = false;
     float minAngle = -45;  // degrees
     float maxAngle = 45;
@@ -24,7 +24,7 @@ public:
 
 protected:
     btTypedConstraint* Make(btRigidBody& a, btRigidBody* b, const btTransform& frameInA,
-                                            const btTransform& frameInB) override;
+                            const btTransform& frameInB) override;
     Vec3 Axis() const override { return axis; }
 
 private:

@@ -40,7 +40,7 @@ protected:
     // A new constraint (the joint owns it) between the Bullet bodies; frames are in each body's own Bullet frame, with
     // their z axis along `axis`. b is null for a joint to the world.
     virtual btTypedConstraint* Make(btRigidBody& a, btRigidBody* b, const btTransform& frameInA,
-                                                    const btTransform& frameInB) = 0;
+                                    const btTransform& frameInB) = 0;
     // The joint's axis in this object's frame (z for joints without one).
     virtual Vec3 Axis() const { return Vec3::Forward(); }
 

@@ -11,8 +11,8 @@ std::shared_ptr<const TriangleMesh> MakeCube() {
     for (int i = 0; i < 8; ++i)
         m->vertices.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
     // Two triangles per face, wound outwards.
-    m->triangles = {0, 2, 1, 1, 2, 3,  4, 5, 6, 5, 7, 6,  0, 1, 4, 1, 5, 4,
-                    2, 6, 3, 3, 6, 7,  0, 4, 2, 2, 4, 6,  1, 3, 5, 3, 7, 5};
+    m->triangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return m;
 }
 
@@ -54,8 +54,9 @@ Result<void> MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> 
     for (size_t i = 0; i < triangles.size(); ++i) {
         int index = triangles[i];
         if (index < 0 || static_cast<size_t>(index) >= vertices.size())
-            return Error{fmt::format("MeshCollider.SetMesh: triangle index {} (at position {}) is outside the {} vertices",
-                                     index, i, vertices.size())};
+            return Error{
+                fmt::format("MeshCollider.SetMesh: triangle index {} (at position {}) is outside the {} vertices",
+                            index, i, vertices.size())};
     }
     auto m = std::make_shared<TriangleMesh>();
     m->vertices = std::move(vertices);

@@ -24,11 +24,17 @@ public:
 
     // The built-in mesh's name.
     const std::string& mesh() const { return _mesh; }
-    void SetMesh(std::string builtInName) { _mesh = std::move(builtInName); Changed(); }
+    void SetMesh(std::string builtInName) {
+        _mesh = std::move(builtInName);
+        Changed();
+    }
     // Three vertex indices per triangle. On an error nothing changes and the text names the fault.
     Result<void> SetMesh(std::vector<Vec3> vertices, std::vector<int> triangles);
     // Back to the built-in mesh named by mesh().
-    void ClearMesh() { _custom.reset(); Changed(); }
+    void ClearMesh() {
+        _custom.reset();
+        Changed();
+    }
     // The built-in mesh of that name, or null.
     static std::shared_ptr<const TriangleMesh> BuiltIn(std::string_view name);
 

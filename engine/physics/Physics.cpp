@@ -11,8 +11,12 @@ Vec3 Physics::gravity() { return World().gravity(); }
 void Physics::SetGravity(Vec3 g) { World().SetGravity(g); }
 bool Physics::queriesHitTriggers() { return World().queriesHitTriggers(); }
 void Physics::SetQueriesHitTriggers(bool hit) { World().SetQueriesHitTriggers(hit); }
-void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) { World().IgnoreLayerCollision(layerA, layerB, ignore); }
-bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) { return World().GetIgnoreLayerCollision(layerA, layerB); }
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    World().IgnoreLayerCollision(layerA, layerB, ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+    return World().GetIgnoreLayerCollision(layerA, layerB);
+}
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {

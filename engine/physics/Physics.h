@@ -46,9 +46,9 @@ public:
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = Mathf::Infinity,
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::optional<RaycastHit> RaycastNearest(Vec3 origin, Vec3 direction, float maxDistance = Mathf::Infinity,
-                                                    int layerMask = DefaultRaycastLayers,
-                                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::optional<RaycastHit> RaycastNearest(
+        Vec3 origin, Vec3 direction, float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Takes in transforms and settings changed by code now; queries and steps do it themselves.
     static void SyncTransforms();
 };

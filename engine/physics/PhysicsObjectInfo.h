@@ -12,8 +12,8 @@ struct PhysicsObjectInfo {
     ColliderState* collider = nullptr;  // set when the object is a single collider of its own
     int layer = 0;
     bool trigger = false;
-    bool dynamic = false;   // a body that is not kinematic
-    bool collides = true;   // false for a body with no solid collider
+    bool dynamic = false;        // a body that is not kinematic
+    bool collides = true;        // false for a body with no solid collider
     uint32_t solidLayers = ~0u;  // for a body: the layers of its solid colliders, so queries can pass it by
     // Queries test this object's colliders from the physics layer's own record, not from Bullet's
     // bounds: code changed them since the last step, or the step moved them after Bullet's bounds.

@@ -39,8 +39,8 @@ struct NearestRay final : btCollisionWorld::RayResultCallback {
 
 struct Touching final : btCollisionWorld::ContactResultCallback {
     bool touching = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
-                             int, int) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
         if (cp.getDistance() <= 0) touching = true;
         return 0;
     }
@@ -158,9 +158,10 @@ void PhysicsQueries::Object(Query& q, const btCollisionObject& object) {
     }
     // A body's solid colliders are no triggers; one whose layers the mask leaves out needs no closer look.
     if (!(static_cast<uint32_t>(q.mask) & info->solidLayers)) return;
-    EachSolid(*info->body, object.getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
-        if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
-    });
+    EachSolid(*info->body, object.getWorldTransform(),
+              [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+                  if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
+              });
 }
 
 void PhysicsQueries::SyncOverlay() {
@@ -207,9 +208,10 @@ void PhysicsQueries::Overlay(Query& q) {
         if (!(static_cast<uint32_t>(q.mask) & s.solidLayers) || !q.Crosses(s.min, s.max)) continue;
         const BodyState& b = *s.body;
         if (b.pending || b.solids.empty()) continue;
-        EachSolid(b, b.bt->getWorldTransform(), [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
-            if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
-        });
+        EachSolid(b, b.bt->getWorldTransform(),
+                  [&](ColliderState& c, const btCollisionShape& shape, const btTransform& pose) {
+                      if (!q.done && q.Accepts(c.layer, false)) Test(q, c, shape, pose);
+                  });
     }
 }
 
@@ -241,8 +243,8 @@ void PhysicsQueries::Refresh(ColliderState& c) {
     }
     // As the step would place it: a dynamic body carries no mesh.
     const BodyState* body = _records.FindBody(t);
-    const bool meshOnDynamicBody =
-        asked.kind == ColliderShape::Kind::Mesh && body && !v.trigger && !body->component->isKinematic;
+    const bool meshOnDynamicBody = asked.kind == ColliderShape::Kind::Mesh && body && !v.trigger &&
+                                   !body->component->isKinematic;
     v.included = v.shape && !meshOnDynamicBody;
     if (!v.included) return;
     v.pose = PhysicsSync::CurrentPose(t, asked.center);
@@ -336,7 +338,8 @@ RayAnswer EnterBox(const btVector3& o, const btVector3& d, const btBoxShape& box
         return outside < 2 ? RayAnswer::Miss : RayAnswer::AskBullet;
     }
     const btVector3 at = o + d * enter;
-    const int beyond = (std::fabs(at.x()) > inner.x()) + (std::fabs(at.y()) > inner.y()) + (std::fabs(at.z()) > inner.z());
+    const int beyond = (std::fabs(at.x()) > inner.x()) + (std::fabs(at.y()) > inner.y()) +
+                       (std::fabs(at.z()) > inner.z());
     // On a rounded edge or corner the face is not where the hit is.
     if (beyond > 1) return RayAnswer::AskBullet;
     t = enter;
@@ -497,7 +500,8 @@ void PhysicsQueries::OverlapSphere(Vec3 centre, float radius, int layerMask, Que
                                    std::vector<Collider*>& out) {
     out.clear();
     Sphere(centre, radius, layerMask, triggers, false);
-    std::sort(_found.begin(), _found.end(), [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+    std::sort(_found.begin(), _found.end(),
+              [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
     _found.erase(std::unique(_found.begin(), _found.end()), _found.end());
     for (ColliderState* s : _found) out.push_back(s->component);
 }

@@ -49,7 +49,8 @@ private:
     void Overlay(Query& q);
     void Test(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose);
     bool RayExact(Query& q, ColliderState& c, const btCollisionShape& shape, const btTransform& pose);
-    bool SphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre, btScalar radius);
+    bool SphereTouches(const btCollisionShape& shape, const btTransform& pose, const btVector3& centre,
+                       btScalar radius);
     template <typename Fn>
     static void EachSolid(const BodyState& b, const btTransform& pose, Fn fn);
     void Refresh(ColliderState& c);

@@ -57,7 +57,9 @@ void PhysicsScene::IgnoreLayerCollision(int a, int b, bool ignore) {
         }
 }
 
-int PhysicsScene::bulletObjectCount() const { return const_cast<BulletWorld&>(_bullet).world().getNumCollisionObjects(); }
+int PhysicsScene::bulletObjectCount() const {
+    return const_cast<BulletWorld&>(_bullet).world().getNumCollisionObjects();
+}
 
 // --- joining and leaving
 

@@ -239,7 +239,8 @@ void PhysicsSync::Apply() {
                     MarkPending(*c);
                 }
             MarkPending(b);
-        } else if ((!b.kinematic && rb.mass != b.mass) || rb.useGravity != b.useGravity || rb.constraints != b.constraints) {
+        } else if ((!b.kinematic && rb.mass != b.mass) || rb.useGravity != b.useGravity ||
+                   rb.constraints != b.constraints) {
             MarkPending(b);
         }
     }
@@ -352,9 +353,10 @@ Placement PhysicsSync::WantedPlacement(ColliderState& c) {
     if (!c.body || c.trigger) return Placement::Lone;
     if (c.described.kind == ColliderShape::Kind::Mesh && !c.body->component->isKinematic) {
         if (!c.reportedMeshOnDynamicBody)
-            ReportError(fmt::format("MeshCollider on \"{}\" belongs to the dynamic Rigidbody on \"{}\": a triangle mesh "
-                                    "can only be static or kinematic, so it is left out",
-                                    c.component->gameObject().name, c.body->component->gameObject().name));
+            ReportError(
+                fmt::format("MeshCollider on \"{}\" belongs to the dynamic Rigidbody on \"{}\": a triangle mesh "
+                            "can only be static or kinematic, so it is left out",
+                            c.component->gameObject().name, c.body->component->gameObject().name));
         c.reportedMeshOnDynamicBody = true;
         return Placement::None;
     }
@@ -433,7 +435,8 @@ void PhysicsSync::BuildLone(ColliderState& c) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get(), btVector3(0, 0, 0));
     info.m_startWorldTransform = ColliderWorldPose(c);
     c.lone = std::make_unique<btRigidBody>(info);
-    int flags = c.lone->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = c.lone->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.lone->setCollisionFlags(flags);
@@ -564,14 +567,13 @@ void PhysicsSync::ApplyMass(BodyState& b) {
     } else {
         float mass = std::max(b.mass, kMinimumMass);
         btVector3 inertia(0, 0, 0);
-        if (b.solids.empty())
-            inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a ball of radius 0.5
-        else
-            b.bt->getCollisionShape()->calculateLocalInertia(mass, inertia);
+        if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a ball of radius 0.5
+        else b.bt->getCollisionShape()->calculateLocalInertia(mass, inertia);
         b.bt->setMassProps(mass, inertia);
     }
     // setMassProps marks a massless body static; we say what it is.
-    int flags = b.bt->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = b.bt->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     b.bt->setCollisionFlags(flags);
     b.bt->updateInertiaTensor();

@@ -19,9 +19,7 @@ void Rigidbody::SetVelocity(Vec3 v) {
     if (v.SqrMagnitude() != 0) _state->bt->activate(true);
 }
 
-Vec3 Rigidbody::angularVelocity() const {
-    return _state ? FromBt(_state->bt->getAngularVelocity()) : _angularVelocity;
-}
+Vec3 Rigidbody::angularVelocity() const { return _state ? FromBt(_state->bt->getAngularVelocity()) : _angularVelocity; }
 
 void Rigidbody::SetAngularVelocity(Vec3 w) {
     if (!_state) {

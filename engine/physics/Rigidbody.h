@@ -14,12 +14,12 @@ struct BodyState;
 // the body before the next step. Velocity set and forces added now act in the next step.
 class Rigidbody final : public Component {
 public:
-    float mass = 1;                 // kg
-    float drag = 0;                 // each step: v *= 1 / (1 + drag * dt)
-    float angularDrag = 0.05f;      // the same for the angular velocity
-    float maxAngularVelocity = 7;   // radians per second
+    float mass = 1;                // kg
+    float drag = 0;                // each step: v *= 1 / (1 + drag * dt)
+    float angularDrag = 0.05f;     // the same for the angular velocity
+    float maxAngularVelocity = 7;  // radians per second
     bool useGravity = true;
-    bool isKinematic = false;       // moved only by code, pushes dynamic bodies, is not pushed
+    bool isKinematic = false;  // moved only by code, pushes dynamic bodies, is not pushed
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
 
     static void Fields(FieldSet<Rigidbody>& f) {

@@ -17,8 +17,13 @@ public:
     static void Fields(FieldSet<MeshRenderer>& f) {
         RendererFields(f);
         f.Enum("mesh", &MeshRenderer::mesh,
-               {{"Cube", Mesh::Cube}, {"Sphere", Mesh::Sphere}, {"Capsule", Mesh::Capsule}, {"Cylinder", Mesh::Cylinder},
-                {"Plane", Mesh::Plane}, {"HexPrism", Mesh::HexPrism}, {"Ramp", Mesh::Ramp}});
+               {{"Cube", Mesh::Cube},
+                {"Sphere", Mesh::Sphere},
+                {"Capsule", Mesh::Capsule},
+                {"Cylinder", Mesh::Cylinder},
+                {"Plane", Mesh::Plane},
+                {"HexPrism", Mesh::HexPrism},
+                {"Ramp", Mesh::Ramp}});
     }
 
     // Join and leave the view's list (RendererRegistry).

@@ -39,7 +39,8 @@ void ParticleSystem::EmitAt(Vec3 position, int count) {
         Particle p;
         p.position = position;
         p.velocity = RandomDirection() * (speed * Random::Range(0.5f, 1.0f));
-        p.color = colors.empty() ? Color::White() : colors[static_cast<size_t>(Random::Range(0, static_cast<int>(colors.size())))];
+        p.color = colors.empty() ? Color::White()
+                                 : colors[static_cast<size_t>(Random::Range(0, static_cast<int>(colors.size())))];
         p.life = lifetime * Random::Range(0.7f, 1.0f);
         p.spin = Random::Range(0.0f, 2 * Mathf::PI);
         _particles.push_back(p);

@@ -17,14 +17,14 @@ public:
     enum class Shape { Disc, Square };
 
     int maxParticles = 256;
-    int burstCount = 40;            // specks thrown by Play()
-    float lifetime = 1.2f;          // seconds, each speck lives between 0.7 and 1 of it
-    float speed = 4;                // units/s at the throw, each between 0.5 and 1 of it
-    Vec3 direction{0, 1, 0};        // the cone's axis, world space
-    float spreadDegrees = 60;       // the cone's half angle
-    float gravity = 9.81f;          // units/s² down
-    float drag = 0;                 // share of the speed lost per second
-    float startSize = 0.15f;        // metres across
+    int burstCount = 40;       // specks thrown by Play()
+    float lifetime = 1.2f;     // seconds, each speck lives between 0.7 and 1 of it
+    float speed = 4;           // units/s at the throw, each between 0.5 and 1 of it
+    Vec3 direction{0, 1, 0};   // the cone's axis, world space
+    float spreadDegrees = 60;  // the cone's half angle
+    float gravity = 9.81f;     // units/s² down
+    float drag = 0;            // share of the speed lost per second
+    float startSize = 0.15f;   // metres across
     float endSize = 0.15f;
     std::vector<Color> colors{Color::White()};  // each speck takes one at random
     Shape shape = Shape::Disc;

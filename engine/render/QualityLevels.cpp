@@ -36,8 +36,10 @@ Result<QualityLevels::List> QualityLevels::Parse(std::string_view text, const st
         list.names.push_back(level.get<std::string>());
     }
     if (auto d = root.find("default"); d != root.end()) {
-        if (!d->is_number_integer() || d->get<int64_t>() < 0 || d->get<int64_t>() >= static_cast<int64_t>(list.names.size()))
-            return Error{fmt::format("{}: \"default\" must be a level index from 0 to {}", name, list.names.size() - 1)};
+        if (!d->is_number_integer() || d->get<int64_t>() < 0 ||
+            d->get<int64_t>() >= static_cast<int64_t>(list.names.size()))
+            return Error{
+                fmt::format("{}: \"default\" must be a level index from 0 to {}", name, list.names.size() - 1)};
         list.initial = d->get<int>();
     }
     return list;

@@ -19,7 +19,7 @@ struct Sprite {
     bool shadow = false;          // a soft shadow below, as of a raised button or a panel
     std::string glyph{};          // an icon (UTF-8), from the icon font or any text font
     Color glyphColor = Color::White();
-    float glyphScale = 0.6f;      // the glyph's height as a share of the shape's smaller side
+    float glyphScale = 0.6f;  // the glyph's height as a share of the shape's smaller side
 
     bool empty() const { return name.empty(); }
     explicit operator bool() const { return !name.empty(); }

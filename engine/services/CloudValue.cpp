@@ -46,8 +46,7 @@ Result<int64_t> CloudValue::AsInt64() const {
     if (value.is_number_float()) {
         const double d = value.get<double>();
         // Numbers that went through a double (a value written by another client) still count.
-        if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d))
-            return static_cast<int64_t>(d);
+        if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d)) return static_cast<int64_t>(d);
         return Error{fmt::format("the stored number {} is not a whole number", Dump(value))};
     }
     return Mismatch(value, "number");

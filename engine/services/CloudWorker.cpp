@@ -94,9 +94,10 @@ void CloudWorker::Open() {
         fs::rename(_file, aside, ec);
         if (!ec && OpenWithSchema(_file.string(), &_db, error) == SQLITE_OK) {
             std::lock_guard lock(_mutex);
-            _warnings.push_back(fmt::format("The cloud store {} could not be read ({}); it was moved to {} and a new "
-                                            "one started",
-                                            _file.string(), sqlite3_errstr(rc), aside.string()));
+            _warnings.push_back(
+                fmt::format("The cloud store {} could not be read ({}); it was moved to {} and a new "
+                            "one started",
+                            _file.string(), sqlite3_errstr(rc), aside.string()));
             return;
         }
     }

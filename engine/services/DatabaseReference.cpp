@@ -5,7 +5,9 @@ constexpr const char* kNoDatabase = "the reference has no database";
 }
 
 DatabaseReference CloudDatabase::RootReference() { return DatabaseReference(*this, ""); }
-DatabaseReference CloudDatabase::GetReference(std::string_view path) { return DatabaseReference(*this, std::string(path)); }
+DatabaseReference CloudDatabase::GetReference(std::string_view path) {
+    return DatabaseReference(*this, std::string(path));
+}
 
 DatabaseReference DatabaseReference::Child(std::string_view pathFromHere) const {
     if (_path.empty()) return DatabaseReference(*_database, std::string(pathFromHere));

@@ -36,7 +36,8 @@ std::string LinkHandler::FindDesktopOpener() {
 
 bool LinkHandler::OpenURL(std::string_view url) {
     if (!IsOpenable(url)) {
-        _log.Write(LogLevel::Warning, fmt::format("[links] refused to open \"{}\": only https links are opened", url), 0);
+        _log.Write(LogLevel::Warning, fmt::format("[links] refused to open \"{}\": only https links are opened", url),
+                   0);
         return false;
     }
     _opened.emplace_back(url);

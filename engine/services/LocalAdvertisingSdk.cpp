@@ -24,8 +24,9 @@ void LocalAdvertisingSdk::ValidateIntegration() {
     if (!_initialized) Write(LogLevel::Warning, "Adverts: the integration is not initialised");
     else if (_appKey.empty()) Write(LogLevel::Warning, "Adverts: the app key is empty");
     else
-        Write(LogLevel::Info, fmt::format("Adverts: integration valid (local provider, fill rate {}, load {} s, advert {} s)",
-                                          _settings.fillRate, _settings.loadSeconds, _settings.advertSeconds));
+        Write(LogLevel::Info,
+              fmt::format("Adverts: integration valid (local provider, fill rate {}, load {} s, advert {} s)",
+                          _settings.fillRate, _settings.loadSeconds, _settings.advertSeconds));
 }
 
 void LocalAdvertisingSdk::StartLoad(Slot& slot) {
@@ -55,9 +56,13 @@ void LocalAdvertisingSdk::Show(AdKind kind, Slot& slot, std::string_view placeme
     advertOpened.Invoke(_showingKind, _showingPlacement);
 }
 
-void LocalAdvertisingSdk::ShowInterstitial(std::string_view placement) { Show(AdKind::Interstitial, _interstitial, placement); }
+void LocalAdvertisingSdk::ShowInterstitial(std::string_view placement) {
+    Show(AdKind::Interstitial, _interstitial, placement);
+}
 
-void LocalAdvertisingSdk::ShowRewardedVideo(std::string_view placement) { Show(AdKind::RewardedVideo, _rewarded, placement); }
+void LocalAdvertisingSdk::ShowRewardedVideo(std::string_view placement) {
+    Show(AdKind::RewardedVideo, _rewarded, placement);
+}
 
 AdvertisingSdk::Showing LocalAdvertisingSdk::showing() const {
     return {_showingKind, _showingPlacement, IsShowing() ? std::max(0.0, _showingUntil - _now) : 0.0};

@@ -74,25 +74,26 @@ std::optional<CloudUser> LocalCloudAuth::CurrentUser() const {
 CloudTask<CloudUser> LocalCloudAuth::SignInAnonymouslyAsync() {
     CloudTask<CloudUser>::Completer completer;
     auto task = completer.task();
-    _worker->Post([shared = _shared, refuse = refuseSignIn, completer](sqlite3* db, const std::string& openError) mutable {
-        if (refuse) return completer.Fail("the local cloud is set to refuse sign-in");
-        if (!db) return completer.Fail(openError);
-        {
-            // An anonymous sign-in while signed in keeps the account.
-            std::lock_guard lock(shared->mutex);
-            if (shared->user) return completer.Succeed(*shared->user);
-        }
-        CloudUser user{RandomUuid(), "", true};
-        std::string error =
-            Exec(db, "INSERT OR REPLACE INTO auth_user(slot, user_id, display_name, anonymous) VALUES (0, ?, ?, ?)",
-                 {user.userId, user.displayName}, 1);
-        if (!error.empty()) return completer.Fail(fmt::format("can't keep the new account: {}", error));
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->user = user;
-        }
-        completer.Succeed(std::move(user));
-    });
+    _worker->Post(
+        [shared = _shared, refuse = refuseSignIn, completer](sqlite3* db, const std::string& openError) mutable {
+            if (refuse) return completer.Fail("the local cloud is set to refuse sign-in");
+            if (!db) return completer.Fail(openError);
+            {
+                // An anonymous sign-in while signed in keeps the account.
+                std::lock_guard lock(shared->mutex);
+                if (shared->user) return completer.Succeed(*shared->user);
+            }
+            CloudUser user{RandomUuid(), "", true};
+            std::string error =
+                Exec(db, "INSERT OR REPLACE INTO auth_user(slot, user_id, display_name, anonymous) VALUES (0, ?, ?, ?)",
+                     {user.userId, user.displayName}, 1);
+            if (!error.empty()) return completer.Fail(fmt::format("can't keep the new account: {}", error));
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->user = user;
+            }
+            completer.Succeed(std::move(user));
+        });
     return task;
 }
 

@@ -50,7 +50,9 @@ std::vector<std::string> Ancestors(const std::string& path) {
 
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql) : _db(db) { _rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &_s, nullptr); }
+    Statement(sqlite3* db, const std::string& sql) : _db(db) {
+        _rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &_s, nullptr);
+    }
     ~Statement() { sqlite3_finalize(_s); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -80,7 +82,9 @@ public:
         Step();
         return Error();
     }
-    std::string Error() const { return _rc == SQLITE_OK || _rc == SQLITE_ROW || _rc == SQLITE_DONE ? "" : sqlite3_errmsg(_db); }
+    std::string Error() const {
+        return _rc == SQLITE_OK || _rc == SQLITE_ROW || _rc == SQLITE_DONE ? "" : sqlite3_errmsg(_db);
+    }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_s, column));
         return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_s, column))) : std::string();
@@ -128,7 +132,8 @@ CloudTask<DataSnapshot> LocalCloudDatabase::GetValueAsync(std::string_view rawPa
     if (!path) return CloudTask<DataSnapshot>::Failed(path.ErrorMessage());
     CloudTask<DataSnapshot>::Completer completer;
     auto task = completer.task();
-    _worker->Post([schema = Schema(), path = path.Value(), completer](sqlite3* db, const std::string& openError) mutable {
+    _worker->Post([schema = Schema(), path = path.Value(), completer](sqlite3* db,
+                                                                      const std::string& openError) mutable {
         if (!db) return completer.Fail(openError);
         Statement rows(db, fmt::format("SELECT path, value FROM {}.db_nodes WHERE {} ORDER BY path", schema, kUnder));
         rows.Bind(path);
@@ -154,7 +159,8 @@ CloudTask<DataSnapshot> LocalCloudDatabase::GetValueAsync(std::string_view rawPa
         }
         if (std::string error = rows.Error(); !error.empty())
             return completer.Fail(fmt::format("can't read \"{}\": {}", path, error));
-        if (snapshot.exists) snapshot.value = CloudValue::Parse(tree.dump(-1, ' ', false, json::error_handler_t::replace)).Value();
+        if (snapshot.exists)
+            snapshot.value = CloudValue::Parse(tree.dump(-1, ' ', false, json::error_handler_t::replace)).Value();
         completer.Succeed(std::move(snapshot));
     });
     return task;
@@ -177,8 +183,8 @@ CloudWriteTask LocalCloudDatabase::Write(std::string_view rawPath, const CloudVa
     CloudWriteTask::Completer completer;
     auto task = completer.task();
     _worker->Post([schema = Schema(), path = path.Value(), leaves = std::move(leaves), removal = value == nullptr,
-                   queued = value ? value->json() : std::string(), completer](sqlite3* db,
-                                                                              const std::string& openError) mutable {
+                   queued = value ? value->json() : std::string(),
+                   completer](sqlite3* db, const std::string& openError) mutable {
         if (!db) return completer.Fail(openError);
         std::string error = Statement(db, "BEGIN IMMEDIATE").Run();
         if (error.empty()) {

@@ -27,7 +27,8 @@ public:
     };
 
     // `store` empty: everything in memory. `clock`: the host's real time, for event times.
-    LocalCloudPlatform(std::filesystem::path store, Log& log, std::function<double()> clock, Failure failure = Failure::None);
+    LocalCloudPlatform(std::filesystem::path store, Log& log, std::function<double()> clock,
+                       Failure failure = Failure::None);
     ~LocalCloudPlatform() override;
 
     CloudTask<DependencyStatus> CheckAndFixDependenciesAsync() override;

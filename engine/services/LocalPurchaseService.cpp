@@ -10,8 +10,9 @@ LocalPurchaseService::LocalPurchaseService(Log& log, StoreCatalogue catalogue, s
       _ledger(ledger ? std::move(ledger) : PurchaseLedger::OpenInMemory()),
       _initSeconds(_catalogue.initSeconds()) {}
 
-Result<std::unique_ptr<LocalPurchaseService>> LocalPurchaseService::Open(
-    Log& log, const std::filesystem::path& catalogueFile, const std::filesystem::path& ledgerFile) {
+Result<std::unique_ptr<LocalPurchaseService>> LocalPurchaseService::Open(Log& log,
+                                                                         const std::filesystem::path& catalogueFile,
+                                                                         const std::filesystem::path& ledgerFile) {
     auto catalogue = StoreCatalogue::LoadFile(catalogueFile);
     if (!catalogue) return Error{catalogue.ErrorMessage()};
     auto ledger = PurchaseLedger::Open(ledgerFile);
@@ -58,7 +59,8 @@ void LocalPurchaseService::Tick(double realSeconds) {
     if (!_startedAt) _startedAt = realSeconds;
     if (!_initialized && _initSeconds && _now + 1e-9 >= *_startedAt + *_initSeconds) {
         _initialized = true;
-        _log.Write(LogLevel::Info, fmt::format("Store: initialised with {} products", _catalogue.products().size()), _now);
+        _log.Write(LogLevel::Info, fmt::format("Store: initialised with {} products", _catalogue.products().size()),
+                   _now);
         // What was paid for and not granted before is delivered first.
         for (PurchaseLedger::Entry& entry : _ledger->Pending()) _toDeliver.push_back(std::move(entry));
     }

@@ -21,7 +21,7 @@ public:
     // The catalogue from catalogueFile (the content's store.json) and the ledger in ledgerFile;
     // an error names the file that is wrong.
     static Result<std::unique_ptr<LocalPurchaseService>> Open(Log& log, const std::filesystem::path& catalogueFile,
-                                                             const std::filesystem::path& ledgerFile);
+                                                              const std::filesystem::path& ledgerFile);
 
     bool IsInitialized() const override { return _initialized; }
     std::optional<Product> WithID(std::string_view productId) const override;

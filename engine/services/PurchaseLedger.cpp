@@ -56,8 +56,9 @@ Result<std::unique_ptr<PurchaseLedger>> PurchaseLedger::Start(sqlite3* db, std::
     const bool set = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
                      sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
                      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!set) return Error{fmt::format("the purchase ledger {} is unreadable: {} (it was left as it is)", location,
-                                       sqlite3_errmsg(db))};
+    if (!set)
+        return Error{fmt::format("the purchase ledger {} is unreadable: {} (it was left as it is)", location,
+                                 sqlite3_errmsg(db))};
     Statement check(db, "SELECT seq, product_id, state FROM purchases LIMIT 0");
     if (!check.ok())
         return Error{fmt::format("the purchase ledger {} has an unknown layout: {} (it was left as it is)", location,

@@ -37,11 +37,13 @@ void Services::SetAdvertising(std::unique_ptr<AdvertisingSdk> advertising) {
 
 PurchaseService& Services::purchases() {
     if (!_purchases) {
-        auto catalogue = StoreCatalogue::LoadFile(std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content" / "store.json");
+        auto catalogue = StoreCatalogue::LoadFile(std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "content" /
+                                                  "store.json");
         if (!catalogue)
-            _host.log().Write(LogLevel::Error, "Store: " + catalogue.ErrorMessage(), _host.clock().realtimeSinceStartup);
-        _purchases = std::make_unique<LocalPurchaseService>(_host.log(), catalogue ? catalogue.Value() : StoreCatalogue{},
-                                                            nullptr);
+            _host.log().Write(LogLevel::Error, "Store: " + catalogue.ErrorMessage(),
+                              _host.clock().realtimeSinceStartup);
+        _purchases = std::make_unique<LocalPurchaseService>(_host.log(),
+                                                            catalogue ? catalogue.Value() : StoreCatalogue{}, nullptr);
     }
     return *_purchases;
 }

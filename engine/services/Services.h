@@ -10,8 +10,8 @@
 #include "engine/services/AppAnalytics.h"
 #include "engine/services/AttributionAnalytics.h"
 #include "engine/services/CloudPlatform.h"
-#include "engine/services/LocalCloudPlatform.h"
 #include "engine/services/LinkHandler.h"
+#include "engine/services/LocalCloudPlatform.h"
 #include "engine/services/PurchaseService.h"
 #include "engine/services/SocialSdk.h"
 

@@ -53,7 +53,8 @@ Result<StoreCatalogue> StoreCatalogue::Parse(std::string_view text, std::string_
     if (!root.is_object()) return Error{fmt::format("{}: the file must be an object with \"products\"", name)};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "products" && it.key() != "initSeconds")
-            return Error{fmt::format("{}: unknown key \"{}\" (expected \"products\", \"initSeconds\")", name, it.key())};
+            return Error{
+                fmt::format("{}: unknown key \"{}\" (expected \"products\", \"initSeconds\")", name, it.key())};
 
     StoreCatalogue catalogue;
     if (auto init = root.find("initSeconds"); init != root.end()) {
@@ -74,14 +75,18 @@ Result<StoreCatalogue> StoreCatalogue::Parse(std::string_view text, std::string_
         for (auto it = entry.begin(); it != entry.end(); ++it)
             if (it.key() != "id" && it.key() != "type" && it.key() != "price" && it.key() != "currency" &&
                 it.key() != "title")
-                return Error{fmt::format("{}: unknown key \"{}\" (expected \"id\", \"type\", \"price\", \"currency\", "
-                                         "\"title\")", where, it.key())};
+                return Error{
+                    fmt::format("{}: unknown key \"{}\" (expected \"id\", \"type\", \"price\", \"currency\", "
+                                "\"title\")",
+                                where, it.key())};
         Product product;
         auto id = Text(entry, "id", where);
         if (!id) return Error{id.ErrorMessage()};
         if (!IsProductId(id.Value()))
-            return Error{fmt::format("{}: id \"{}\" must be 1 to 64 letters, digits, '.', '_' or '-'", where, id.Value())};
-        if (!seen.insert(id.Value()).second) return Error{fmt::format("{}: id \"{}\" is listed twice", where, id.Value())};
+            return Error{
+                fmt::format("{}: id \"{}\" must be 1 to 64 letters, digits, '.', '_' or '-'", where, id.Value())};
+        if (!seen.insert(id.Value()).second)
+            return Error{fmt::format("{}: id \"{}\" is listed twice", where, id.Value())};
         product.id = id.Value();
         auto type = Text(entry, "type", where);
         if (!type) return Error{type.ErrorMessage()};
@@ -89,8 +94,8 @@ Result<StoreCatalogue> StoreCatalogue::Parse(std::string_view text, std::string_
         else if (type.Value() == "NonConsumable") product.type = ProductType::NonConsumable;
         else if (type.Value() == "Subscription") product.type = ProductType::Subscription;
         else
-            return Error{fmt::format("{}: type \"{}\" must be \"Consumable\", \"NonConsumable\" or \"Subscription\"", where,
-                                     type.Value())};
+            return Error{fmt::format("{}: type \"{}\" must be \"Consumable\", \"NonConsumable\" or \"Subscription\"",
+                                     where, type.Value())};
         auto price = Text(entry, "price", where);
         if (!price) return Error{price.ErrorMessage()};
         product.metadata.localizedPriceString = price.Value();

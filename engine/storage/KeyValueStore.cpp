@@ -40,9 +40,7 @@ bool IsCorruption(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string Message(sqlite3* db, int rc) {
-    return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
+std::string Message(sqlite3* db, int rc) { return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
 std::string Quoted(std::string_view text) {
     std::string quoted = "'";
@@ -116,8 +114,8 @@ std::string ShapeProblem(sqlite3* db, int& rc) {
     const std::array<Column, 3> expected{{{"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}}};
     std::vector<Column> found;
     rc = Query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* row) {
-        found.push_back({ColumnText(row, 1), ColumnText(row, 2), sqlite3_column_int(row, 3),
-                         sqlite3_column_int(row, 5)});
+        found.push_back(
+            {ColumnText(row, 1), ColumnText(row, 2), sqlite3_column_int(row, 3), sqlite3_column_int(row, 5)});
     });
     // No table yet: Configure creates it.
     if (rc != SQLITE_OK || found.empty()) return {};
@@ -132,7 +130,8 @@ std::string ShapeProblem(sqlite3* db, int& rc) {
         if (!columns.empty()) columns += ", ";
         columns += column.name + (column.type.empty() ? "" : " " + column.type);
     }
-    return "its prefs table has columns (" + columns + ") instead of (key TEXT PRIMARY KEY, kind TEXT NOT NULL, "
+    return "its prefs table has columns (" + columns +
+           ") instead of (key TEXT PRIMARY KEY, kind TEXT NOT NULL, "
            "value NOT NULL)";
 }
 
@@ -177,8 +176,9 @@ Inspection Inspect(const fs::path& file) {
     // can't read) means the file can't be read, as corruption does; busy, I/O and permission
     // codes leave it alone.
     const auto fail = [&](int code, std::string corruptionText) {
-        (IsCorruption(code) || (code & 0xff) == SQLITE_ERROR ? result.corruption : result.failure) =
-            corruptionText.empty() ? Message(db, code) : std::move(corruptionText);
+        (IsCorruption(code) || (code & 0xff) == SQLITE_ERROR
+             ? result.corruption
+             : result.failure) = corruptionText.empty() ? Message(db, code) : std::move(corruptionText);
         sqlite3_close(db);
         return result;
     };
@@ -190,9 +190,8 @@ Inspection Inspect(const fs::path& file) {
     // The check answers "ok" or a list of problems; the first few say enough.
     std::string verdict;
     int problems = 0;
-    rc = Query(db, "PRAGMA integrity_check(3)", [&](sqlite3_stmt* row) {
-        verdict += (problems++ == 0 ? "" : "; ") + ColumnText(row, 0);
-    });
+    rc = Query(db, "PRAGMA integrity_check(3)",
+               [&](sqlite3_stmt* row) { verdict += (problems++ == 0 ? "" : "; ") + ColumnText(row, 0); });
     if (rc != SQLITE_OK) return fail(rc, {});
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "the integrity check failed: " + verdict);
     // A file SQLite opens read-only though we may write it is of a format newer than it writes.
@@ -317,8 +316,7 @@ Result<std::unique_ptr<KeyValueStore>> KeyValueStore::Open(const fs::path& file)
             Result<fs::path> moved = MoveAside(file);
             if (!moved) {
                 return Error{"prefs store " + Quoted(where) + " cannot be read (" + found.corruption +
-                             ") and could not be moved aside: " + moved.ErrorMessage() +
-                             "; move or delete it by hand"};
+                             ") and could not be moved aside: " + moved.ErrorMessage() + "; move or delete it by hand"};
             }
             warnings.push_back("prefs store " + Quoted(where) + " could not be read (" + found.corruption +
                                "); moved it to " + Quoted(moved.Value().string()) + " and started a fresh store");
@@ -449,8 +447,8 @@ Result<std::string> KeyValueStore::KeepAside(std::string_view key, std::string_v
         StatementUse use(_asideExists);
         if (BindText(_asideExists, 1, key) == SQLITE_OK && sqlite3_step(_asideExists) == SQLITE_ROW) {
             std::string warning = "prefs store " + Quoted(_location) + ": key " + Quoted(key) + " holds " +
-                                  std::string(what) + " (kept aside before as " +
-                                  Quoted(ColumnText(_asideExists, 0)) + ")";
+                                  std::string(what) + " (kept aside before as " + Quoted(ColumnText(_asideExists, 0)) +
+                                  ")";
             warned.Invoke(warning);
             return warning;
         }
@@ -463,8 +461,8 @@ Result<std::string> KeyValueStore::KeepAside(std::string_view key, std::string_v
     if (rc == SQLITE_OK) rc = BindText(_copy, 2, aside);
     RunWrite(_copy, rc, "keep aside", key);
     if (!_lastError.empty()) return Error{_lastError};
-    std::string warning = "prefs store " + Quoted(_location) + ": key " + Quoted(key) + " holds " +
-                          std::string(what) + "; kept it aside as " + Quoted(aside);
+    std::string warning = "prefs store " + Quoted(_location) + ": key " + Quoted(key) + " holds " + std::string(what) +
+                          "; kept it aside as " + Quoted(aside);
     warned.Invoke(warning);
     return warning;
 }

@@ -61,9 +61,7 @@ void PlayerPrefs::KeepAside(std::string_view key, std::string_view what) {
     else Debug::LogError(kept.ErrorMessage());
 }
 
-PlayerPrefs::Transaction::Transaction() : _transaction(std::make_unique<StoreTransaction>(Store())) {
-    ReportFailure();
-}
+PlayerPrefs::Transaction::Transaction() : _transaction(std::make_unique<StoreTransaction>(Store())) { ReportFailure(); }
 PlayerPrefs::Transaction::~Transaction() = default;
 
 bool PlayerPrefs::Transaction::Commit() {

@@ -2,7 +2,11 @@
 
 PathTween::PathTween(Transform& target, std::vector<Vec3> waypoints, float duration, PathType type, bool closed,
                      int subdivisions)
-    : Tween(duration), _target(target), _waypoints(std::move(waypoints)), _type(type), _closed(closed),
+    : Tween(duration),
+      _target(target),
+      _waypoints(std::move(waypoints)),
+      _type(type),
+      _closed(closed),
       _subdivisions(subdivisions) {}
 
 void PathTween::Begin() {

@@ -12,10 +12,20 @@ public:
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
-    Tween& SetEase(Ease ease) { _ease = ease; return *this; }
-    Tween& SetLoops(int loops, LoopType type = LoopType::Restart) { _loops = loops; _loopType = type; return *this; }
+    Tween& SetEase(Ease ease) {
+        _ease = ease;
+        return *this;
+    }
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        _loops = loops;
+        _loopType = type;
+        return *this;
+    }
     // A multiplier on the game time this tween sees.
-    Tween& SetTimeScale(float scale) { _timeScale = scale; return *this; }
+    Tween& SetTimeScale(float scale) {
+        _timeScale = scale;
+        return *this;
+    }
 
     float duration() const { return _duration; }
     Ease ease() const { return _ease; }

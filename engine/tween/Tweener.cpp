@@ -6,8 +6,8 @@
 
 Tweener& Tweener::Current() { return Host::Current().System<Tweener>(); }
 
-std::shared_ptr<PathTween> Tweener::Path(Transform& target, std::vector<Vec3> waypoints, float duration,
-                                         PathType type, bool closed) {
+std::shared_ptr<PathTween> Tweener::Path(Transform& target, std::vector<Vec3> waypoints, float duration, PathType type,
+                                         bool closed) {
     return Play(std::make_shared<PathTween>(target, std::move(waypoints), duration, type, closed));
 }
 

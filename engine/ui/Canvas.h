@@ -43,9 +43,12 @@ public:
         f.Field("referenceResolution", &Canvas::referenceResolution);
         f.Field("sortingOrder", &Canvas::sortingOrder);
         f.Enum("uiScaleMode", &Canvas::uiScaleMode,
-               {{"ConstantPixelSize", ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+               {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+                {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
         f.Enum("screenMatchMode", &Canvas::screenMatchMode,
-               {{"MatchWidthOrHeight", MatchMode::MatchWidthOrHeight}, {"Expand", MatchMode::Expand}, {"Shrink", MatchMode::Shrink}});
+               {{"MatchWidthOrHeight", MatchMode::MatchWidthOrHeight},
+                {"Expand", MatchMode::Expand},
+                {"Shrink", MatchMode::Shrink}});
         f.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, {0, 1});
         f.Field("turnUpright", &Canvas::turnUpright);
     }

@@ -36,8 +36,10 @@ public:
         f.Enum("type", &Image::type,
                {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Tiled", Type::Tiled}, {"Filled", Type::Filled}});
         f.Enum("fillMethod", &Image::fillMethod,
-               {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
-                {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
+               {{"Horizontal", FillMethod::Horizontal},
+                {"Vertical", FillMethod::Vertical},
+                {"Radial90", FillMethod::Radial90},
+                {"Radial180", FillMethod::Radial180},
                 {"Radial360", FillMethod::Radial360}});
         f.Field("fillOrigin", &Image::fillOrigin, {0, 3});
         f.Field("fillClockwise", &Image::fillClockwise);

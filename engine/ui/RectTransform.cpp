@@ -12,7 +12,8 @@ Rect RectTransform::ParentRect() const {
     for (Transform* t = transform().parent(); t; t = t->parent()) {
         if (auto* rect = t->gameObject().GetComponent<RectTransform>()) return rect->CanvasRect();
         // A screen canvas spans the window (in canvas units) whether or not it carries a RectTransform.
-        if (auto* canvas = t->gameObject().GetComponent<Canvas>(); canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace)
+        if (auto* canvas = t->gameObject().GetComponent<Canvas>();
+            canvas && canvas->renderMode != Canvas::RenderMode::WorldSpace)
             return {Vec2::Zero(), canvas->size()};
     }
     return {};

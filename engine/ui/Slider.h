@@ -35,8 +35,10 @@ public:
         f.Field("maxValue", &Slider::maxValue);
         f.Field("wholeNumbers", &Slider::wholeNumbers);
         f.Enum("direction", &Slider::direction,
-               {{"LeftToRight", Direction::LeftToRight}, {"RightToLeft", Direction::RightToLeft},
-                {"BottomToTop", Direction::BottomToTop}, {"TopToBottom", Direction::TopToBottom}});
+               {{"LeftToRight", Direction::LeftToRight},
+                {"RightToLeft", Direction::RightToLeft},
+                {"BottomToTop", Direction::BottomToTop},
+                {"TopToBottom", Direction::TopToBottom}});
         f.Field("fillRect", &Slider::fillRect);
         f.Field("handleRect", &Slider::handleRect);
         f.Field("onValueChanged", &Slider::onValueChanged);

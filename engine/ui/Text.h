@@ -9,8 +9,17 @@
 // ("<color=red>Name</color>"); the window view styles by the tags when richText is on.
 class Text : public Graphic {
 public:
-    enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                           LowerLeft, LowerCenter, LowerRight };
+    enum class Alignment {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
 
     std::string text;
     int fontSize = 14;
@@ -25,10 +34,14 @@ public:
         f.Field("text", &Text::text);
         f.Field("fontSize", &Text::fontSize, {1, 1000});
         f.Enum("alignment", &Text::alignment,
-               {{"UpperLeft", Alignment::UpperLeft}, {"UpperCenter", Alignment::UpperCenter},
-                {"UpperRight", Alignment::UpperRight}, {"MiddleLeft", Alignment::MiddleLeft},
-                {"MiddleCenter", Alignment::MiddleCenter}, {"MiddleRight", Alignment::MiddleRight},
-                {"LowerLeft", Alignment::LowerLeft}, {"LowerCenter", Alignment::LowerCenter},
+               {{"UpperLeft", Alignment::UpperLeft},
+                {"UpperCenter", Alignment::UpperCenter},
+                {"UpperRight", Alignment::UpperRight},
+                {"MiddleLeft", Alignment::MiddleLeft},
+                {"MiddleCenter", Alignment::MiddleCenter},
+                {"MiddleRight", Alignment::MiddleRight},
+                {"LowerLeft", Alignment::LowerLeft},
+                {"LowerCenter", Alignment::LowerCenter},
                 {"LowerRight", Alignment::LowerRight}});
         f.Field("richText", &Text::richText);
     }

@@ -41,6 +41,7 @@ void TextPop::Apply() {
     _text->fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(_authoredSize) * scale)));
     const float fadeFrom = growSeconds + holdSeconds;
     float alpha = 1;
-    if (hideWhenDone && _age > fadeFrom) alpha = fadeSeconds > 0 ? 1 - Mathf::Clamp01((_age - fadeFrom) / fadeSeconds) : 0;
+    if (hideWhenDone && _age > fadeFrom)
+        alpha = fadeSeconds > 0 ? 1 - Mathf::Clamp01((_age - fadeFrom) / fadeSeconds) : 0;
     _text->color.a = _authoredAlpha * alpha;
 }

@@ -16,7 +16,7 @@ public:
     float holdSeconds = 0.4f;
     float fadeSeconds = 0.35f;
     float startScale = 0.5f;
-    bool hideWhenDone = true;   // false: the text stays once faded in, for a banner
+    bool hideWhenDone = true;  // false: the text stays once faded in, for a banner
 
     void Pop(const std::string& text);
     bool Popping() const { return _age >= 0; }

@@ -130,10 +130,10 @@ MeshData Plane() {
 MeshData Ramp() {
     Builder b;
     const float h = 0.5f;
-    b.Face({{-h, -h, h}, {h, -h, h}, {h, h, -h}, {-h, h, -h}});   // the slope
-    b.Face({{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}); // floor
-    b.Face({{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}}); // the high end
-    b.Face({{h, -h, h}, {h, -h, -h}, {h, h, -h}});                // sides
+    b.Face({{-h, -h, h}, {h, -h, h}, {h, h, -h}, {-h, h, -h}});    // the slope
+    b.Face({{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}});  // floor
+    b.Face({{h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}});  // the high end
+    b.Face({{h, -h, h}, {h, -h, -h}, {h, h, -h}});                 // sides
     b.Face({{-h, -h, -h}, {-h, -h, h}, {-h, h, -h}});
     return std::move(b.mesh);
 }

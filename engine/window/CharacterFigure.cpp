@@ -15,9 +15,9 @@ namespace {
 struct PartLook {
     const char* path;
     CharacterFigure::Shape shape;
-    glm::vec3 size;      // the built-in mesh's scale
-    float pivot;         // limbs swing about this height above the part's centre
-    float swing;         // +1 or -1: which way the limb swings, 0 for none
+    glm::vec3 size;  // the built-in mesh's scale
+    float pivot;     // limbs swing about this height above the part's centre
+    float swing;     // +1 or -1: which way the limb swings, 0 for none
     bool arm;
 };
 
@@ -68,9 +68,11 @@ void CharacterFigure::Build(SkinnedMeshRenderer& renderer, double time, std::vec
             // Eyes on the side the character faces.
             for (float side : {-1.0f, 1.0f}) {
                 glm::mat4 eye = glm::translate(model, {side * 0.09f, 0.04f, 0.19f});
-                out.push_back({Shape::Sphere, glm::scale(eye, glm::vec3(0.12f)), {0.97f, 0.97f, 0.97f, 1}, glm::vec3(0.12f)});
+                out.push_back(
+                    {Shape::Sphere, glm::scale(eye, glm::vec3(0.12f)), {0.97f, 0.97f, 0.97f, 1}, glm::vec3(0.12f)});
                 glm::mat4 pupil = glm::translate(eye, {0, 0, 0.045f});
-                out.push_back({Shape::Sphere, glm::scale(pupil, glm::vec3(0.06f)), {0.05f, 0.05f, 0.08f, 1}, glm::vec3(0.06f)});
+                out.push_back(
+                    {Shape::Sphere, glm::scale(pupil, glm::vec3(0.06f)), {0.05f, 0.05f, 0.08f, 1}, glm::vec3(0.06f)});
             }
         }
     }

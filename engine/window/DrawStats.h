@@ -6,10 +6,10 @@ struct DrawStats {
     int drawCalls = 0;
     int shadowDrawCalls = 0;
     int uiDrawCalls = 0;
-    int staticBatches = 0;       // baked groups of still geometry
-    int staticRenderers = 0;     // renderers inside them
-    int dynamicInstances = 0;    // meshes drawn one by one (moving obstacles, characters' parts)
-    int particles = 0;           // specks of the particle systems
+    int staticBatches = 0;     // baked groups of still geometry
+    int staticRenderers = 0;   // renderers inside them
+    int dynamicInstances = 0;  // meshes drawn one by one (moving obstacles, characters' parts)
+    int particles = 0;         // specks of the particle systems
     double shadowMs = 0;
     double worldMs = 0;
     double uiMs = 0;

@@ -57,7 +57,8 @@ Result<void> FontAtlas::Load(const std::string& fontDir) {
     for (const char* file : kFallbacks) {
         std::ifstream in(file, std::ios::binary);
         if (!in) continue;
-        auto font = std::make_unique<FontFile>(FontFile{file, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), {}});
+        auto font = std::make_unique<FontFile>(
+            FontFile{file, std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), {}});
         if (stbtt_InitFont(&font->info, font->data.data(), stbtt_GetFontOffsetForIndex(font->data.data(), 0)))
             _fonts.push_back(std::move(font));
     }
@@ -97,7 +98,9 @@ Result<void> FontAtlas::Load(const std::string& fontDir) {
                 float x = 0, y = 0;
                 stbtt_aligned_quad q;
                 stbtt_GetPackedQuad(packed.data(), kAtlasWidth, kAtlasHeight, i, &x, &y, &q, 0);
-                face.glyphs[static_cast<size_t>(i)] = {q.s0, q.t0, q.s1, q.t1, q.x0, q.y0, q.x1, q.y1, packed[static_cast<size_t>(i)].xadvance};
+                face.glyphs[static_cast<size_t>(i)] = {q.s0, q.t0, q.s1,
+                                                       q.t1, q.x0, q.y0,
+                                                       q.x1, q.y1, packed[static_cast<size_t>(i)].xadvance};
                 usedRows = std::max(usedRows, static_cast<int>(packed[static_cast<size_t>(i)].y1));
             }
             _faces[static_cast<size_t>(weight)].push_back(face);
@@ -167,9 +170,15 @@ bool FontAtlas::Rasterise(const FontFile& font, float pixelSize, uint32_t codepo
         glTexSubImage2D(GL_TEXTURE_2D, 0, _shelfX, _shelfY, w, h, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
     }
     const float aw = kAtlasWidth, ah = kAtlasHeight;
-    out = {static_cast<float>(_shelfX) / aw, static_cast<float>(_shelfY) / ah, static_cast<float>(_shelfX + w) / aw,
-           static_cast<float>(_shelfY + h) / ah, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-           static_cast<float>(y1), static_cast<float>(advance) * scale};
+    out = {static_cast<float>(_shelfX) / aw,
+           static_cast<float>(_shelfY) / ah,
+           static_cast<float>(_shelfX + w) / aw,
+           static_cast<float>(_shelfY + h) / ah,
+           static_cast<float>(x0),
+           static_cast<float>(y0),
+           static_cast<float>(x1),
+           static_cast<float>(y1),
+           static_cast<float>(advance) * scale};
     _shelfX += w + kPadding;
     _shelfHeight = std::max(_shelfHeight, h);
     return true;
@@ -178,7 +187,8 @@ bool FontAtlas::Rasterise(const FontFile& font, float pixelSize, uint32_t codepo
 const FontAtlas::Glyph& FontAtlas::GlyphOf(const Face& face, uint32_t codepoint) {
     if (codepoint >= kFirstCodepoint && codepoint < kFirstCodepoint + kCodepoints)
         return face.glyphs[codepoint - kFirstCodepoint];
-    const uint64_t key = (static_cast<uint64_t>(face.weight) << 48) | (static_cast<uint64_t>(face.size) << 32) | codepoint;
+    const uint64_t key = (static_cast<uint64_t>(face.weight) << 48) | (static_cast<uint64_t>(face.size) << 32) |
+                         codepoint;
     if (auto it = _extra.find(key); it != _extra.end()) return it->second;
     const FontFile* font = FontWith(face.weight, codepoint);
     if (!font) return codepoint == kReplacement ? face.glyphs['?' - kFirstCodepoint] : GlyphOf(face, kReplacement);

@@ -25,8 +25,8 @@ public:
     static constexpr uint32_t kReplacement = 0x25A1;  // WHITE SQUARE
 
     struct Glyph {
-        float u0, v0, u1, v1;          // in the atlas, 0..1
-        float x0, y0, x1, y1;          // the quad from the pen position, pixels at the baked size (y down)
+        float u0, v0, u1, v1;  // in the atlas, 0..1
+        float x0, y0, x1, y1;  // the quad from the pen position, pixels at the baked size (y down)
         float advance;
     };
     struct Face {
@@ -64,7 +64,7 @@ private:
     bool Rasterise(const FontFile& font, float pixelSize, uint32_t codepoint, Glyph& out);
     const FontFile* FontWith(int weight, uint32_t codepoint) const;
 
-    std::array<std::vector<Face>, 2> _faces;  // regular, bold
+    std::array<std::vector<Face>, 2> _faces;        // regular, bold
     std::vector<std::unique_ptr<FontFile>> _fonts;  // DejaVu regular, bold, then the fallbacks
     std::unordered_map<uint64_t, Glyph> _extra;     // (weight, face size, code point) → glyph
     unsigned _texture = 0;

@@ -100,7 +100,8 @@ int GpuMesh::Draw(const InstanceData& instance) {
     if (empty()) return 0;
     glBindVertexArray(_vao);
     SetInstanceArrays(false);
-    for (GLuint column = 0; column < 4; ++column) glVertexAttrib4fv(kModel + column, glm::value_ptr(instance.model[static_cast<int>(column)]));
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttrib4fv(kModel + column, glm::value_ptr(instance.model[static_cast<int>(column)]));
     glVertexAttrib4fv(kColor, glm::value_ptr(instance.color));
     glVertexAttrib3fv(kTextureScale, glm::value_ptr(instance.textureScale));
     glVertexAttrib4fv(kPattern, glm::value_ptr(instance.pattern));

@@ -86,7 +86,8 @@ void ParticleRenderer::Draw(Host& host, const glm::mat4& view, const glm::mat4& 
         const float shape = system->shape == ParticleSystem::Shape::Square ? 1.0f : 0.0f;
         for (const ParticleSystem::Particle& p : system->particles()) {
             const Color c = system->ColorOf(p);
-            _specks.push_back({{p.position.x, p.position.y, p.position.z, system->SizeOf(p)}, {c.r, c.g, c.b, c.a}, {shape, p.spin}});
+            _specks.push_back(
+                {{p.position.x, p.position.y, p.position.z, system->SizeOf(p)}, {c.r, c.g, c.b, c.a}, {shape, p.spin}});
         }
     }
     stats.particles = static_cast<int>(_specks.size());
@@ -95,7 +96,8 @@ void ParticleRenderer::Draw(Host& host, const glm::mat4& view, const glm::mat4& 
     glBindBuffer(GL_ARRAY_BUFFER, _specksBuffer);
     if (_specks.size() > _bufferCapacity) {
         _bufferCapacity = _specks.capacity();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_bufferCapacity * sizeof(Speck)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_bufferCapacity * sizeof(Speck)), nullptr,
+                     GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_specks.size() * sizeof(Speck)), _specks.data());
 

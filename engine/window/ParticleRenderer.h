@@ -27,7 +27,7 @@ private:
     struct Speck {
         glm::vec4 positionSize;  // xyz, size across
         glm::vec4 color;
-        glm::vec2 shapeSpin;     // 0 disc / 1 square, turn in radians
+        glm::vec2 shapeSpin;  // 0 disc / 1 square, turn in radians
     };
 
     ShaderProgram _program;

@@ -13,7 +13,7 @@ class GameObject;
 struct CanvasMap {
     Vec2 origin;
     Vec2 scale{1, 1};
-    float textScale = 1;  // font pixels per canvas unit: uniform, so glyphs never stretch
+    float textScale = 1;   // font pixels per canvas unit: uniform, so glyphs never stretch
     bool fitText = false;  // text no taller than its rectangle (labels over characters, near the camera)
 
     Vec2 ToPixels(Vec2 canvas) const { return {origin.x + canvas.x * scale.x, origin.y - canvas.y * scale.y}; }

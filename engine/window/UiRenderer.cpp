@@ -170,19 +170,26 @@ Result<void> UiRenderer::Init(const std::string& fontDir) {
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, pattern)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, pattern)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, patternUv)));
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, patternUv)));
     glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, shape)));
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, shape)));
     glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, local)));
+    glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, local)));
     glBindVertexArray(0);
     return {};
 }
@@ -190,7 +197,8 @@ Result<void> UiRenderer::Init(const std::string& fontDir) {
 void UiRenderer::DrawAdvertCard(bool rewarded, double secondsLeft, int width, int height) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     Quad({0, 0, w, h}, Color{0.08f, 0.08f, 0.12f, 1});
-    Quad({w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f}, rewarded ? Color{0.95f, 0.76f, 0.18f, 1} : Color{0.18f, 0.44f, 0.88f, 1});
+    Quad({w * 0.2f, h * 0.25f, w * 0.6f, h * 0.5f},
+         rewarded ? Color{0.95f, 0.76f, 0.18f, 1} : Color{0.18f, 0.44f, 0.88f, 1});
     CanvasMap map;
     map.origin = {0, h};
     map.textScale = std::min(w / 1280.0f, h / 720.0f);
@@ -235,7 +243,7 @@ void UiRenderer::ShapeQuad(const Rect& p, Color color, float radius, float softn
     const glm::vec2 half{p.width / 2, p.height / 2};
     const glm::vec4 shape{half.x, half.y, std::clamp(radius, 0.0f, std::min(half.x, half.y)), softness};
     const glm::vec2 corners[6] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y},
-                                  {-half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+                                  {-half.x, -half.y}, {half.x, half.y},  {-half.x, half.y}};
     for (size_t i = 0; i < 6; ++i) {
         _vertices[first + i].shape = shape;
         _vertices[first + i].local = corners[i];
@@ -248,8 +256,8 @@ void UiRenderer::SpriteShape(const Sprite& sprite, const Rect& p, Color color, C
         // Soft and a little below, the way light from above would cast it.
         const float drop = std::clamp(p.height * 0.06f, 2.0f, 8.0f);
         const float soft = std::clamp(p.height * 0.12f, 4.0f, 16.0f);
-        ShapeQuad({p.x - soft / 2, p.y + drop - soft / 2, p.width + soft, p.height + soft}, Color{0, 0, 0, 0.35f * color.a},
-                  radius + soft / 2, soft);
+        ShapeQuad({p.x - soft / 2, p.y + drop - soft / 2, p.width + soft, p.height + soft},
+                  Color{0, 0, 0, 0.35f * color.a}, radius + soft / 2, soft);
     }
     if (sprite.radius > 0) ShapeQuad(p, color, radius, 1);
     else Quad(p, color);
@@ -262,16 +270,19 @@ void UiRenderer::SpriteShape(const Sprite& sprite, const Rect& p, Color color, C
     icon.fontSize = static_cast<int>(std::round(size));
     CanvasMap pixels;
     pixels.origin = {0, static_cast<float>(_height)};
-    DrawText(icon, {p.x, static_cast<float>(_height) - p.y - p.height, p.width, p.height}, pixels, Multiply(sprite.glyphColor, tint));
+    DrawText(icon, {p.x, static_cast<float>(_height) - p.y - p.height, p.width, p.height}, pixels,
+             Multiply(sprite.glyphColor, tint));
 }
 
-void UiRenderer::PictureQuad(const Rect& p, Color color, const ProceduralTexture& texture, glm::vec2 uv0, glm::vec2 uv1) {
+void UiRenderer::PictureQuad(const Rect& p, Color color, const ProceduralTexture& texture, glm::vec2 uv0,
+                             glm::vec2 uv1) {
     const size_t first = _vertices.size();
     Quad(p, color);
     if (texture.pattern == ProceduralTexture::Pattern::None || _vertices.size() == first) return;
     const glm::vec4 pattern{static_cast<float>(texture.pattern), texture.scale, 0, 0};
     // The quad's corners in GlyphQuad's order: top left, top right, bottom right, top left, bottom right, bottom left.
-    const glm::vec2 corners[6] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
+    const glm::vec2 corners[6] = {{uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y},
+                                  {uv0.x, uv1.y}, {uv1.x, uv0.y}, {uv0.x, uv0.y}};
     for (size_t i = 0; i < 6; ++i) {
         _vertices[first + i].pattern = pattern;
         _vertices[first + i].patternUv = corners[i];
@@ -340,10 +351,11 @@ void UiRenderer::DrawImage(Image& image, const Rect& rect, const CanvasMap& map,
 glm::vec2 UiRenderer::DrawText(Text& text, const Rect& rect, const CanvasMap& map, Color tint) {
     const Rect box = map.ToPixels(rect);
     float scale = map.textScale;
-    if (map.fitText && text.fontSize > 0) scale = std::min(scale, box.height * 0.8f / static_cast<float>(text.fontSize));
+    if (map.fitText && text.fontSize > 0)
+        scale = std::min(scale, box.height * 0.8f / static_cast<float>(text.fontSize));
     const float base = static_cast<float>(text.fontSize) * scale;
-    std::vector<StyledChar> chars =
-        RichText::Parse(text.text, text.richText, Multiply(text.color, tint), static_cast<float>(text.fontSize));
+    std::vector<StyledChar> chars = RichText::Parse(text.text, text.richText, Multiply(text.color, tint),
+                                                    static_cast<float>(text.fontSize));
     for (StyledChar& c : chars) c.size *= scale;
 
     auto advance = [&](const StyledChar& c) {
@@ -439,7 +451,8 @@ bool UiRenderer::DrawElement(GameObject& object, const Rect& rect, const CanvasM
     if (auto* raw = object.GetComponent<RawImage>(); raw && raw->enabled()) {
         // The uv rectangle is the part of the picture shown: moving it scrolls the pattern.
         const Rect& uv = raw->uvRect;
-        PictureQuad(map.ToPixels(rect), Multiply(Multiply(raw->color, raw->texture ? raw->texture.color : Color::White()), Tint(*raw)),
+        PictureQuad(map.ToPixels(rect),
+                    Multiply(Multiply(raw->color, raw->texture ? raw->texture.color : Color::White()), Tint(*raw)),
                     raw->texture.texture, {uv.x, uv.y}, {uv.x + uv.width, uv.y + uv.height});
         target = target || raw->raycastTarget;
     }
@@ -489,10 +502,12 @@ std::vector<Canvas*> UiRenderer::RootCanvases(Host& host) {
     for (Canvas* canvas : host.FindObjectsOfType<Canvas>()) {
         Transform* parent = canvas->transform().parent();
         bool nested = false;
-        for (; parent && !nested; parent = parent->parent()) nested = parent->gameObject().GetComponent<Canvas>() != nullptr;
+        for (; parent && !nested; parent = parent->parent())
+            nested = parent->gameObject().GetComponent<Canvas>() != nullptr;
         if (!nested) roots.push_back(canvas);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return roots;
 }
 
@@ -504,11 +519,13 @@ void UiRenderer::DrawWorldCanvas(Canvas& canvas, const WorldRenderer& world) {
     if (clip.w <= 0.1f) return;
     const glm::vec2 ndc{clip.x / clip.w, clip.y / clip.w};
     if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) return;
-    const float pixelsPerMetre = static_cast<float>(_height) / (2 * clip.w * std::tan(glm::radians(world.fieldOfView()) / 2));
+    const float pixelsPerMetre = static_cast<float>(_height) /
+                                 (2 * clip.w * std::tan(glm::radians(world.fieldOfView()) / 2));
     const Vec3 s = canvas.transform().lossyScale();
     CanvasMap map;
     map.scale = {pixelsPerMetre * s.x, pixelsPerMetre * s.y};
-    map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(_width), (0.5f - ndc.y * 0.5f) * static_cast<float>(_height)};
+    map.origin = {(ndc.x * 0.5f + 0.5f) * static_cast<float>(_width),
+                  (0.5f - ndc.y * 0.5f) * static_cast<float>(_height)};
     // Font sizes on a world canvas are screen points at 10 m, so labels shrink with distance.
     map.textScale = std::min(map.scale.x, map.scale.y) * 0.02f;
     map.fitText = true;
@@ -550,10 +567,8 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
     BeginFrame(host, pointer);
 
     for (Canvas* canvas : RootCanvases(host)) {
-        if (canvas->renderMode == Canvas::RenderMode::WorldSpace)
-            DrawWorldCanvas(*canvas, world);
-        else
-            DrawCanvas(*canvas, ScreenMap(*canvas, width, height));
+        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) DrawWorldCanvas(*canvas, world);
+        else DrawCanvas(*canvas, ScreenMap(*canvas, width, height));
     }
 
     if (_caretText && std::fmod(realTime, 1.0) < 0.55) {

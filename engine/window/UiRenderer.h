@@ -52,7 +52,7 @@ private:
         glm::vec2 position;
         glm::vec2 uv;
         glm::vec4 color;
-        glm::vec4 pattern{0};   // a picture's procedural texture: kind, repeats
+        glm::vec4 pattern{0};  // a picture's procedural texture: kind, repeats
         glm::vec2 patternUv{0};
         glm::vec4 shape{0};  // a rounded rectangle's half size, radius, softness (pixels)
         glm::vec2 local{0};  // pixels from its centre

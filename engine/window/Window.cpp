@@ -7,8 +7,8 @@
 
 Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Error{fmt::format("can't open a window (is there a display? DISPLAY or WAYLAND_DISPLAY): {}",
-                                    SDL_GetError())};
+        return Error{
+            fmt::format("can't open a window (is there a display? DISPLAY or WAYLAND_DISPLAY): {}", SDL_GetError())};
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -29,15 +29,15 @@ Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
         return Error{fmt::format("can't open a {}x{} window: {}", settings.width, settings.height, why)};
     }
     window->_context = SDL_GL_CreateContext(window->_window);
-    if (!window->_context)
-        return Error{fmt::format("can't get an OpenGL 3.3 core context: {}", SDL_GetError())};
+    if (!window->_context) return Error{fmt::format("can't get an OpenGL 3.3 core context: {}", SDL_GetError())};
     SDL_GL_MakeCurrent(window->_window, window->_context);
     glewExperimental = GL_TRUE;
     // GLEW loads the core functions before it looks for GLX; a context SDL made through EGL has no
     // GLX display, which GLEW reports although OpenGL itself is ready.
     const GLenum status = glewInit();
     if ((status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) || !glCreateShader || !glDrawElementsInstanced)
-        return Error{fmt::format("can't load OpenGL 3.3: {}", reinterpret_cast<const char*>(glewGetErrorString(status)))};
+        return Error{
+            fmt::format("can't load OpenGL 3.3: {}", reinterpret_cast<const char*>(glewGetErrorString(status)))};
     // GLEW's probe under a core profile leaves a harmless GL_INVALID_ENUM behind.
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -85,6 +85,7 @@ std::vector<uint8_t> Window::ReadPixels() const {
     std::vector<uint8_t> topDown(bottomUp.size());
     const size_t row = static_cast<size_t>(w) * 3;
     for (int y = 0; y < h; ++y)
-        std::copy_n(bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row, topDown.data() + static_cast<size_t>(y) * row);
+        std::copy_n(bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row,
+                    topDown.data() + static_cast<size_t>(y) * row);
     return topDown;
 }

@@ -21,7 +21,7 @@ public:
         bool fullscreen = false;  // the desktop's resolution, no mode change
         bool vsync = true;
         bool resizable = true;
-        bool hidden = false;      // benchmarks draw off screen
+        bool hidden = false;  // benchmarks draw off screen
         std::string title = "Tumblerun";
     };
 

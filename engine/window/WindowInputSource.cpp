@@ -76,7 +76,8 @@ void WindowInputSource::Handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION: {
             const Vec2 p = Pixels(e.motion.x, e.motion.y);
-            _pointerDelta = _pointerDelta + Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)} * _pixelScale;
+            _pointerDelta = _pointerDelta +
+                            Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)} * _pixelScale;
             _pointerPixels = p;
             _pointer.Move(p);
             break;

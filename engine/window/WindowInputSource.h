@@ -28,7 +28,9 @@ public:
 
 private:
     void Handle(const SDL_Event& event);
-    Vec2 Pixels(int x, int y) const { return {static_cast<float>(x) * _pixelScale, static_cast<float>(y) * _pixelScale}; }
+    Vec2 Pixels(int x, int y) const {
+        return {static_cast<float>(x) * _pixelScale, static_cast<float>(y) * _pixelScale};
+    }
 
     UiPointer& _pointer;
     std::vector<SDL_Event> _queue;

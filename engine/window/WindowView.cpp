@@ -16,7 +16,10 @@
 #endif
 
 WindowView::WindowView(Host& host, std::unique_ptr<Window> window)
-    : _host(host), _window(std::move(window)), _pointer(_ui.layout()), _input(std::make_shared<WindowInputSource>(_pointer)) {}
+    : _host(host),
+      _window(std::move(window)),
+      _pointer(_ui.layout()),
+      _input(std::make_shared<WindowInputSource>(_pointer)) {}
 
 WindowView::~WindowView() {
     if (_qualityListener) _host.System<QualityLevels>().levelChanged.Remove(_qualityListener);
@@ -51,8 +54,8 @@ void WindowView::PumpEvents() {
             _host.Quit();
             return;
         }
-        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                              event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
             _host.System<AudioSystem>().SetFocused(event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         _input->Queue(event);
     });

@@ -214,7 +214,8 @@ void WorldRenderer::Collect(Host& host, DrawStats& stats) {
         const MeshData* data = &_meshes->Data(renderer->mesh);
         const Transform& t = renderer->transform();
         const Vec3 scale = t.lossyScale();
-        candidates.push_back({renderer, data, GlmConvert::Model(t), GlmConvert::ToGlm(scale), renderer->sharedMaterial()});
+        candidates.push_back(
+            {renderer, data, GlmConvert::Model(t), GlmConvert::ToGlm(scale), renderer->sharedMaterial()});
     }
     std::vector<size_t> loose;
     _batcher.Update(candidates, loose);

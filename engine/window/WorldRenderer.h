@@ -26,7 +26,8 @@ class MeshRenderer;
 class WorldRenderer {
 public:
     struct Settings {
-        glm::vec3 sunDirection{-0.45f, -1.0f, -0.6f};  // the way the light travels: down the course, from behind the runners
+        glm::vec3 sunDirection{-0.45f, -1.0f,
+                               -0.6f};  // the way the light travels: down the course, from behind the runners
         glm::vec3 sunColor{1.0f, 0.96f, 0.88f};
         glm::vec3 skyZenith{0.30f, 0.55f, 0.92f};
         glm::vec3 skyHorizon{0.78f, 0.88f, 0.98f};

@@ -51,7 +51,8 @@ float CameraController::ClearDistance(Vec3 pivot, Vec3 wanted) {
     const Vec3 direction = out / length;
     float clear = length;
     // The ray finds walls thinner than the sphere's steps; the steps find what passes beside the ray.
-    if (auto hit = Physics::RaycastNearest(pivot, direction, length + kCameraRadius, kSolid, QueryTriggerInteraction::Ignore))
+    if (auto hit = Physics::RaycastNearest(pivot, direction, length + kCameraRadius, kSolid,
+                                           QueryTriggerInteraction::Ignore))
         clear = std::max(0.0f, hit->distance - kCameraRadius);
     for (float along = kCameraRadius;; along += kCameraRadius) {
         const float at = std::min(along, clear);

@@ -59,7 +59,8 @@ void SettingsManager::RefreshButtons() {
         Button* button = graphicsButtons[i].Get();
         if (!button) continue;
         Image* icon = Icon(*button);
-        if (!icon) Debug::LogWarning(fmt::format("SettingsManager: graphics button {} has no icon on its first child", i));
+        if (!icon)
+            Debug::LogWarning(fmt::format("SettingsManager: graphics button {} has no icon on its first child", i));
         if (static_cast<int>(i) == current) {
             button->colors.normalColor = Color::White();
             button->colors.highlightedColor = Color::White();

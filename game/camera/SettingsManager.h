@@ -4,10 +4,10 @@
 
 #include "engine/Engine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
-#include "engine/render/Sprite.h"
 
 
 // The settings panel: graphics quality buttons (button i stands for quality level i), the music
@@ -25,7 +25,7 @@ public:
     Ref<AudioSource> backgroundMusicSource;
     Ref<Slider> musicSlider;
     Ref<Slider> effectsSlider;
-    Ref<Image> muteImage;      // the mute switch: enabledSprite while muted, muteOffSprite while sound plays
+    Ref<Image> muteImage;  // the mute switch: enabledSprite while muted, muteOffSprite while sound plays
     Sprite muteOffSprite;
 
     void SetGraphics(int qualityIndex);

@@ -5,12 +5,12 @@
 // A free-flying camera: the mouse turns it, the movement axes fly it, F flies faster.
 class cameraMove : public Component {
 public:
-    float mouseSensitivity = 1.5f;   // degrees per unit of mouse axis
-    float cameraSpeed = 10;          // units/s
-    float cameraBoostSpeed = 30;     // units/s, while F is held
-    float cameraCurrentSpeed = 10;   // units/s, this frame's
-    float X = 0;                     // accumulated yaw, degrees
-    float Y = 0;                     // accumulated pitch, degrees
+    float mouseSensitivity = 1.5f;  // degrees per unit of mouse axis
+    float cameraSpeed = 10;         // units/s
+    float cameraBoostSpeed = 30;    // units/s, while F is held
+    float cameraCurrentSpeed = 10;  // units/s, this frame's
+    float X = 0;                    // accumulated yaw, degrees
+    float Y = 0;                    // accumulated pitch, degrees
 
     static void Fields(FieldSet<cameraMove>& f) {
         f.Field("mouseSensitivity", &cameraMove::mouseSensitivity);

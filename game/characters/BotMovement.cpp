@@ -95,11 +95,11 @@ Vec3 BotMovement::PlaceOnFinish() const {
     std::vector<Vec3> places;
     for (float j : steps(along))
         for (float i : steps(across)) places.push_back(point + (line.right() * i + line.forward() * j) * spacing);
-    std::stable_sort(places.begin(), places.end(), [&](Vec3 a, Vec3 b) {
-        return (a - point).SqrMagnitude() < (b - point).SqrMagnitude();
-    });
+    std::stable_sort(places.begin(), places.end(),
+                     [&](Vec3 a, Vec3 b) { return (a - point).SqrMagnitude() < (b - point).SqrMagnitude(); });
     auto nobodyAt = [&](Vec3 at) {
-        for (Collider* c : Physics::OverlapSphere(at + centre, radius, Physics::AllLayers, QueryTriggerInteraction::Ignore)) {
+        for (Collider* c :
+             Physics::OverlapSphere(at + centre, radius, Physics::AllLayers, QueryTriggerInteraction::Ignore)) {
             Rigidbody* body = c->attachedRigidbody();
             const CharacterMovement* someone = body ? body->GetComponent<CharacterMovement>() : nullptr;
             if (someone && someone != this) return false;
@@ -109,7 +109,8 @@ Vec3 BotMovement::PlaceOnFinish() const {
     const Vec3 up = Vec3::Up() * (centre.y + radius);
     for (Vec3 at : places) {
         // The nearest place with nobody on it and a floor under it.
-        if (nobodyAt(at) && Physics::Raycast(at + up, Vec3::Down(), up.y + 1.5f, GroundMask, QueryTriggerInteraction::Ignore))
+        if (nobodyAt(at) &&
+            Physics::Raycast(at + up, Vec3::Down(), up.y + 1.5f, GroundMask, QueryTriggerInteraction::Ignore))
             return at;
     }
     return point;  // a full finish: its own point, as before

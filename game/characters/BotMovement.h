@@ -12,14 +12,14 @@ class BotMovement : public CharacterMovement {
 public:
     bool isMinePlayer = false;  // true offline, else whether this client owns the bot's view
     bool isOffline = false;     // the game's offline flag, copied at start
-    Ref<FinishLine> finish;       // the scene's finish, looked up at start
+    Ref<FinishLine> finish;     // the scene's finish, looked up at start
 
     // --- fixed in code
-    static constexpr float kLookAheadHeight = 0.5f;   // above the root, clear of low bumps
+    static constexpr float kLookAheadHeight = 0.5f;  // above the root, clear of low bumps
     static constexpr float kLookAheadDistance = 1.0f;
     static constexpr int kLookAheadMask = ~(1 << 2);  // all but the ignore-raycast layer
     static constexpr int kFinishDelayMinMs = 1000;
-    static constexpr int kFinishDelayMaxMs = 3000;    // exclusive
+    static constexpr int kFinishDelayMaxMs = 3000;  // exclusive
 
     BotMovement();
 

@@ -7,11 +7,11 @@
 #include "engine/animation/Animator.h"
 #include "engine/camerarig/FreeLookCamera.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/characters/Player.h"
-#include "engine/physics/Joint.h"
 #include "game/characters/Race.h"
 #include "game/flow/GameValuesManager.h"
 
@@ -54,8 +54,8 @@ void CharacterModel::Awake() {
 int CharacterModel::ChooseSkin() {
     const int count = static_cast<int>(skins.size());
     if (count == 0) {
-        Debug::LogError(fmt::format("CharacterModel on \"{}\": the resource folder \"Skins\" is empty",
-                                    gameObject().name));
+        Debug::LogError(
+            fmt::format("CharacterModel on \"{}\": the resource folder \"Skins\" is empty", gameObject().name));
         return -1;
     }
     int index = spawnProvidedSkin ? skinIndex : Random::Range(0, count);
@@ -76,8 +76,7 @@ void CharacterModel::SpawnSkin(int index) {
     skin = made;
     Animator* animator = made->GetComponent<Animator>();
     characterAnimator = animator ? animator : made->GetComponentInChildren<Animator>(true);
-    if (!characterAnimator)
-        Debug::LogError(fmt::format("CharacterModel: the skin \"{}\" has no Animator", made->name));
+    if (!characterAnimator) Debug::LogError(fmt::format("CharacterModel: the skin \"{}\" has no Animator", made->name));
 }
 
 void CharacterModel::StripRagdoll(bool deactivateParts) {
@@ -182,10 +181,8 @@ void CharacterModel::Update() {
     }
 
     const bool idle = animator->IsInState("Idle");
-    if (race && race->gameState != race->GameInProgress && idle && !stayIdle && !player)
-        RandomIdleAnimation();
-    else
-        ResetIdleTriggers();
+    if (race && race->gameState != race->GameInProgress && idle && !stayIdle && !player) RandomIdleAnimation();
+    else ResetIdleTriggers();
     if (!race && idle && !stayIdle && !player) RandomIdleAnimation();
 }
 

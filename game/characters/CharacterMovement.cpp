@@ -28,13 +28,13 @@
 namespace {
 
 constexpr float kHeightRayLength = 100;
-constexpr float kTouchingGround = 0.1f;   // a shorter hit reads as standing
-constexpr float kLostGroundHeight = 50;   // what a ray that meets nothing reads from high up
+constexpr float kTouchingGround = 0.1f;  // a shorter hit reads as standing
+constexpr float kLostGroundHeight = 50;  // what a ray that meets nothing reads from high up
 constexpr float kGliderTerminalFall = -9;
 constexpr float kLandingSoundSpeed = -3;  // m/s downwards
 constexpr float kHardestLanding = -15;
 constexpr float kStoppedSpeed = 0.5f;
-constexpr double kDriveThreshold = 0.2;   // compared in double precision, as targets always were
+constexpr double kDriveThreshold = 0.2;  // compared in double precision, as targets always were
 constexpr float kBoostSideStep = 0.5f;
 constexpr float kBoostForwardStep = 1.0f;
 
@@ -184,8 +184,8 @@ void CharacterMovement::LimitShove() {
 void CharacterMovement::CheckGround() {
     if (!GroundCheck) {
         if (!_warnedNoGroundCheck)
-            Debug::LogWarning(fmt::format("{}: GroundCheck is not set, the character never finds ground",
-                                          gameObject().name));
+            Debug::LogWarning(
+                fmt::format("{}: GroundCheck is not set, the character never finds ground", gameObject().name));
         _warnedNoGroundCheck = true;
         return;
     }
@@ -295,7 +295,8 @@ void CharacterMovement::ApplyForce(float SpeedMultiplierByType, Vec3 targetVeloc
     const float tx = -(SpeedMultiplierByType * targetVelocity.x);
     const float tz = -(SpeedMultiplierByType * targetVelocity.z);
     const double dx = tx, dz = tz;
-    if (_rigidbody && (dx > kDriveThreshold || dz < -kDriveThreshold || dz > kDriveThreshold || dx < -kDriveThreshold)) {
+    if (_rigidbody &&
+        (dx > kDriveThreshold || dz < -kDriveThreshold || dz > kDriveThreshold || dx < -kDriveThreshold)) {
         const Vec3 v = _rigidbody->velocity();
         _rigidbody->AddForce({tx - v.x, 0, tz - v.z}, ForceMode::VelocityChange);
         if (Animator* a = FreshAnim()) a->speed = 1;
@@ -405,8 +406,8 @@ void CharacterMovement::RespawnOnLastCheckPoint() {
         place = lastCheckPoint->GetEmptySpawnPos();
     } else {
         // Courses put a checkpoint round the start; without one, go back to where the race began.
-        Debug::LogWarning(fmt::format("{} fell before taking any checkpoint; it starts again where it began",
-                                      gameObject().name));
+        Debug::LogWarning(
+            fmt::format("{} fell before taking any checkpoint; it starts again where it began", gameObject().name));
     }
     transform().SetPosition(place);
     transform().SetRotation(Quaternion::Euler(0, kFacingYaw, 0));
@@ -466,9 +467,7 @@ bool CharacterMovement::IsLocallyControlled(bool offline) const {
     return !_view || _view->IsMine();
 }
 
-bool CharacterMovement::RoundInProgress() const {
-    return race && race->gameState == race->GameInProgress;
-}
+bool CharacterMovement::RoundInProgress() const { return race && race->gameState == race->GameInProgress; }
 
 Rigidbody* CharacterMovement::body() const { return _rigidbody.Get(); }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/physics/RigidbodyConstraints.h"
 #include "engine/net/client/StreamObserver.h"
+#include "engine/physics/RigidbodyConstraints.h"
 
 class Animator;
 class CharacterModel;
@@ -31,25 +31,25 @@ public:
     int GroundMask = 1;
 
     // --- tuning
-    float timeToFullBoosterBar = 40;      // seconds of passive growth to fill the bar
+    float timeToFullBoosterBar = 40;  // seconds of passive growth to fill the bar
     float BoostSpeed = 12;
-    float BoosterDuration = 7;            // seconds
+    float BoosterDuration = 7;  // seconds
     float VerticalSpeedTouseGlider = 1.0f;
     float minHeightToUseGlider = 5;
     float heightToHideGlider = 2;
     float reduceMassWhenWithGlider = 5;
-    float stumbleTime = 4;                // seconds down at most
-    float JumpForce = 5;                  // upward velocity added
+    float stumbleTime = 4;  // seconds down at most
+    float JumpForce = 5;    // upward velocity added
     float SpeedOnGround = 6;
     float SpeedWhileJump = 6;
     float SpeedWhileGliderIsActive = 6;
-    float Gravity = 10;                   // extra downward acceleration
+    float Gravity = 10;  // extra downward acceleration
     float TurnSmoothTime = 0.1f;
 
     // --- fixed in code: no scene sets these
-    static constexpr float flyingTime = 1.0f;              // shortest flight, seconds
-    static constexpr float GroundDistance = 0.5f;          // ground probe radius
-    static constexpr int withoutDeadlineMask = ~(1 << 12); // the height ray never sees dead lines
+    static constexpr float flyingTime = 1.0f;               // shortest flight, seconds
+    static constexpr float GroundDistance = 0.5f;           // ground probe radius
+    static constexpr int withoutDeadlineMask = ~(1 << 12);  // the height ray never sees dead lines
     static constexpr const char* IsRunning = "IsRunning";
     static constexpr const char* IsFlying = "IsFlying";
     static constexpr float kStumbleImpulse = 30;
@@ -69,9 +69,9 @@ public:
     int boosterID = 0;
     float stumbleTimer = 4;
     float flyingTimer = 1;
-    float boosterPoints = 0;              // 0..1
+    float boosterPoints = 0;  // 0..1
     float gravity = 10;
-    float currentDistanceToGround = 0;    // height above ground at the last physics step
+    float currentDistanceToGround = 0;  // height above ground at the last physics step
     Ref<Checkpoint> lastCheckPoint;
     bool IsBoostActive = false;
     bool GliderActivated = false;

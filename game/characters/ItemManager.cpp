@@ -99,8 +99,8 @@ void ItemManager::SkinMode() {
 
 void ItemManager::ShowTransport(int index) {
     if (index < 0 || index >= static_cast<int>(transport.size())) {
-        Debug::LogError(fmt::format("ItemManager: there is no vehicle figure {} (there are {})", index,
-                                    transport.size()));
+        Debug::LogError(
+            fmt::format("ItemManager: there is no vehicle figure {} (there are {})", index, transport.size()));
         return;
     }
     for (size_t i = 0; i < transport.size(); ++i)

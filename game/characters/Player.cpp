@@ -34,10 +34,8 @@ struct Vehicle {
     float capsuleCentreHeight;
 };
 // By vehicle index: one-wheel bike, roller skates, scooter, skateboard.
-constexpr std::array<Vehicle, 4> kVehicles{{{"BoosterOne_Wheel_Bike", 0.4f},
-                                             {"BoosterRollers", 0.42f},
-                                             {"BoosterScooter", 0.395f},
-                                             {"BoosterSkate", 0.08f}}};
+constexpr std::array<Vehicle, 4> kVehicles{
+    {{"BoosterOne_Wheel_Bike", 0.4f}, {"BoosterRollers", 0.42f}, {"BoosterScooter", 0.395f}, {"BoosterSkate", 0.08f}}};
 
 }  // namespace
 
@@ -168,8 +166,8 @@ void Player::OnTriggerEnter(Collider& other) {
     if (other.CompareTag("CameraAngleChange")) {
         const auto* volume = other.GetComponent<CameraAngleChange>();
         if (!volume) {
-            Debug::LogWarning(fmt::format("{}: the CameraAngleChange volume has no CameraAngleChange",
-                                          other.gameObject().name));
+            Debug::LogWarning(
+                fmt::format("{}: the CameraAngleChange volume has no CameraAngleChange", other.gameObject().name));
         } else if (volume->targetCameraAngle == CameraAngleChange::kRelease) {
             cameraAngleBlocked = false;
         } else {

@@ -17,13 +17,13 @@
 class Player : public CharacterMovement {
 public:
     // --- set on the character template
-    float timeForSmoothCamera = 0;        // the camera's yaw follow rate; 0 reads as 1
+    float timeForSmoothCamera = 0;  // the camera's yaw follow rate; 0 reads as 1
     Ref<Joystick> playerJoystick;
     Ref<PlayerCamera> cameraController;
     Ref<BoosterBarController> boosterBarController;
     Ref<Com::Kelvaroth7::Wobbleon::PlayerUI> PlayerUi;
     Ref<FreeLookCamera> freeLookCamera;
-    float speedOfChangingAngle = 0;       // the camera's vertical follow rate
+    float speedOfChangingAngle = 0;  // the camera's vertical follow rate
     float targetCameraAngleOnGround = 0;
     float targetCameraAngleWhileOnGlider = 0;
 
@@ -42,8 +42,8 @@ public:
     bool isMinePlayer = false;
     bool isOffline = false;
     std::string controls;
-    Vec3 startingPlayerRotation;          // Euler degrees at start
-    float currentCameraAngle = 0;         // the camera's vertical position aimed at
+    Vec3 startingPlayerRotation;   // Euler degrees at start
+    float currentCameraAngle = 0;  // the camera's vertical position aimed at
     RoutineHandle PasiveBooster;
 
     bool IsMinePlayer() const { return isMinePlayer; }
@@ -81,7 +81,7 @@ public:
 
 private:
     bool _announcedPresent = false;  // told the game this client's character is in the course
-    float _groundCheckHeight = 0;  // the probe's own height, without a vehicle
+    float _groundCheckHeight = 0;    // the probe's own height, without a vehicle
     float JoystickHorizontal() const;
     float JoystickVertical() const;
     void RequestJumpWithCameraTilt();

@@ -11,8 +11,8 @@ void RandomSkins::Start() {
     }
     auto* renderer = GetComponent<SkinnedMeshRenderer>();
     if (!renderer) {
-        Debug::LogWarning(fmt::format("RandomSkins on \"{}\": there is no SkinnedMeshRenderer on the object",
-                                      gameObject().name));
+        Debug::LogWarning(
+            fmt::format("RandomSkins on \"{}\": there is no SkinnedMeshRenderer on the object", gameObject().name));
         return;
     }
     const int index = Random::Range(0, static_cast<int>(Skins.size()));

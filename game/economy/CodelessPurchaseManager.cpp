@@ -46,7 +46,8 @@ bool CodelessPurchaseManager::WasGranted(const std::string& transactionID) const
 
 void CodelessPurchaseManager::OnPurchaseComplete(const Product& product) {
     if (WasGranted(product.transactionID)) {
-        Debug::Log(fmt::format("CodelessPurchaseManager: \"{}\" ({}) was granted before", product.id, product.transactionID));
+        Debug::Log(
+            fmt::format("CodelessPurchaseManager: \"{}\" ({}) was granted before", product.id, product.transactionID));
         return;
     }
     double granted = 0;
@@ -57,9 +58,10 @@ void CodelessPurchaseManager::OnPurchaseComplete(const Product& product) {
             break;
         }
     if (pack && !CurrencyBank::Instance) {
-        Debug::LogError(fmt::format("CodelessPurchaseManager: there is no CurrencyBank for the {} coins of \"{}\"; "
-                                    "the purchase waits for the next start",
-                                    pack->coins, product.id));
+        Debug::LogError(
+            fmt::format("CodelessPurchaseManager: there is no CurrencyBank for the {} coins of \"{}\"; "
+                        "the purchase waits for the next start",
+                        pack->coins, product.id));
         if (iapListener) iapListener->KeepPending();
         return;
     }

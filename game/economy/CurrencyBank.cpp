@@ -55,9 +55,10 @@ void CurrencyBank::AddCoins(double value) {
     }
     coins += value;
     if (coins > kMaxCoins) {
-        Debug::LogWarning(fmt::format("AddCoins: the balance is held at {}, the most the save can keep; {} coins "
-                                      "were not added",
-                                      kMaxCoins, coins - kMaxCoins));
+        Debug::LogWarning(
+            fmt::format("AddCoins: the balance is held at {}, the most the save can keep; {} coins "
+                        "were not added",
+                        kMaxCoins, coins - kMaxCoins));
         coins = kMaxCoins;
     }
     UpdateCoinsText();
@@ -84,9 +85,7 @@ void CurrencyBank::Load() {
     UpdateCoinsText();
 }
 
-int32_t CurrencyBank::SavedCoins() const {
-    return static_cast<int32_t>(std::trunc(std::clamp(coins, 0.0, kMaxCoins)));
-}
+int32_t CurrencyBank::SavedCoins() const { return static_cast<int32_t>(std::trunc(std::clamp(coins, 0.0, kMaxCoins))); }
 
 void CurrencyBank::Save() {
     PlayerPrefs::SetInt(CoinsKey, SavedCoins());

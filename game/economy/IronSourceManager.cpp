@@ -23,10 +23,18 @@ void IronSourceManager::Awake() {
     AdvertisingSdk& adverts = Adverts();
     Ref<IronSourceManager> self = this;
     _listeners = {
-        adverts.interstitialLoadFailed.Add([self](const std::string& d) { if (self) self->OnInterstitialLoadFailed(d); }),
-        adverts.interstitialReady.Add([self] { if (self) self->OnInterstitialReady(); }),
-        adverts.interstitialClosed.Add([self] { if (self) self->OnInterstitialClosed(); }),
-        adverts.rewardedVideoRewarded.Add([self](const AdPlacement& p) { if (self) self->OnRewardedVideoRewarded(p); }),
+        adverts.interstitialLoadFailed.Add([self](const std::string& d) {
+            if (self) self->OnInterstitialLoadFailed(d);
+        }),
+        adverts.interstitialReady.Add([self] {
+            if (self) self->OnInterstitialReady();
+        }),
+        adverts.interstitialClosed.Add([self] {
+            if (self) self->OnInterstitialClosed();
+        }),
+        adverts.rewardedVideoRewarded.Add([self](const AdPlacement& p) {
+            if (self) self->OnRewardedVideoRewarded(p);
+        }),
     };
     _placementListener = GameEvents::Current().placementOffered.Add([self](PlacementOffer& offer) {
         if (self) self->OfferDoubling(offer);

@@ -64,7 +64,8 @@ void SkinBuyPanel::Buy() {
     const auto index = static_cast<size_t>(currentSkinIndex);
     // A missing price must not make a skin free.
     if (currentSkinIndex < 0 || index >= skinCost.size()) {
-        Debug::LogError(fmt::format("SkinBuyPanel: skinCost has no price for skin {}; nothing was bought", currentSkinIndex));
+        Debug::LogError(
+            fmt::format("SkinBuyPanel: skinCost has no price for skin {}; nothing was bought", currentSkinIndex));
         return;
     }
     CurrencyBank* bank = CurrencyBank::Instance.Get();
@@ -74,7 +75,8 @@ void SkinBuyPanel::Buy() {
     }
     const int price = skinCost[index];
     if (price < 0) {
-        Debug::LogError(fmt::format("SkinBuyPanel: the price of skin {} is below 0 ({}); nothing was bought", index, price));
+        Debug::LogError(
+            fmt::format("SkinBuyPanel: the price of skin {} is below 0 ({}); nothing was bought", index, price));
         return;
     }
     if (!bank->RemoveCoins(price)) {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/render/Sprite.h"
 
 
 // The lobby's lock panel over a locked skin: the skin's locked picture, its price and the buy

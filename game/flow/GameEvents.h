@@ -20,8 +20,8 @@ struct RoundStarted {
     int runners = 0;     // characters at the start
     int quota = 0;       // characters that qualify
     bool training = false;
-    int people = 1;      // characters of people, this client's included (1 offline)
-    int bots = 0;        // the bots among the runners
+    int people = 1;  // characters of people, this client's included (1 offline)
+    int bots = 0;    // the bots among the runners
 };
 
 // A character reached the finish and counted, in this place (1 = first).
@@ -29,7 +29,7 @@ struct CharacterQualified {
     std::string course;
     int round = 0;
     int place = 0;
-    bool localPlayer = false;  // this client's own character
+    bool localPlayer = false;            // this client's own character
     const GameObject* runner = nullptr;  // the character, for the listeners of this call only
 };
 
@@ -44,16 +44,16 @@ struct RoundEnded {
     std::string course;
     int round = 0;
     int quota = 0;
-    int qualified = 0;       // characters counted
-    float raceTime = 0;      // seconds of racing
+    int qualified = 0;   // characters counted
+    float raceTime = 0;  // seconds of racing
     bool playerQualified = false;
-    int place = 0;           // the local player's place; 0 when eliminated
-    int stumbles = 0;        // knock-downs of any character on this client
-    int respawns = 0;        // returns from a dead line
-    float firstFinish = -1;  // race time of the first qualifier; -1 with none
+    int place = 0;             // the local player's place; 0 when eliminated
+    int stumbles = 0;          // knock-downs of any character on this client
+    int respawns = 0;          // returns from a dead line
+    float firstFinish = -1;    // race time of the first qualifier; -1 with none
     float lastQualifier = -1;  // race time of the last qualifier counted; -1 with none
-    int playerStumbles = 0;  // the local player's own knock-downs
-    int playerRespawns = 0;  // and dead-line returns
+    int playerStumbles = 0;    // the local player's own knock-downs
+    int playerRespawns = 0;    // and dead-line returns
 };
 
 // This client joined a room of the multiplayer service (or created it).
@@ -65,10 +65,10 @@ struct RoomJoined {
 
 // A run (from leaving the lobby to the return to it) ended, and its reward was paid.
 struct RunEnded {
-    int place = 0;           // the final round's place; 0 when the run ended without one
-    int reward = 0;          // coins paid for it
-    bool doubled = false;    // by a rewarded video
-    int coins = 0;           // the balance as saved afterwards
+    int place = 0;         // the final round's place; 0 when the run ended without one
+    int reward = 0;        // coins paid for it
+    bool doubled = false;  // by a rewarded video
+    int coins = 0;         // the balance as saved afterwards
 };
 
 // The placement screen came up at the end of a won run.

@@ -10,9 +10,7 @@
 #include "game/flow/ManagerInstance.h"
 #include "game/flow/SceneNames.h"
 
-void GameSceneManager::Start() {
-    ManagerInstance::KeepIfOnlyOne<GameSceneManager>(*this, Instance);
-}
+void GameSceneManager::Start() { ManagerInstance::KeepIfOnlyOne<GameSceneManager>(*this, Instance); }
 
 void GameSceneManager::OnEnable() {
     Ref<GameSceneManager> self = this;

@@ -22,8 +22,9 @@ bool GoesBack(const std::string& name) {
 }  // namespace
 
 GameSounds::GameSounds(Host& host) : _host(host) {
-    host.System<UiEvents>().buttonClicked.Add(
-        [](const Button& button) { Sound::Play(GoesBack(button.gameObject().name) ? SoundNames::Back : SoundNames::Click); });
+    host.System<UiEvents>().buttonClicked.Add([](const Button& button) {
+        Sound::Play(GoesBack(button.gameObject().name) ? SoundNames::Back : SoundNames::Click);
+    });
     GameEvents& events = host.System<GameEvents>();
     events.roundStarted.Add([this](const RoundStarted& e) { OnRoundStarted(e); });
     events.roundEnded.Add([this](const RoundEnded& e) { OnRoundEnded(e); });
@@ -59,8 +60,7 @@ void GameSounds::OnRoundEnded(const RoundEnded& e) {
     if (!e.playerQualified) {
         Sound::Play(SoundNames::Eliminated);
         Sound::Play(SoundNames::EliminatedCall);
-    }
-    else if (e.place == 1 && e.quota <= 1) Sound::Play(SoundNames::VictorySting);
+    } else if (e.place == 1 && e.quota <= 1) Sound::Play(SoundNames::VictorySting);
 }
 
 void GameSounds::StopMusic() {

@@ -34,10 +34,13 @@ void GameValuesManager::Load() {
         else if (saved[i] == '-') skinsUnlocked[i] = false;
     }
     const int selected = PlayerPrefs::GetInt(SelectedSkinKey, 0);
-    if (selected >= 0 && selected < static_cast<int>(skinsUnlocked.size()) && skinsUnlocked[static_cast<size_t>(selected)])
+    if (selected >= 0 && selected < static_cast<int>(skinsUnlocked.size()) &&
+        skinsUnlocked[static_cast<size_t>(selected)])
         skinIndex = selected;
     else if (selected != 0)
-        Debug::LogWarning(fmt::format("GameValuesManager: the saved skin {} is not an unlocked skin; the first skin is worn", selected));
+        Debug::LogWarning(
+            fmt::format("GameValuesManager: the saved skin {} is not an unlocked skin; the first skin is worn",
+                        selected));
 }
 
 void GameValuesManager::SetSkinIndex(int index) {
@@ -106,7 +109,8 @@ void GameValuesManager::GameEnded() {
     PlacementOffer offer{placementUI.Get(), reward};
     GameEvents::Current().placementOffered.Invoke(offer);
     canDoubleReward = offer.doublingOffered;
-    GameEvents::Current().placementShown.Invoke(PlacementShown{place, static_cast<int>(std::trunc(reward)), canDoubleReward});
+    GameEvents::Current().placementShown.Invoke(
+        PlacementShown{place, static_cast<int>(std::trunc(reward)), canDoubleReward});
 }
 
 void GameValuesManager::DoubleReward() {

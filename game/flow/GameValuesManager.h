@@ -84,7 +84,7 @@ private:
     void Save();
     void EndRun(double paid, int balance);
 
-    bool _inRun = false;        // a run's round started and the lobby has not been reached since
-    int _placement = 0;         // the place the placement screen showed in this run; 0 for none
+    bool _inRun = false;  // a run's round started and the lobby has not been reached since
+    int _placement = 0;   // the place the placement screen showed in this run; 0 for none
     bool _rewardDoubled = false;
 };

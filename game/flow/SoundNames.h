@@ -38,10 +38,11 @@ inline constexpr const char* FinalRoundCall = "announce_final_round";
 inline constexpr const char* QualifiedCall = "announce_qualified";
 inline constexpr const char* EliminatedCall = "announce_eliminated";
 
-inline constexpr std::array All{Click,     Back,      CountdownTick,  CountdownGo, Jump,          Land,
-                                GliderOpen, BoosterStart, BoosterLoop, BouncePad, ObstacleHit, KnockDown,
-                                Fall,      Respawn,   Checkpoint,     HexBreak,    Qualified,     OtherQualified,
-                                Eliminated, FinishFanfare, CoinsCount, SkinBought, PackBought,   RewardDoubled,
-                                RaceMusic, FinalMusic, VictorySting, RoundCalls[0], RoundCalls[1], RoundCalls[2],
+inline constexpr std::array All{Click,          Back,          CountdownTick,  CountdownGo,   Jump,
+                                Land,           GliderOpen,    BoosterStart,   BoosterLoop,   BouncePad,
+                                ObstacleHit,    KnockDown,     Fall,           Respawn,       Checkpoint,
+                                HexBreak,       Qualified,     OtherQualified, Eliminated,    FinishFanfare,
+                                CoinsCount,     SkinBought,    PackBought,     RewardDoubled, RaceMusic,
+                                FinalMusic,     VictorySting,  RoundCalls[0],  RoundCalls[1], RoundCalls[2],
                                 FinalRoundCall, QualifiedCall, EliminatedCall};
 }  // namespace SoundNames

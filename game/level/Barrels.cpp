@@ -4,8 +4,8 @@
 
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/net/client/NetworkClient.h"
-#include "engine/net/views/NetworkTransformView.h"
 #include "engine/net/client/NetworkView.h"
+#include "engine/net/views/NetworkTransformView.h"
 #include "engine/physics/Collision.h"
 #include "game/characters/CharacterMovement.h"
 #include "game/flow/GameValuesManager.h"

@@ -13,7 +13,8 @@
 void Bounce::OnTriggerEnter(Collider& other) {
     GameObject& who = Touching::Toucher(other);
     if (!who.CompareTag("Player")) return;
-    const bool listed = std::any_of(dudes.begin(), dudes.end(), [&](const Ref<GameObject>& d) { return d.Get() == &who; });
+    const bool listed = std::any_of(dudes.begin(), dudes.end(),
+                                    [&](const Ref<GameObject>& d) { return d.Get() == &who; });
     if (!listed) dudes.emplace_back(&who);
     if (wasUsed) return;
     wasUsed = true;

@@ -24,7 +24,8 @@ void Cheeze::FixedUpdate() {
         return;
     }
     using C = RigidbodyConstraints;
-    if (body->constraints == C::FreezeAll) body->constraints = C::FreezePositionX | C::FreezeRotationX | C::FreezeRotationZ;
+    if (body->constraints == C::FreezeAll)
+        body->constraints = C::FreezePositionX | C::FreezeRotationX | C::FreezeRotationZ;
     if (body->velocity().z > -kTripSpeed) body->AddForce(Vec3::Forward() * -kDrive, ForceMode::Acceleration);
 }
 

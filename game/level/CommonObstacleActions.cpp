@@ -7,7 +7,6 @@
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
 #include "game/flow/SoundNames.h"
-#include "game/flow/SoundNames.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ struct Collision;
 // Every switch starts off and every number at zero; the course sets them.
 class CommonObstacleActions : public Component {
 public:
-    bool RandomRotate = false;                // reverse the spin at even odds on start
+    bool RandomRotate = false;  // reverse the spin at even odds on start
     bool StumbleOnCollision = false;
     bool AddForce = false;
     bool UseObjectForForceDirection = false;  // continuous mode only
@@ -19,7 +19,7 @@ public:
     Vec3 ForceDirection;                      // world space; its length scales the push
     float Speed = 0;
     float Force = 0;
-    Ref<Transform> objectForForceDirection;   // its forward axis is the continuous push direction
+    Ref<Transform> objectForForceDirection;  // its forward axis is the continuous push direction
 
     static void Fields(FieldSet<CommonObstacleActions>& f) {
         f.Field("RandomRotate", &CommonObstacleActions::RandomRotate);

@@ -11,7 +11,9 @@ void DOT_Movement::Fields(FieldSet<DOT_Movement>& f) {
     f.Field("reverseRotation", &DOT_Movement::reverseRotation);
     f.Field("allowRotation", &DOT_Movement::allowRotation);
     f.Enum("pathType", &DOT_Movement::pathType,
-           {{"Linear", PathType::Linear}, {"CatmullRom", PathType::CatmullRom}, {"CubicBezier", PathType::CubicBezier}});
+           {{"Linear", PathType::Linear},
+            {"CatmullRom", PathType::CatmullRom},
+            {"CubicBezier", PathType::CubicBezier}});
     f.Field("waypoints", &DOT_Movement::waypoints);
     f.Field("rotation", &DOT_Movement::rotation);
 }
@@ -26,5 +28,7 @@ Routine DOT_Movement::Run() {
         ->SetEase(movementEase)
         .SetLoops(-1, LoopType::Restart);
     if (allowRotation)
-        tweener.Rotate(transform(), rotation, timeForOneRotation)->SetEase(rotationEase).SetLoops(-1, LoopType::Incremental);
+        tweener.Rotate(transform(), rotation, timeForOneRotation)
+            ->SetEase(rotationEase)
+            .SetLoops(-1, LoopType::Incremental);
 }

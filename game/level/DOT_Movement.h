@@ -19,8 +19,8 @@ public:
     bool reverseRotation = false;
     bool allowRotation = false;
     PathType pathType = PathType::Linear;
-    std::vector<Vec3> waypoints;   // world positions
-    Vec3 rotation{0, 180, 0};      // Euler angles reached by one rotation step
+    std::vector<Vec3> waypoints;  // world positions
+    Vec3 rotation{0, 180, 0};     // Euler angles reached by one rotation step
 
     static void Fields(FieldSet<DOT_Movement>& f);
 

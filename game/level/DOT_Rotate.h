@@ -8,7 +8,7 @@ class DOT_Rotate : public Component {
 public:
     float startDelay = 0;
     float duration = 4;
-    Vec3 angle;   // Euler angles of the +end
+    Vec3 angle;  // Euler angles of the +end
     Ease ease = Ease::Linear;
 
     static void Fields(FieldSet<DOT_Rotate>& f);

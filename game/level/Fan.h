@@ -9,7 +9,7 @@ struct Collision;
 // direction x force (with the defaults up and down the course).
 class Fan : public Component {
 public:
-    Vec3 direction{0, 10, -10};   // world space, not normalised
+    Vec3 direction{0, 10, -10};  // world space, not normalised
     float force = 4;
 
     static void Fields(FieldSet<Fan>& f) {

@@ -6,8 +6,8 @@
 // and tips over) and Drop (it falls away); the halves are only looks, they carry no collider.
 class HexHalf : public Component {
 public:
-    Vec3 partOffset{0.6f, 0, 0};   // local: how far the half moves apart
-    Vec3 tipAngles{0, 0, 25};      // local Euler angles it tips to while parting
+    Vec3 partOffset{0.6f, 0, 0};  // local: how far the half moves apart
+    Vec3 tipAngles{0, 0, 25};     // local Euler angles it tips to while parting
     float partTime = 0.4f;
     float dropDistance = 12;
     float dropTime = 1.2f;

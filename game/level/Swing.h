@@ -9,7 +9,7 @@ class Rigidbody;
 class Swing : public Component {
 public:
     Ref<Rigidbody> rig;
-    float SwingForce = 0;    // units/s²
+    float SwingForce = 0;  // units/s²
     bool isSwingingLeft = false;
 
     static void Fields(FieldSet<Swing>& f) { f.Field("SwingForce", &Swing::SwingForce); }

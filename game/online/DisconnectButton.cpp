@@ -30,6 +30,5 @@ void DisconnectButton::LeaveRoom() {
     // Out of the room first; the lobby follows once the room is left.
     if (Com::Kelvaroth7::Wobbleon::GameManagerPUN::Instance)
         Com::Kelvaroth7::Wobbleon::GameManagerPUN::Instance->LeaveRoom();
-    else if (GameSceneManager::Instance)
-        GameSceneManager::Instance->LoadLobby();
+    else if (GameSceneManager::Instance) GameSceneManager::Instance->LoadLobby();
 }

@@ -122,9 +122,10 @@ void GameManagerPUN::ReceiveSpawnPosition(int sender, float x, float y, float z,
     const Vec3 at{x, y, z};
     // Only a spawn point of this course is a place to start from.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !gameManager->IsSpawnPosition(at)) {
-        Debug::LogWarning(fmt::format("GameManagerPUN: a spawn position ({}, {}, {}) off the course's spawn points was "
-                                      "ignored",
-                                      x, y, z));
+        Debug::LogWarning(
+            fmt::format("GameManagerPUN: a spawn position ({}, {}, {}) off the course's spawn points was "
+                        "ignored",
+                        x, y, z));
         return;
     }
     // Two clients can answer from the same free points at once; the room's order of reservations
@@ -241,8 +242,8 @@ void GameManagerPUN::OnLeftRoom() {
 
 void GameManagerPUN::OnDisconnected(DropReason cause) {
     // The room and everything in it are gone with the connection.
-    Debug::LogWarning(fmt::format("GameManagerPUN: disconnected in a course ({}); back to the lobby",
-                                  DropReasonName(cause)));
+    Debug::LogWarning(
+        fmt::format("GameManagerPUN: disconnected in a course ({}); back to the lobby", DropReasonName(cause)));
     OnLeftRoom();
 }
 

@@ -36,8 +36,8 @@ public:
     static constexpr const char* offlineLevelScene = "level_DH01_BOTS";
     static constexpr float kStartDelay = 2;  // from every person having a character to the start
 
-    Ref<GameManager> gameManager;      // the scene's round controller, found at start
-    bool isCheckingForPlayers = false; // waiting for every person's character (master client)
+    Ref<GameManager> gameManager;       // the scene's round controller, found at start
+    bool isCheckingForPlayers = false;  // waiting for every person's character (master client)
     // Stored by SetGameValues; nothing reads them.
     bool isQualified = false;
     bool isWinner = false;
@@ -93,7 +93,7 @@ private:
 
     Ref<NetworkView> _view;
     bool _leaving = false;
-    bool _toLobby = false;  // the lobby load was asked for
+    bool _toLobby = false;     // the lobby load was asked for
     bool _lobbyLater = false;  // left the room; the lobby waits for LeaveRoom
 };
 

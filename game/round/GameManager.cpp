@@ -54,9 +54,10 @@ void GameManager::Start() {
         Debug::LogError("GameManager: there is no GameValuesManager, so no round is started");
     } else {
         if (values->round < 0 || values->round >= static_cast<int>(maxQualified.size()))
-            Debug::LogError(fmt::format("GameManager: round {} has no row in the round tables; the final "
-                                        "round's row is used",
-                                        values->round));
+            Debug::LogError(
+                fmt::format("GameManager: round {} has no row in the round tables; the final "
+                            "round's row is used",
+                            values->round));
         if (values->round > 0) {
             if (values->isOffline || values->CheckIfQualified()) {
                 values->ResetValues(values->round);
@@ -277,8 +278,9 @@ void GameManager::EndTheGame() {
     GameValuesManager* values = GameValuesManager::Instance.Get();
     if (values) values->AddCountFinishLevels(1);
     const bool through = localPlayerIsQualified();
-    RoundEnded ended{SceneManager::GetActiveSceneName(), RoundIndex(), QualifyingPlaces(),
-                     qualified, RaceClock(), through, through && values ? values->place : 0};
+    RoundEnded ended{
+        SceneManager::GetActiveSceneName(),   RoundIndex(), QualifyingPlaces(), qualified, RaceClock(), through,
+        through && values ? values->place : 0};
     ended.stumbles = _figures.stumbles;
     ended.respawns = _figures.respawns;
     ended.firstFinish = _figures.firstFinish;
@@ -318,7 +320,8 @@ Routine GameManager::EndingRoutine() {
     // The training course is known by its scene name, or by its tutorial where a test course plays it.
     const bool tutorial = (GameSceneManager::Instance && GameSceneManager::Instance->IsTutorial()) ||
                           FindObjectOfType<TutorialManager>() != nullptr;
-    if (_interstitialAllowed && IronSourceManager::Instance && !tutorial) IronSourceManager::Instance->ShowInterstitial();
+    if (_interstitialAllowed && IronSourceManager::Instance && !tutorial)
+        IronSourceManager::Instance->ShowInterstitial();
 }
 
 void GameManager::WayOn() {

@@ -34,10 +34,10 @@ class Player;
 class GameManager : public Race {
 public:
     // --- set in the course scene, then the round's own state
-    bool allowBots = false;                           // offline only: whether bots race
-    float botPace = 1;                                // the bots' running speeds are scaled by this
-    float elapsedTime = 0;                            // seconds of race on this client
-    int qualified = 0;                                // characters counted as qualified this round
+    bool allowBots = false;  // offline only: whether bots race
+    float botPace = 1;       // the bots' running speeds are scaled by this
+    float elapsedTime = 0;   // seconds of race on this client
+    int qualified = 0;       // characters counted as qualified this round
     // By round index 0 to 3; the last row is the final round.
     const std::array<int, 4> maxQualified = {15, 10, 5, 3};
     const std::array<int, 4> maxRoundBeforeQualified = {20, 15, 10, 5};
@@ -47,24 +47,24 @@ public:
     // every client of a room removes the same indices from the same list.
     std::vector<Ref<Transform>>& freeSpawnPoints = spawnPoints;
     std::vector<Ref<Transform>> spawnPoints;
-    std::chrono::milliseconds timePlaying{0};         // elapsedTime, as the timer shows it
+    std::chrono::milliseconds timePlaying{0};  // elapsedTime, as the timer shows it
     Ref<Player> localPlayer;
     bool timerIsGoing = false;
     Ref<Text> countdownText;
     Ref<Text> qualifiedText;
-    Ref<Text> timerText;                              // the scene object named "TimerText"
+    Ref<Text> timerText;  // the scene object named "TimerText"
     Ref<GameObject> QualifiedCelebration;
     Template playerTemplate;
     Template botTemplate;
     Ref<GameObject> EliminatedCelebration;
 
     // --- fixed in code
-    static constexpr float kRaceTimeLimit = 600;      // seconds of racing before the round ends anyway
-    static constexpr float kCountdownStep = 1;        // seconds between the countdown texts
-    static constexpr float kGoSeconds = 1;            // "Go!" stays this long after the start
-    static constexpr float kCelebrationSeconds = 4;   // the local player's celebration before spectating
-    static constexpr float kBotHideDelay = 2;         // a counted bot stays visible this long
-    static constexpr float kWayOnDelay = 3.5f;        // from the round end to the next scene
+    static constexpr float kRaceTimeLimit = 600;     // seconds of racing before the round ends anyway
+    static constexpr float kCountdownStep = 1;       // seconds between the countdown texts
+    static constexpr float kGoSeconds = 1;           // "Go!" stays this long after the start
+    static constexpr float kCelebrationSeconds = 4;  // the local player's celebration before spectating
+    static constexpr float kBotHideDelay = 2;        // a counted bot stays visible this long
+    static constexpr float kWayOnDelay = 3.5f;       // from the round end to the next scene
     static constexpr float kRestartDelay = 3;
     static constexpr int kTargetFrameRate = 60;
     static constexpr const char* kTimerTextName = "TimerText";
@@ -176,12 +176,12 @@ private:
     Routine RestartRoutine();
 
     std::vector<Ref<Transform>> _authoredSpawnPoints;  // the course's list before any point was taken
-    std::vector<int> _pendingReservations;            // numbers asked for and not yet taken
-    std::vector<int> _takenBy;                        // by number: the actor that took it first, or -1
+    std::vector<int> _pendingReservations;             // numbers asked for and not yet taken
+    std::vector<int> _takenBy;                         // by number: the actor that took it first, or -1
     RoutineHandle _countdown;
-    double _raceStartedAt = -1;  // game time of "Go!"
-    bool _started = false;  // the round's start was announced: a repeated start signal is not a new round
-    bool _ending = false;   // EndTheGame has run: one ending per round
-    bool _wentOn = false;   // WayOn has run
+    double _raceStartedAt = -1;        // game time of "Go!"
+    bool _started = false;             // the round's start was announced: a repeated start signal is not a new round
+    bool _ending = false;              // EndTheGame has run: one ending per round
+    bool _wentOn = false;              // WayOn has run
     bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
 };

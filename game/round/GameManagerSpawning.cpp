@@ -65,8 +65,7 @@ void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
         Vec3 at = transform().position();
         if (index >= 0 && freeSpawnPoints[static_cast<size_t>(index)])
             at = freeSpawnPoints[static_cast<size_t>(index)]->position();
-        else
-            Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
+        else Debug::LogError("SpawnAPlayer: no free spawn point is left; the player starts at the GameManager");
         GameObject* made = Instantiate(playerTemplate, at, kFacingDownTheCourse);
         if (made) localPlayer = made->GetComponent<Player>();
         return;
@@ -87,7 +86,8 @@ void GameManager::SpawnAPlayer(bool spawnAtPosition, Vec3 position) {
         if (freeSpawnPoints[static_cast<size_t>(index)]) at = freeSpawnPoints[static_cast<size_t>(index)]->position();
         TakeFreeSpawnPoint(index);
     }
-    Debug::Log(fmt::format("Spawning the player in {} at ({}, {}, {})", SceneManager::GetActiveSceneName(), at.x, at.y, at.z));
+    Debug::Log(
+        fmt::format("Spawning the player in {} at ({}, {}, {})", SceneManager::GetActiveSceneName(), at.x, at.y, at.z));
     GameObject* made = sync->SpawnAPUNObject(at, playerTemplate.name, false);
     if (made) localPlayer = made->GetComponent<Player>();
 }
@@ -118,9 +118,7 @@ int GameManager::RandomFreeIndex() {
     return open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
 }
 
-bool GameManager::HasFreeSpawnPoint() const {
-    return freeSpawnPoints.size() > _pendingReservations.size();
-}
+bool GameManager::HasFreeSpawnPoint() const { return freeSpawnPoints.size() > _pendingReservations.size(); }
 
 int GameManager::SpawnPointNumber(int freeIndex) const {
     const Transform* point = freeSpawnPoints[static_cast<size_t>(freeIndex)].Get();

@@ -17,7 +17,7 @@ public:
     Ref<ParticleSystem> confetti;
     Ref<ParticleSystem> dust;
     Ref<ParticleSystem> puff;
-    Ref<Image> fade;            // a full-screen cover, clear when no fade runs
+    Ref<Image> fade;  // a full-screen cover, clear when no fade runs
     int confettiCount = 150;
     int dustCount = 14;
     int puffCount = 24;

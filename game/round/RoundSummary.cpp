@@ -55,7 +55,8 @@ void RoundSummary::Ended(const RoundEnded& e) {
     const int rounds = round ? static_cast<int>(round->maxQualified.size()) : 4;
     const bool final = round && round->IsFinalRound();
     std::string heading;
-    if (!e.playerQualified) heading = fmt::format("{} of {} went through", e.qualified, round ? round->GetMaxQualified() : e.qualified);
+    if (!e.playerQualified)
+        heading = fmt::format("{} of {} went through", e.qualified, round ? round->GetMaxQualified() : e.qualified);
     else if (final) heading = fmt::format("Final: {}", GameManager::Ordinal(e.place));
     else {
         const size_t next = static_cast<size_t>(std::min(e.round + 1, rounds - 1));

@@ -12,8 +12,7 @@ class RateOurApp : public Popup_Base {
 public:
     static inline InstanceSlot<RateOurApp> Instance;
     static constexpr const char* RatedAppKey = "ratedApp";
-    static constexpr const char* StoreLink =
-        "https://play.google.com/store/apps/details?id=com.Quorvelle.Tumblerun";
+    static constexpr const char* StoreLink = "https://play.google.com/store/apps/details?id=com.Quorvelle.Tumblerun";
 
     Ref<Text> rewardText;
     int countCoinsReward = 300;

@@ -66,7 +66,8 @@ TEST(AppAnalytics, OfflineRunReportsEveryRoundsStartAndEndWithItsLevelId) {
         std::vector<std::string> seen;
         for (const json& line : Lines(analytics / (std::string(service) + ".jsonl"))) {
             const std::string event = line.at("event");
-            if (event.rfind("level_start", 0) != 0 && event.rfind("level_end", 0) != 0 && event.rfind("tutorial", 0) != 0)
+            if (event.rfind("level_start", 0) != 0 && event.rfind("level_end", 0) != 0 &&
+                event.rfind("tutorial", 0) != 0)
                 continue;
             std::string id = "-";
             if (line.contains("parameters")) {
@@ -94,8 +95,11 @@ TEST(AppAnalytics, OfflineRunReportsEveryRoundsStartAndEndWithItsLevelId) {
 TEST(AppAnalytics, FirstRunSignsInAnonymouslyAndTheNextFindsTheSameUser) {
     TempFolder data("tumblerun-signin");
     auto args = [&](const char* log) {
-        return std::vector<std::string>{"--headless", "--autoplay", "--until-scene", "Level_training", "--data-dir",
-                                        data.path().string(), "--log-file", (data.path() / log).string(), "--quiet"};
+        return std::vector<std::string>{"--headless",    "--autoplay",
+                                        "--until-scene", "Level_training",
+                                        "--data-dir",    data.path().string(),
+                                        "--log-file",    (data.path() / log).string(),
+                                        "--quiet"};
     };
     AppRun first = AppRun::Start(args("first.txt"), data.path() / "first.jsonl");
     ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -120,10 +124,11 @@ TEST(AppAnalytics, CloudFailuresAreLoggedAndTheGameStillStarts) {
         const char* logged;
         size_t appOpens;
     };
-    for (const Case& c : {Case{"auth", "Anonymous sign-in failed: ", 0}, Case{"deps", "Could not resolve all cloud dependencies: ", 1}}) {
+    for (const Case& c : {Case{"auth", "Anonymous sign-in failed: ", 0},
+                          Case{"deps", "Could not resolve all cloud dependencies: ", 1}}) {
         TempFolder data(std::string("tumblerun-cloudfail-") + c.fail);
-        AppRun run = AppRun::Start({"--headless", "--autoplay", "--until-scene", "Level_training", "--cloud-fail", c.fail,
-                                    "--data-dir", data.path().string()},
+        AppRun run = AppRun::Start({"--headless", "--autoplay", "--until-scene", "Level_training", "--cloud-fail",
+                                    c.fail, "--data-dir", data.path().string()},
                                    data.path() / "report.jsonl");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(c.logged), std::string::npos) << run.output;  // errors reach standard error

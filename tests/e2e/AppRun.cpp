@@ -5,8 +5,8 @@
 #include <random>
 #include <sstream>
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +20,8 @@ AppRun AppRun::Start(const std::vector<std::string>& arguments, const fs::path& 
     // Without a report file of its own the run writes none, unless the arguments ask for one.
     static int unnamed = 0;
     fs::path outputFile = reportFile.empty()
-                              ? fs::temp_directory_path() / ("tumblerun-output-" + std::to_string(getpid()) + "-" +
-                                                             std::to_string(++unnamed))
+                              ? fs::temp_directory_path() /
+                                    ("tumblerun-output-" + std::to_string(getpid()) + "-" + std::to_string(++unnamed))
                               : fs::path(reportFile).concat(".out");
     std::vector<std::string> args{TUMBLERUN_APP};
     args.insert(args.end(), arguments.begin(), arguments.end());

@@ -9,8 +9,8 @@
 // Runs the real app as a child process and reads what it leaves behind.
 struct AppRun {
     int exitCode = -1;
-    std::string output;                 // standard output and error together
-    std::vector<nlohmann::json> report; // the --report file, one object per line
+    std::string output;                  // standard output and error together
+    std::vector<nlohmann::json> report;  // the --report file, one object per line
 
     // With an empty reportFile the app gets no --report of the fixture's. `environment` entries
     // ("NAME=value") are added to the test's own.

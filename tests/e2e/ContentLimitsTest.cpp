@@ -38,29 +38,39 @@ struct Hostile {
 
 const Hostile kHostile[] = {
     {"NumberTooLargeInAScene",
-     [](const fs::path& o) { Write(o / "scenes/Huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e999, 0, 0]}}]})"); },
+     [](const fs::path& o) {
+         Write(o / "scenes/Huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e999, 0, 0]}}]})");
+     },
      "scenes/Huge.json", "line 1, column 55: the number 1e999 is too large"},
     {"NumberTooLargeInATemplate",
      [](const fs::path& o) {
-         Write(o / "templates/Huge.json", "{\"name\": \"Huge\",\n \"components\": [{\"component\": \"Rigidbody\", \"mass\": -1e999}]}");
+         Write(o / "templates/Huge.json",
+               "{\"name\": \"Huge\",\n \"components\": [{\"component\": \"Rigidbody\", \"mass\": -1e999}]}");
      },
      "templates/Huge.json", "line 2, column 52: the number -1e999 is too large"},
     {"NumberTooLargeInAController",
-     [](const fs::path& o) { Write(o / "controllers/Character.json", R"({"states": [{"name": "Idle", "length": 1e999}]})"); },
+     [](const fs::path& o) {
+         Write(o / "controllers/Character.json", R"({"states": [{"name": "Idle", "length": 1e999}]})");
+     },
      "controllers/Character.json", "the number 1e999 is too large"},
     {"NumberTooLargeInACatalogue",
      [](const fs::path& o) { Write(o / "sprites.json", R"({"sprites": [{"name": "Coin", "size": [64, 1e400]}]})"); },
      "sprites.json", "the number 1e400 is too large"},
     {"DigitsTooManyForADouble",
-     [](const fs::path& o) { Write(o / "quality.json", "{\"levels\": [\"Low\"], \"default\": 1" + Repeat("0", 400) + "}"); },
+     [](const fs::path& o) {
+         Write(o / "quality.json", "{\"levels\": [\"Low\"], \"default\": 1" + Repeat("0", 400) + "}");
+     },
      "quality.json", "is too large"},
     {"NumberTooLargeForAFloatField",
-     [](const fs::path& o) { Write(o / "scenes/Huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e39, 0, 0]}}]})"); },
+     [](const fs::path& o) {
+         Write(o / "scenes/Huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e39, 0, 0]}}]})");
+     },
      "scenes/Huge.json", "object \"A\": 1e+39 doesn't fit: the field holds a float"},
     {"ThousandsOfNestedListsInAField",
      [](const fs::path& o) {
-         Write(o / "templates/Deep.json", "{\"name\": \"Deep\", \"components\": [{\"component\": \"Rigidbody\", \"mass\": " +
-                                              Repeat("[", 5000) + Repeat("]", 5000) + "}]}");
+         Write(o / "templates/Deep.json",
+               "{\"name\": \"Deep\", \"components\": [{\"component\": \"Rigidbody\", \"mass\": " + Repeat("[", 5000) +
+                   Repeat("]", 5000) + "}]}");
      },
      "templates/Deep.json", "lists and objects nest deeper than 64 levels"},
     {"ThousandsOfLevelsOfChildren", [](const fs::path& o) { Write(o / "scenes/Deep.json", DeepChildren(20000)); },
@@ -69,8 +79,9 @@ const Hostile kHostile[] = {
      [](const fs::path& o) {
          for (int i = 0; i < 80; ++i)
              Write(o / ("templates/Chain" + std::to_string(i) + ".json"),
-                   i == 79 ? std::string("{\"name\": \"End\"}")
-                           : "{\"name\": \"C\", \"children\": [{\"template\": \"Chain" + std::to_string(i + 1) + "\"}]}");
+                   i == 79
+                       ? std::string("{\"name\": \"End\"}")
+                       : "{\"name\": \"C\", \"children\": [{\"template\": \"Chain" + std::to_string(i + 1) + "\"}]}");
      },
      "templates/Chain", "templates are built inside one another more than 64 deep"},
     {"TemplatesThatMultiplyPastTheObjectLimit",
@@ -85,7 +96,9 @@ const Hostile kHostile[] = {
      },
      "templates/Ten", "builds more than 100000 objects"},
     {"FileTooLarge",
-     [](const fs::path& o) { Write(o / "scenes/Padded.json", "{\"objects\": []}" + std::string(5 * 1024 * 1024, ' ')); },
+     [](const fs::path& o) {
+         Write(o / "scenes/Padded.json", "{\"objects\": []}" + std::string(5 * 1024 * 1024, ' '));
+     },
      "scenes/Padded.json", "a content file holds at most 4194304"},
     {"TextNotUtf8InAScene",
      [](const fs::path& o) { Write(o / "scenes/Latin1.json", "{\"objects\": [\n  {\"name\": \"Caf\xE9\"}]}"); },
@@ -97,7 +110,9 @@ const Hostile kHostile[] = {
      [](const fs::path& o) { Write(o / "controllers/Character.json", R"({"states": [{"name": "Idle"}]})"); },
      "controllers/Character.json", "state \"Idle\": \"length\" is missing"},
     {"SyntaxErrorInAController",
-     [](const fs::path& o) { Write(o / "controllers/Vehicle.json", "{\"states\": [{\"name\": \"Idle\", \"length\": 1}"); },
+     [](const fs::path& o) {
+         Write(o / "controllers/Vehicle.json", "{\"states\": [{\"name\": \"Idle\", \"length\": 1}");
+     },
      "controllers/Vehicle.json", "not valid JSON"},
     // Read through the catalogue like the others: the overlay's copy is the one refused.
     {"UnknownFieldInTheNetworkSettings",

@@ -13,8 +13,9 @@ using Json = nlohmann::json;
 
 std::vector<std::string> Args(const TempFolder& data, const char* fill, std::vector<std::string> more = {},
                               int seed = 1) {
-    std::vector<std::string> args{"--headless", "--autoplay", "--runs", "1", "--seed", std::to_string(seed), "--ad-fill",
-                                  fill, "--ad-seconds", "5", "--data-dir", data.path().string(), "--quiet"};
+    std::vector<std::string> args{"--headless", "--autoplay", "--runs",       "1", "--seed",     std::to_string(seed),
+                                  "--ad-fill",  fill,         "--ad-seconds", "5", "--data-dir", data.path().string(),
+                                  "--quiet"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -73,10 +74,12 @@ TEST(AppAdverts, EveryAdvertFilledShowsInterstitialsBetweenRoundsAndDoublesTheRe
     ASSERT_EQ(ends.size(), 5u) << "the training and four rounds, the last one won";
     EXPECT_EQ(ends[0].course, "Level_training");
     EXPECT_TRUE(ends[0].adverts.empty()) << "no interstitial after the training course";
-    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(ends[i].adverts, std::vector<std::string>{"interstitial"}) << "round " << i;
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(ends[i].adverts, std::vector<std::string>{"interstitial"}) << "round " << i;
     ASSERT_TRUE(ends[4].placement);
     EXPECT_TRUE(ends[4].doublingOffered);
-    EXPECT_EQ(ends[4].adverts, std::vector<std::string>{"rewarded_video"}) << "the doubling, and no interstitial beside it";
+    EXPECT_EQ(ends[4].adverts, std::vector<std::string>{"rewarded_video"})
+        << "the doubling, and no interstitial beside it";
     ASSERT_EQ(run.Events().back(), "run_ended");
     EXPECT_EQ(run.report.back().at("doubled"), true);
     // Doubled: twice what the placement screen offered for the place the run ended in.
@@ -125,7 +128,8 @@ TEST(AppShop, TheAutopilotBuysTheCoinPackThenAnAffordableSkin) {
     ASSERT_TRUE(store) << store.ErrorMessage();
     EXPECT_EQ(store.Value()->GetString("skinsUnlocked"), "++----");
     // The balance after the skin, plus the run's reward: the pack's coins were saved.
-    EXPECT_EQ(store.Value()->GetInt("coins"), shop[1].at("coins").get<int>() + run.report.back().at("reward").get<int>());
+    EXPECT_EQ(store.Value()->GetInt("coins"),
+              shop[1].at("coins").get<int>() + run.report.back().at("reward").get<int>());
     auto ledger = PurchaseLedger::Open(data.path() / "purchases.sqlite");
     ASSERT_TRUE(ledger) << ledger.ErrorMessage();
     EXPECT_EQ(ledger.Value()->Count("coins_500"), 1);

@@ -78,8 +78,9 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
     const std::string runLine = "run 1 ended: " +
                                 (ended.at("place").is_null() ? std::string("no place")
                                                              : "place " + ended.at("place").dump()) +
-                                ", reward " + std::to_string(reward) + (ended.at("doubled").get<bool>() ? " (doubled)" : "") +
-                                ", coins " + ended.at("coins").dump();
+                                ", reward " + std::to_string(reward) +
+                                (ended.at("doubled").get<bool>() ? " (doubled)" : "") + ", coins " +
+                                ended.at("coins").dump();
     EXPECT_NE(run.output.find(runLine), std::string::npos) << runLine << "\n" << run.output;
     auto store = KeyValueStore::Open(data.path() / "prefs.sqlite");
     ASSERT_TRUE(store) << store.ErrorMessage();
@@ -95,7 +96,7 @@ TEST(AppOfflineRun, FreshInstallPlaysTrainingThenAWholeOfflineRun) {
 TEST(AppOfflineRun, SecondRunOnTheSameFolderPlaysToo) {
     TempFolder data("tumblerun-again");
     auto args = [&](const char* seed, const char* runs) {
-        return std::vector<std::string>{"--headless", "--autoplay", "--seed", seed, "--runs", runs,
+        return std::vector<std::string>{"--headless", "--autoplay",         "--seed", seed, "--runs", runs,
                                         "--data-dir", data.path().string(), "--quiet"};
     };
     AppRun first = AppRun::Start(args("41", "1"), data.path() / "first.jsonl");
@@ -180,8 +181,9 @@ TEST(AppOfflineRun, AWriteErrorOnTheReportOrTheLogIsAnErrorExit) {
     for (const Case c : {Case{"--report", "report"}, Case{"--log-file", "log"}, Case{"--trace", "trace"}}) {
         SCOPED_TRACE(c.flag);
         TempFolder data("tumblerun-full");
-        std::vector<std::string> args{"--headless", "--autoplay", "--until-scene", "Level_training",
-                                      "--data-dir", data.path().string(), "--quiet", c.flag, "/dev/full"};
+        std::vector<std::string> args{"--headless",     "--autoplay", "--until-scene",
+                                      "Level_training", "--data-dir", data.path().string(),
+                                      "--quiet",        c.flag,       "/dev/full"};
         AppRun run = AppRun::Start(args, {});
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;

@@ -18,14 +18,15 @@ namespace {
 
 // A first run that buys the coin pack in the lobby and then a skin with it, then races.
 std::vector<std::string> BuyingRun(const TempFolder& data) {
-    return {"--headless", "--autoplay", "--runs", "1", "--seed", "1", "--ad-fill", "0", "--buy-pack", "coins_500",
+    return {"--headless", "--autoplay",         "--runs", "1",          "--seed",
+            "1",          "--ad-fill",          "0",      "--buy-pack", "coins_500",
             "--data-dir", data.path().string(), "--quiet"};
 }
 
 // The next start: a run that buys nothing, so every purchase it reports was one left pending.
 std::vector<std::string> NextRun(const TempFolder& data) {
-    return {"--headless", "--autoplay", "--runs", "1", "--seed", "2", "--ad-fill", "0", "--data-dir",
-            data.path().string(), "--quiet"};
+    return {"--headless", "--autoplay",         "--runs", "1", "--seed", "2", "--ad-fill", "0",
+            "--data-dir", data.path().string(), "--quiet"};
 }
 
 // The training's reward, claimed on its screen when the first training is won.
@@ -40,10 +41,8 @@ std::set<int> Balances(const AppRun& run) {
         const std::string event = e.at("event");
         if (event == "round_ended" && e.at("course") == "Level_training" && e.at("player_qualified").get<bool>())
             balance += kTutorialReward;
-        else if (event == "purchase" && e.contains("coins"))
-            balance += static_cast<int>(e.at("coins").get<double>());
-        else if (e.contains("coins"))
-            balance = static_cast<int>(e.at("coins").get<double>());
+        else if (event == "purchase" && e.contains("coins")) balance += static_cast<int>(e.at("coins").get<double>());
+        else if (e.contains("coins")) balance = static_cast<int>(e.at("coins").get<double>());
         balances.insert(balance);
     }
     return balances;
@@ -75,7 +74,8 @@ const Reference& WholeRun() {
         const fs::path cpu = data.path() / "cpu";
         AppRun run = AppRun::Start(BuyingRun(data), data.path() / "report.jsonl",
                                    {std::string("LD_PRELOAD=") + TUMBLERUN_KILL_AT_CPU_TIME,
-                                    "ASAN_OPTIONS=verify_asan_link_order=0", "TUMBLERUN_TEST_CPU_US_TO=" + cpu.string()});
+                                    "ASAN_OPTIONS=verify_asan_link_order=0",
+                                    "TUMBLERUN_TEST_CPU_US_TO=" + cpu.string()});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(Purchases(run), 1) << "the autopilot no longer buys the pack";
         std::ifstream(cpu) >> r.cpuMicroseconds;

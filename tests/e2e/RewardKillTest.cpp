@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> FirstRunToTheLobby(const TempFolder& data) {
-    return {"--headless", "--autoplay", "--until-scene", "Lobby", "--seed", "3", "--data-dir", data.path().string(),
-            "--quiet"};
+    return {"--headless", "--autoplay", "--until-scene",      "Lobby",  "--seed",
+            "3",          "--data-dir", data.path().string(), "--quiet"};
 }
 
 int SavedCoins(const fs::path& folder, std::string* game = nullptr) {
@@ -39,7 +39,7 @@ TEST(AppRewardKill, KilledAtAnyWriteOfAFirstRunTheRewardIsPaidOnce) {
         ASSERT_EQ(run.exitCode, 0) << run.output;
         std::ifstream(count) >> writes;
         ASSERT_EQ(SavedCoins(data.path()), 300) << "the autopilot no longer wins the training with --seed 3: "
-                                                    "choose a seed that does";
+                                                   "choose a seed that does";
     }
     ASSERT_GT(writes, 5);
     for (int at = 1; at <= writes; ++at) {

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> ToTheTraining(const TempFolder& data) {
-    return {"--headless", "--autoplay", "--until-scene", "Level_training", "--data-dir", data.path().string(),
-            "--quiet"};
+    return {"--headless", "--autoplay",         "--until-scene", "Level_training",
+            "--data-dir", data.path().string(), "--quiet"};
 }
 
 // Damaged saved data is said on standard error, not only in the log, and nothing of it is lost.

@@ -43,13 +43,15 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> b, const std::vector<std::vecto
             case 3: {
                 if (b.empty()) break;
                 size_t at = r.Below(b.size()), n = 1 + r.Below(std::min<size_t>(b.size() - at, 16));
-                std::vector<uint8_t> chunk(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+                std::vector<uint8_t> chunk(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                           b.begin() + static_cast<std::ptrdiff_t>(at + n));
                 b.insert(b.begin() + static_cast<std::ptrdiff_t>(r.Below(b.size() + 1)), chunk.begin(), chunk.end());
                 break;
             }
             case 4:
                 for (size_t n = 1 + r.Below(8); n > 0; --n)
-                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(r.Below(b.size() + 1)), static_cast<uint8_t>(r.Next()));
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(r.Below(b.size() + 1)),
+                             static_cast<uint8_t>(r.Next()));
                 break;
             case 5: {
                 const auto& other = corpus[r.Below(corpus.size())];

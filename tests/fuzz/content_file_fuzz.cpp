@@ -21,7 +21,8 @@ FuzzFolder& Root() {
     static const bool ready = [] {
         const fs::path builtIn = ContentCatalogue::BuiltInFolder();
         fs::copy(builtIn / "templates", root.path() / "templates", fs::copy_options::recursive);
-        for (const char* file : {"sprites.json", "materials.json", "sounds.json"}) fs::copy(builtIn / file, root.path() / file);
+        for (const char* file : {"sprites.json", "materials.json", "sounds.json"})
+            fs::copy(builtIn / file, root.path() / file);
         RegisterGameComponents();
         return true;
     }();

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/net/transport/ClientTransport.h"
-#include "engine/net/transport/MemoryNetwork.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
 #include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/ClientTransport.h"
+#include "engine/net/transport/MemoryNetwork.h"
 #include "engine/net/transport/ServerTransport.h"
 
 namespace {

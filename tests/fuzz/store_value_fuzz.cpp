@@ -47,7 +47,8 @@ void EditRow(const fs::path& file, std::string_view kind, uint8_t storage, std::
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) Fail("the store file can't be opened for the edit");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('fuzzed', ?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES('fuzzed', ?, ?)", -1, &insert,
+                       nullptr);
     sqlite3_bind_text(insert, 1, kind.data(), static_cast<int>(kind.size()), SQLITE_TRANSIENT);
     switch (storage % 4) {
         case 0: sqlite3_bind_text(insert, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT); break;
@@ -124,7 +125,8 @@ void WholeFile(const fs::path& file, std::string_view bytes) {
         }
         (void)store->GetInt("coins");
         store->SetInt("probe", 42);
-        if (store->LastError().empty() && store->GetInt("probe") != 42) Fail("a write that reported success reads back wrong");
+        if (store->LastError().empty() && store->GetInt("probe") != 42)
+            Fail("a write that reported success reads back wrong");
     }
     fs::remove_all(Folder().path());
     fs::create_directories(Folder().path());

@@ -55,14 +55,17 @@ protected:
             std::set<std::string> reported;
             for (const auto& joined : P(i).Report("room_joined"))
                 for (const auto& name : joined["people"]) reported.insert(name.get<std::string>());
-            for (const auto& entered : P(i).Report("person_entered")) reported.insert(entered["name"].get<std::string>());
+            for (const auto& entered : P(i).Report("person_entered"))
+                reported.insert(entered["name"].get<std::string>());
             const std::string log = P(i).Log();
             for (int other = 1; other <= 3; ++other) {
                 if (other == i) continue;
                 SCOPED_TRACE("game " + std::to_string(i) + " naming game " + std::to_string(other));
                 EXPECT_TRUE(reported.contains(P(other).name));
                 const size_t joined = log.find("Launcher: joined room ");
-                const std::string joinedLine = joined == std::string::npos ? "" : log.substr(joined, log.find('\n', joined) - joined);
+                const std::string joinedLine = joined == std::string::npos
+                                                   ? ""
+                                                   : log.substr(joined, log.find('\n', joined) - joined);
                 EXPECT_TRUE(joinedLine.find(P(other).name) != std::string::npos ||
                             log.find("Launcher: " + P(other).name + " entered the room") != std::string::npos)
                     << joinedLine;
@@ -153,7 +156,9 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
         const auto frames = P(i).CharactersByFrame("Level_4_candy_new");
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(std::max_element(frames.begin(), frames.end(),
-                                   [](const auto& a, const auto& b) { return a.second < b.second; })->second, 20);
+                                   [](const auto& a, const auto& b) { return a.second < b.second; })
+                      ->second,
+                  20);
         for (size_t k = 1; k < reference.size(); ++k) {
             const double by = start + reference[k - 1] + 3.0;
             auto later = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.first >= by; });
@@ -203,7 +208,8 @@ double LongestStandStill(const std::filesystem::path& trace, double raceStart) {
 // How many countdowns reached "Go!" on the game since it joined a room.
 int RaceStarts(const std::string& log) {
     int starts = 0;
-    for (size_t at = log.find("Launcher: joined room "); at != std::string::npos && (at = log.find("LogLevelStartEvent", at + 1)) != std::string::npos;)
+    for (size_t at = log.find("Launcher: joined room ");
+         at != std::string::npos && (at = log.find("LogLevelStartEvent", at + 1)) != std::string::npos;)
         ++starts;
     return starts;
 }

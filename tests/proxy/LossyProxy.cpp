@@ -136,13 +136,15 @@ public:
     }
 
     void Run() {
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_s.seconds));
+        const auto end = Clock::now() +
+                         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_s.seconds));
         while (!stopping && Clock::now() < end) {
             std::vector<pollfd> fds{{_listen, POLLIN, 0}};
             for (auto& [key, upstream] : _upstreams) fds.push_back({upstream.fd, POLLIN, 0});
             int waitMs = 50;
             if (!_queue.empty()) {
-                const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(_queue.top().due - Clock::now()).count();
+                const auto untilDue =
+                    std::chrono::ceil<std::chrono::milliseconds>(_queue.top().due - Clock::now()).count();
                 waitMs = static_cast<int>(std::clamp<long long>(untilDue, 0, 50));
             }
             poll(fds.data(), fds.size(), waitMs);
@@ -202,7 +204,8 @@ private:
                 ms += _s.jitterMs * 2 + 10;  // held back past the ones sent after it
                 ++_reordered;
             }
-            const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+            const auto due = Clock::now() +
+                             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
             _queue.push(Datagram{due, _order++, fd, to, std::vector<char>(bytes, bytes + size)});
         }
     }

@@ -58,7 +58,8 @@ std::optional<std::string> ChildProcess::WaitForLine(const std::string& text, in
                 return _output.substr(begin, stop - begin);
             }
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0) return std::nullopt;
         ReadSome(static_cast<int>(left));
     }

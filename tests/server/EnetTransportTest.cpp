@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "engine/core/Host.h"
+#include "engine/net/client/NetworkClient.h"
+#include "engine/net/protocol/NetLimits.h"
+#include "engine/net/server/RoomServer.h"
 #include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/transport/EnetServerTransport.h"
-#include "engine/net/protocol/NetLimits.h"
-#include "engine/net/client/NetworkClient.h"
-#include "engine/net/server/RoomServer.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ TEST(EnetTransports, ASideThatFallsSilentTimesOutOnTheOther) {
         };
         ASSERT_TRUE(Within(5000, [&] {
             pump(true, true);
-            return has(serverEvents, TransportEvent::Kind::Connected) && has(clientEvents, TransportEvent::Kind::Connected);
+            return has(serverEvents, TransportEvent::Kind::Connected) &&
+                   has(clientEvents, TransportEvent::Kind::Connected);
         }));
         auto& watching = serverGoesSilent ? clientEvents : serverEvents;
         ASSERT_TRUE(Within(8000, [&] {
@@ -154,7 +155,8 @@ TEST(EnetTransports, AClientPausedLongerThanTheDeadPeerTimeStaysInItsRoom) {
         client.settings.port = port;
         client.settings.timeoutMs = 600;
         client.nickName = nick;
-        client.SetTransportFactory([](const NetworkSettings& settings) { return std::make_unique<EnetClientTransport>(settings); });
+        client.SetTransportFactory(
+            [](const NetworkSettings& settings) { return std::make_unique<EnetClientTransport>(settings); });
         return host;
     };
     auto ann = makeHost("Ann");

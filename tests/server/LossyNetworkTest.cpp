@@ -39,11 +39,11 @@ TEST(LossyNetwork, TwoClientsExchangeProceduresThroughLossDelayDuplicatesAndReor
     ASSERT_FALSE(lossy.empty()) << proxy.output();
 
     const std::string count = std::to_string(kGreetings);
-    ChildProcess ann({NET_PROBE, "--server", lossy, "--nick", "Ann", "--people", "2", "--greetings", count,
-                      "--max-seconds", "30"});
+    ChildProcess ann(
+        {NET_PROBE, "--server", lossy, "--nick", "Ann", "--people", "2", "--greetings", count, "--max-seconds", "30"});
     ASSERT_TRUE(ann.WaitForLine("joined", 10000)) << ann.output();
-    ChildProcess bob({NET_PROBE, "--server", lossy, "--nick", "Bob", "--people", "2", "--greetings", count,
-                      "--max-seconds", "30"});
+    ChildProcess bob(
+        {NET_PROBE, "--server", lossy, "--nick", "Bob", "--people", "2", "--greetings", count, "--max-seconds", "30"});
     ASSERT_TRUE(bob.WaitForLine("joined", 10000)) << bob.output();
     EXPECT_TRUE(ann.WaitForLine("hello from Bob #" + count, 20000)) << ann.output();
     EXPECT_TRUE(bob.WaitForLine("hello from Ann #" + count, 20000)) << bob.output();

@@ -79,7 +79,8 @@ TEST(OnlineRound, APlayerKilledMidRoundLeavesAndTheRoundGoesOn) {
 
     for (auto& p : players) EXPECT_EQ(p->Room(), players[0]->Room());
     games[2]->Signal(SIGKILL);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(games[static_cast<size_t>(i)]->WaitForExit(kRoundMs), 0) << games[static_cast<size_t>(i)]->output();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(games[static_cast<size_t>(i)]->WaitForExit(kRoundMs), 0) << games[static_cast<size_t>(i)]->output();
     for (int i = 0; i < 2; ++i) {
         const ReturningPlayer& p = *players[static_cast<size_t>(i)];
         EXPECT_NE(p.Log().find("left the room; their character is gone"), std::string::npos) << p.Log();
@@ -115,7 +116,8 @@ TEST(OnlineRound, TheServerKilledMidRoundSendsEveryoneToTheLobbyAndTheyReconnect
     for (size_t i = 0; i < games.size(); ++i) {
         ChildProcess& g = *games[i];
         EXPECT_TRUE(g.WaitForLine("no-connection indicator shown", 30000)) << g.output();
-        EXPECT_TRUE(g.output().find("scene Lobby", killedAt[i]) != std::string::npos || g.WaitForLine("scene Lobby", 30000))
+        EXPECT_TRUE(g.output().find("scene Lobby", killedAt[i]) != std::string::npos ||
+                    g.WaitForLine("scene Lobby", 30000))
             << g.output();
         EXPECT_NE(players[i]->Log().find("disconnected in a course"), std::string::npos) << players[i]->Log();
         EXPECT_EQ(Coins(*players[i]), coins[i]);

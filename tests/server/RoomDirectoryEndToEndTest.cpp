@@ -29,7 +29,8 @@ uint16_t FreePort(int type) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof a;
     uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
         port = ntohs(a.sin_port);
     close(s);
     return port;
@@ -42,8 +43,9 @@ class WithRedis : public ::testing::Test {
 protected:
     void SetUp() override {
         redisPort = FreePort(SOCK_STREAM);
-        redis = std::make_unique<ChildProcess>(std::vector<std::string>{
-            REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"});
+        redis = std::make_unique<ChildProcess>(
+            std::vector<std::string>{REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
+                                     "", "--appendonly", "no"});
         ASSERT_TRUE(redis->WaitForLine("Ready to accept connections", 5000)) << redis->output();
         timeval timeout{2, 0};
         _context = redisConnectWithTimeout("127.0.0.1", redisPort, timeout);
@@ -66,7 +68,8 @@ protected:
 
     std::string String(const std::string& command) {
         auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
-        std::string value = reply && reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : std::string();
+        std::string value = reply && reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len)
+                                                                       : std::string();
         freeReplyObject(reply);
         return value;
     }
@@ -86,9 +89,10 @@ protected:
         if (HasFatalFailure()) return;
         for (int i = 0; i < 2; ++i) {
             address[i] = "127.0.0.1:" + std::to_string(FreePort(SOCK_DGRAM));
-            servers[i] = std::make_unique<ChildProcess>(std::vector<std::string>{
-                TUMBLERUN_SERVER, "--port", address[i].substr(10), "--redis", "127.0.0.1:" + std::to_string(redisPort),
-                "--public-address", address[i], "--redis-expiry", std::to_string(kExpirySeconds), "--max-peers", "16"});
+            servers[i] = std::make_unique<ChildProcess>(
+                std::vector<std::string>{TUMBLERUN_SERVER, "--port", address[i].substr(10), "--redis",
+                                         "127.0.0.1:" + std::to_string(redisPort), "--public-address", address[i],
+                                         "--redis-expiry", std::to_string(kExpirySeconds), "--max-peers", "16"});
             ASSERT_TRUE(servers[i]->WaitForLine("room directory at", 5000)) << servers[i]->output();
         }
     }
@@ -160,9 +164,10 @@ TEST_F(RoomDirectoryEndToEnd, TwoWhoAskAtOnceOnDifferentServersMeetInOneRoom) {
         Host::Scope scope(*hosts[i]);
         ASSERT_TRUE(client(i).JoinOrCreateRoom(20));
     }
-    ASSERT_TRUE(frames(8000, [&] {
-        return client(0).InRoom() && client(1).InRoom() && client(0).CurrentRoom()->PlayerCount() == 2;
-    })) << servers[0]->output() << servers[1]->output();
+    ASSERT_TRUE(
+        frames(8000,
+               [&] { return client(0).InRoom() && client(1).InRoom() && client(0).CurrentRoom()->PlayerCount() == 2; }))
+        << servers[0]->output() << servers[1]->output();
     EXPECT_EQ(client(0).CurrentRoom()->name, client(1).CurrentRoom()->name);
     EXPECT_EQ(client(0).serverAddress(), client(1).serverAddress());
 }
@@ -175,7 +180,8 @@ TEST_F(RoomDirectoryEndToEnd, AKilledServersRoomsLeaveWithinTheExpiryAndNewClien
     ASSERT_EQ(annRoom->second, address[holder]);
     // Listed from the server's directory thread, a moment after the join.
     const auto joined = std::chrono::steady_clock::now();
-    while (Integer("HLEN tumblerun:rooms:" + address[holder]) != 1 && std::chrono::steady_clock::now() - joined < std::chrono::seconds(3))
+    while (Integer("HLEN tumblerun:rooms:" + address[holder]) != 1 &&
+           std::chrono::steady_clock::now() - joined < std::chrono::seconds(3))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Integer("HLEN tumblerun:rooms:" + address[holder]), 1);
 

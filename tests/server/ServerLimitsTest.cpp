@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/transport/EnetClientTransport.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ std::string StartedOn(ChildProcess& server) {
 // Connections that never greet hold a server of four places full only until the greeting's
 // deadline; meanwhile a fifth is refused with a reason, and both refusals are counted.
 TEST(ServerLimits, IdleConnectionsAreDroppedAtTheGreetingDeadlineAndANewPlayerGetsIn) {
-    ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "4", "--stats-interval", "0.5"});
+    ChildProcess server(
+        {TUMBLERUN_SERVER, "--port", "0", "--bind", "127.0.0.1", "--max-peers", "4", "--stats-interval", "0.5"});
     const std::string address = StartedOn(server);
     ASSERT_FALSE(address.empty()) << server.output();
 
@@ -137,7 +138,8 @@ TEST(ServerLimits, AReliableMessageOverTheLimitDropsItsSenderWithAReason) {
         c.transport.Send(NetLimits::kReliableChannel, message);
         ASSERT_TRUE(Within(10000, one, [&] { return c.ended.has_value(); })) << server.output();
         EXPECT_EQ(*c.ended, DropReason::Oversize);
-        EXPECT_NE(c.goodbye.find(std::to_string(size) + " bytes, over the limit of 1200"), std::string::npos) << c.goodbye;
+        EXPECT_NE(c.goodbye.find(std::to_string(size) + " bytes, over the limit of 1200"), std::string::npos)
+            << c.goodbye;
         EXPECT_TRUE(server.WaitForLine(": oversize: ", 5000)) << server.output();
     }
     server.Signal(SIGTERM);

@@ -45,9 +45,20 @@ ReturningPlayer::~ReturningPlayer() {
     fs::remove_all(_folder, ignored);
 }
 
-std::unique_ptr<ChildProcess> ReturningPlayer::Play(const std::string& server, const std::vector<std::string>& flags) const {
-    std::vector<std::string> argv{TUMBLERUN_APP, "--headless", "--autoplay", "--mode", "online", "--server", server,
-                                  "--seed", std::to_string(_number), "--data-dir", _folder.string(), "--report",
+std::unique_ptr<ChildProcess> ReturningPlayer::Play(const std::string& server,
+                                                    const std::vector<std::string>& flags) const {
+    std::vector<std::string> argv{TUMBLERUN_APP,
+                                  "--headless",
+                                  "--autoplay",
+                                  "--mode",
+                                  "online",
+                                  "--server",
+                                  server,
+                                  "--seed",
+                                  std::to_string(_number),
+                                  "--data-dir",
+                                  _folder.string(),
+                                  "--report",
                                   (_folder / "report.jsonl").string()};
     if (!name.empty()) argv.insert(argv.end(), {"--name", name});
     if (trace) argv.insert(argv.end(), {"--trace", (_folder / "trace.csv").string()});

@@ -79,7 +79,9 @@ TEST(AppWindow, AnAutoplayedLobbyScreenshotShowsTheCoinsText) {
     ASSERT_TRUE(pixels);
     ASSERT_EQ(w, 1280);
     ASSERT_EQ(h, 720);
-    auto at = [&](int x, int y) { return std::array<int, 3>{pixels[(y * w + x) * 3], pixels[(y * w + x) * 3 + 1], pixels[(y * w + x) * 3 + 2]}; };
+    auto at = [&](int x, int y) {
+        return std::array<int, 3>{pixels[(y * w + x) * 3], pixels[(y * w + x) * 3 + 1], pixels[(y * w + x) * 3 + 2]};
+    };
     const std::array<int, 3> first = at(0, 0);
     bool oneColour = true;
     for (int y = 0; y < h && oneColour; y += 7)
@@ -93,7 +95,8 @@ TEST(AppWindow, AnAutoplayedLobbyScreenshotShowsTheCoinsText) {
     auto gold = [](std::array<int, 3> c) { return c[0] > 190 && c[1] > 150 && c[2] < 120; };
     int inside = 0, outside = 0;
     for (int y = std::max(0, static_cast<int>(band.y)); y < std::min(h, static_cast<int>(band.y + band.height)); ++y)
-        for (int x = std::max(0, static_cast<int>(band.x)); x < std::min(w, static_cast<int>(band.x + band.width)); ++x) {
+        for (int x = std::max(0, static_cast<int>(band.x)); x < std::min(w, static_cast<int>(band.x + band.width));
+             ++x) {
             if (!gold(at(x, y))) continue;
             const bool in = x >= coins.x && x < coins.x + coins.width && y >= coins.y && y < coins.y + coins.height;
             (in ? inside : outside) += 1;

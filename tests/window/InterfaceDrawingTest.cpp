@@ -82,7 +82,7 @@ TEST_F(InterfaceDrawing, RichTextColoursItsRunsAndLeavesTheTagsOut) {
     for (int y = 720 - 600; y < 720 - 450; ++y)
         for (int x = 100; x < 1100; ++x) {
             const auto c = Pixel(picture, x, y);
-            const bool r = c[0] > 180 && c[1] < 80, g = c[1] > 180 && c[0] < 80;
+            const bool r = c[0] > 180 && c[1]<80, g = c[1]> 180 && c[0] < 80;
             red += r;
             green += g;
             if (r && x > 600) ++redOnRight;

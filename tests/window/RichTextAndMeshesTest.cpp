@@ -38,13 +38,14 @@ TEST(RichText, UnknownTagsShowAsWrittenAndRichTextOffShowsEverything) {
     } cases[] = {
         {"<u>x</u>", true, "<u>x</u>"},
         {"1 < 2", true, "1 < 2"},
-        {"</b>x</color>", true, "x"},          // closing what is not open changes nothing
+        {"</b>x</color>", true, "x"},              // closing what is not open changes nothing
         {"<color=nocolour>x</color>", true, "x"},  // an unreadable colour keeps the one before
         {"<b>x</b>", false, "<b>x</b>"},
         {"caf\xc3\xa9", true, "caf#"},
         {"\xff", true, "#"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Plain(RichText::Parse(c.text, c.rich, Color::White(), 10)), c.shown) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Plain(RichText::Parse(c.text, c.rich, Color::White(), 10)), c.shown) << c.text;
 }
 
 TEST(BuiltinMeshes, EveryMeshIsClosedWithItsFacesTurnedOutwards) {
@@ -63,11 +64,12 @@ TEST(BuiltinMeshes, EveryMeshIsClosedWithItsFacesTurnedOutwards) {
             // Counter-clockwise round the outward normal, and the normal points away from the middle.
             const glm::vec3 centre = (a + b + c) / 3.0f;
             // The wedge's middle lies off the origin, which is on its slope.
-            const glm::vec3 middle = name == "Plane" ? glm::vec3(0, -1, 0)
+            const glm::vec3 middle = name == "Plane"  ? glm::vec3(0, -1, 0)
                                      : name == "Ramp" ? glm::vec3(0, -1.0f / 6, -1.0f / 6)
                                                       : glm::vec3(0);
             EXPECT_GT(glm::dot(faceNormal, centre - middle), 0) << name << " triangle " << i / 3;
-            EXPECT_GT(glm::dot(faceNormal, mesh->vertices[mesh->indices[i]].normal), 0) << name << " triangle " << i / 3;
+            EXPECT_GT(glm::dot(faceNormal, mesh->vertices[mesh->indices[i]].normal), 0)
+                << name << " triangle " << i / 3;
             for (const glm::vec3& p : {a, b, c})
                 for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::abs(p[axis]), 0.5f + 1e-5f) << name;
         }

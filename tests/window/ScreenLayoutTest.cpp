@@ -23,7 +23,8 @@ protected:
 
     void Resize(Size size) {
         SDL_SetWindowSize(view->window().sdl(), size.width, size.height);
-        ASSERT_TRUE(RunUntil([&] { return view->window().width() == size.width && view->window().height() == size.height; }, 2))
+        ASSERT_TRUE(
+            RunUntil([&] { return view->window().width() == size.width && view->window().height() == size.height; }, 2))
             << "the window did not take " << size.width << "x" << size.height;
         _size = size;
     }
@@ -50,11 +51,13 @@ protected:
     Rect Pixels(GameObject& o) {
         Canvas* canvas = o.GetComponentInParent<Canvas>();
         Canvas& root = const_cast<Canvas&>(canvas->RootCanvas());
-        return UiRenderer::ScreenMap(root, _size.width, _size.height).ToPixels(o.GetComponent<RectTransform>()->CanvasRect());
+        return UiRenderer::ScreenMap(root, _size.width, _size.height)
+            .ToPixels(o.GetComponent<RectTransform>()->CanvasRect());
     }
     static bool Overlap(const Rect& a, const Rect& b) {
         constexpr float slack = 1;  // touching edges are fine
-        return a.x + slack < b.x + b.width && b.x + slack < a.x + a.width && a.y + slack < b.y + b.height && b.y + slack < a.y + a.height;
+        return a.x + slack < b.x + b.width && b.x + slack < a.x + a.width && a.y + slack < b.y + b.height &&
+               b.y + slack < a.y + a.height;
     }
 
     // Checks the screen made of these root objects.
@@ -70,10 +73,12 @@ protected:
         for (size_t i = 0; i < elements.size(); ++i) {
             GameObject& a = *elements[i];
             const Rect r = Pixels(a);
-            EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= window.width + 1 && r.y + r.height <= window.height + 1)
+            EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= window.width + 1 &&
+                        r.y + r.height <= window.height + 1)
                 << a.name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
             if (auto* text = a.GetComponent<Text>(); text && _size.width == 1280 && _size.height == 720) {
-                const float pixels = static_cast<float>(text->fontSize) * a.GetComponentInParent<Canvas>()->scaleFactor();
+                const float pixels = static_cast<float>(text->fontSize) *
+                                     a.GetComponentInParent<Canvas>()->scaleFactor();
                 EXPECT_GE(pixels, 12) << a.name << " \"" << text->PlainText() << "\" is drawn " << pixels << " px high";
             }
             for (size_t j = i + 1; j < elements.size(); ++j) {

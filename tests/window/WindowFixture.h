@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,13 +69,15 @@ protected:
     // Runs until the round is racing and the local player stands on the ground.
     Player* RaceStarted(float seconds = 20) {
         Player* me = nullptr;
-        RunUntil([&] {
-            auto* round = host->FindObjectOfType<GameManager>();
-            if (!round || round->gameState != round->GameInProgress) return false;
-            for (Player* p : host->FindObjectsOfType<Player>())
-                if (p->IsMinePlayer() && p->grounded()) me = p;
-            return me != nullptr;
-        }, seconds);
+        RunUntil(
+            [&] {
+                auto* round = host->FindObjectOfType<GameManager>();
+                if (!round || round->gameState != round->GameInProgress) return false;
+                for (Player* p : host->FindObjectsOfType<Player>())
+                    if (p->IsMinePlayer() && p->grounded()) me = p;
+                return me != nullptr;
+            },
+            seconds);
         return me;
     }
     // Events go through SDL's own queue, as the window delivers them.
@@ -158,7 +160,9 @@ protected:
         EXPECT_TRUE(rect) << element.name << " has no RectTransform";
         if (!canvas || !rect) return {};
         // The outermost canvas sets the scale.
-        for (Canvas* c = canvas; c; c = c->transform().parent() ? c->transform().parent()->gameObject().GetComponentInParent<Canvas>() : nullptr)
+        for (Canvas* c = canvas; c; c = c->transform().parent()
+                                            ? c->transform().parent()->gameObject().GetComponentInParent<Canvas>()
+                                            : nullptr)
             canvas = c;
         return UiRenderer::ScreenMap(*canvas, kWidth, kHeight).ToPixels(rect->CanvasRect());
     }

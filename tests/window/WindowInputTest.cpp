@@ -8,10 +8,12 @@ class WindowInput : public WindowFixture {
 protected:
     // A click on a play button ends in one of the race courses.
     void ExpectARaceCourseWithin(float seconds) {
-        const bool racing = RunUntil([&] {
-            const std::string& scene = host->scenes().activeSceneName();
-            return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
-        }, seconds);
+        const bool racing = RunUntil(
+            [&] {
+                const std::string& scene = host->scenes().activeSceneName();
+                return scene == "zarnu_MAP" || scene == "Level_5_hex" || scene == "Level_4_candy_new";
+            },
+            seconds);
         EXPECT_TRUE(racing) << "still in " << host->scenes().activeSceneName();
     }
 };
@@ -24,9 +26,8 @@ TEST_F(WindowInput, SpaceFromTheKeyboardMakesThePlayerJump) {
     PushKey(SDL_SCANCODE_SPACE, true);
     Frame();
     PushKey(SDL_SCANCODE_SPACE, false);
-    const bool leftTheGround = RunUntil([&] {
-        return me && !me->grounded() && me->transform().position().y > groundY + 0.3f;
-    }, 2);
+    const bool leftTheGround =
+        RunUntil([&] { return me && !me->grounded() && me->transform().position().y > groundY + 0.3f; }, 2);
     EXPECT_TRUE(leftTheGround);
 }
 
@@ -133,7 +134,8 @@ TEST_F(WindowInput, AfterAResizeTheInterfaceFillsTheNewWindowAndTakesClicksThere
     GameObject* play = GameObject::Find("PlayOfflineButton");
     ASSERT_TRUE(play);
     Canvas* canvas = play->GetComponentInParent<Canvas>();
-    const Rect button = UiRenderer::ScreenMap(*canvas, 800, 450).ToPixels(play->GetComponent<RectTransform>()->CanvasRect());
+    const Rect button =
+        UiRenderer::ScreenMap(*canvas, 800, 450).ToPixels(play->GetComponent<RectTransform>()->CanvasRect());
     // The button keeps its corner: bottom right, its margin in from the edge, scaled to the window.
     const float margin = -play->GetComponent<RectTransform>()->anchoredPosition.x;
     EXPECT_NEAR(button.x + button.width, 800 - margin * 800.0f / 1920, 1);

@@ -89,7 +89,8 @@ TEST_F(WorldDrawing, AMaterialsTextureOffsetScrollsItsPatternEvenInABatch) {
     auto row = [&] {
         const auto picture = Picture();
         std::vector<int> values;
-        for (int x = cx - 60; x <= cx + 60; x += 3) values.push_back(Pixel(picture, x, cy)[0] + Pixel(picture, x, cy)[1]);
+        for (int x = cx - 60; x <= cx + 60; x += 3)
+            values.push_back(Pixel(picture, x, cy)[0] + Pixel(picture, x, cy)[1]);
         return values;
     };
     const auto before = row();

@@ -5,9 +5,9 @@
 #include <fmt/core.h>
 
 #include "engine/core/Host.h"
-#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/client/NetworkCallbacks.h"
 #include "engine/net/client/NetworkView.h"
+#include "engine/net/protocol/NetLimits.h"
 
 // The connection and the frame. Room operations are in NetworkClientRooms.cpp, networked objects
 // in NetworkClientObjects.cpp, the server's messages in NetworkClientMessages.cpp.
@@ -98,7 +98,8 @@ void NetworkClient::SendEncoded(uint8_t channel) {
         // The server would drop us for it: refuse it here, naming what was too big.
         _host.log().Write(LogLevel::Error,
                           fmt::format("network message of type {} is {} bytes, over the limit of {}: not sent",
-                                      static_cast<int>(_encoded[0]), _encoded.size(), NetLimits::kMaxClientMessageBytes),
+                                      static_cast<int>(_encoded[0]), _encoded.size(),
+                                      NetLimits::kMaxClientMessageBytes),
                           _host.clock().realtimeSinceStartup);
         return;
     }
@@ -124,9 +125,9 @@ void NetworkClient::SampleInput() {
         switch (e.kind) {
             case TransportEvent::Kind::Connected: {
                 _serverNickName = NickNameToSend();
-                Send(NetLimits::kReliableChannel, Msg::Hello{NetLimits::kProtocolVersion,
-                                                             gameVersion.empty() ? std::string("1") : gameVersion,
-                                                             _serverNickName});
+                Send(NetLimits::kReliableChannel,
+                     Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion,
+                                _serverNickName});
                 break;
             }
             case TransportEvent::Kind::Disconnected:

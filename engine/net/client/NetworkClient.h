@@ -14,11 +14,11 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
-#include "engine/net/transport/ClientTransport.h"
-#include "engine/net/protocol/DropReason.h"
-#include "engine/net/protocol/NetMessage.h"
 #include "engine/net/client/JoinRedirect.h"
 #include "engine/net/client/NetRoom.h"
+#include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetMessage.h"
+#include "engine/net/transport/ClientTransport.h"
 #include "engine/net/transport/NetworkSettings.h"
 
 class GameObject;
@@ -178,7 +178,7 @@ private:
     std::unique_ptr<ClientTransport> _transport;
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
-    JoinRedirect _join;  // the join random or create being answered, and where it was sent on
+    JoinRedirect _join;           // the join random or create being answered, and where it was sent on
     std::string _serverNickName;  // the nickname the server has for this client
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;

@@ -82,7 +82,8 @@ void NetworkClient::On(Msg::Redirect& m) {
     Result<NetworkSettings> there = _join.Follow(m, settings);
     if (!there) {
         // A join goes on once at most; a second redirect, or one to no address, is the server's fault.
-        _host.log().Write(LogLevel::Error, fmt::format("the server sent this client on to \"{}\": not followed", m.server),
+        _host.log().Write(LogLevel::Error,
+                          fmt::format("the server sent this client on to \"{}\": not followed", m.server),
                           _host.clock().realtimeSinceStartup);
         _transport->Disconnect(DropReason::ServerMisbehaved);
         EndConnection(DropReason::ServerMisbehaved);
@@ -111,7 +112,8 @@ void NetworkClient::On(Msg::PersonEntered& m) {
 }
 
 void NetworkClient::On(Msg::PersonLeft& m) {
-    auto it = std::find_if(_room.people.begin(), _room.people.end(), [&](const NetPerson& p) { return p.actor == m.actor; });
+    auto it = std::find_if(_room.people.begin(), _room.people.end(),
+                           [&](const NetPerson& p) { return p.actor == m.actor; });
     if (it == _room.people.end()) return;
     NetPerson person = *it;
     _room.people.erase(it);
@@ -169,7 +171,8 @@ void NetworkClient::On(Msg::State& m) {
         if (!v || v->IsMine()) continue;
         last = {m.sequence, m.sender};
         if (!v->Read(s.values, m.time))
-            Warn(fmt::format("state for view {} from actor {} did not fit its observed components", s.viewId, m.sender));
+            Warn(
+                fmt::format("state for view {} from actor {} did not fit its observed components", s.viewId, m.sender));
     }
 }
 

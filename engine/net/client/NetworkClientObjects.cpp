@@ -5,9 +5,9 @@
 #include <fmt/core.h>
 
 #include "engine/core/Host.h"
-#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/client/NetworkCallbacks.h"
 #include "engine/net/client/NetworkView.h"
+#include "engine/net/protocol/NetLimits.h"
 
 void NetworkClient::RegisterView(NetworkView& view) { _views[view.viewID] = Ref<NetworkView>(&view); }
 
@@ -49,7 +49,8 @@ GameObject* NetworkClient::Build(std::string_view templateName, int viewId, Vec3
     auto* view = object->GetComponent<NetworkView>();
     if (!view) {
         _host.log().Write(LogLevel::Error,
-                          fmt::format("template \"{}\" was created across the room but has no NetworkView", templateName),
+                          fmt::format("template \"{}\" was created across the room but has no NetworkView",
+                                      templateName),
                           _host.clock().realtimeSinceStartup);
         view = &object->AddComponent<NetworkView>();
     }
@@ -68,7 +69,8 @@ GameObject* NetworkClient::InstantiateAs(int owner, std::string_view templateNam
     }
     int viewId = AllocateViewId(owner);
     if (viewId == 0) {
-        _host.log().Write(LogLevel::Error, fmt::format("Instantiate(\"{}\"): every view id of the range is taken", templateName),
+        _host.log().Write(LogLevel::Error,
+                          fmt::format("Instantiate(\"{}\"): every view id of the range is taken", templateName),
                           _host.clock().realtimeSinceStartup);
         return nullptr;
     }

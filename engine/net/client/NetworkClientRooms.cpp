@@ -5,9 +5,9 @@
 #include <fmt/core.h>
 
 #include "engine/core/Host.h"
-#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/client/NetworkCallbacks.h"
 #include "engine/net/client/NetworkView.h"
+#include "engine/net/protocol/NetLimits.h"
 
 void NetworkClient::SendJoin(const JoinRedirect::Join& join) {
     // A name typed after the greeting reaches the server before the room does.

@@ -89,7 +89,8 @@ void NetworkView::Receive(int sender, std::string_view name, const std::vector<N
         return;
     }
     host().log().Write(LogLevel::Warning,
-                       fmt::format("RPC \"{}\" on view {} from actor {} dropped: no such procedure", name, viewID, sender),
+                       fmt::format("RPC \"{}\" on view {} from actor {} dropped: no such procedure", name, viewID,
+                                   sender),
                        host().clock().realtimeSinceStartup);
 }
 

@@ -12,8 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/FieldSet.h"
-#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/MessageType.h"
+#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetValue.h"
 #include "engine/net/protocol/StateStream.h"
 
@@ -113,6 +113,7 @@ void NetworkView::RegisterRpc(std::string name, RpcSender who, C& owner, void (C
         }
         [&]<size_t... I>(std::index_sequence<I...>) {
             (target->*method)(std::get<std::tuple_element_t<I, Tuple>>(call.args[I])...);
-        }(std::index_sequence_for<Args...>{});
+        }
+        (std::index_sequence_for<Args...>{});
     });
 }

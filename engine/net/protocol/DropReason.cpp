@@ -4,9 +4,11 @@
 
 namespace {
 constexpr std::array<std::string_view, kDropReasonCount> kNames = {
-    "none",      "client-left", "server-shutdown", "timeout",     "connect-failed",      "protocol-mismatch",
-    "malformed", "oversize",    "unknown-type",    "unexpected",  "forged-sender",       "not-owner",
-    "not-master", "view-id-out-of-range", "bad-nickname", "rate-limited", "server-full", "server-misbehaved",
+    "none",           "client-left",          "server-shutdown", "timeout",
+    "connect-failed", "protocol-mismatch",    "malformed",       "oversize",
+    "unknown-type",   "unexpected",           "forged-sender",   "not-owner",
+    "not-master",     "view-id-out-of-range", "bad-nickname",    "rate-limited",
+    "server-full",    "server-misbehaved",
 };
 }  // namespace
 

@@ -67,7 +67,8 @@ void Rpc::Decode(WireReader& r) {
     sender = r.I32("sender");
     viewId = r.I32("view id");
     uint8_t code = r.U8("target");
-    if (code > static_cast<uint8_t>(RpcTarget::AllViaServer)) r.Fail(fmt::format("procedure target {} is unknown", code));
+    if (code > static_cast<uint8_t>(RpcTarget::AllViaServer))
+        r.Fail(fmt::format("procedure target {} is unknown", code));
     target = static_cast<RpcTarget>(code);
     procedure = r.Str("procedure");
     values = r.Values();

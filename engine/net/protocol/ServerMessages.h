@@ -40,9 +40,9 @@ struct Joined {
     uint8_t maxPlayers = 0;
     bool open = true;
     bool visible = true;
-    int32_t actor = 0;   // this client's number in the room
-    int32_t master = 0;  // the master client's
-    std::string level;   // the room's current level; empty before the first load
+    int32_t actor = 0;              // this client's number in the room
+    int32_t master = 0;             // the master client's
+    std::string level;              // the room's current level; empty before the first load
     std::vector<NetPerson> people;  // everyone in the room, this client included
     void Encode(WireWriter& w) const;
     void Decode(WireReader& r);

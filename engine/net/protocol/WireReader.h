@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,7 +43,8 @@ public:
     std::vector<NetValue> Values();
     // Room flags with only the `known` bits allowed.
     void Flags(uint8_t known, bool& open, bool& visible, bool* placed = nullptr, bool* joinFirst = nullptr);
-    // A count byte (read as `what`), refused at once when the rest cannot hold that many `items` of at least minBytes each.
+    // A count byte (read as `what`), refused at once when the rest cannot hold that many `items` of at least minBytes
+    // each.
     size_t Count(const char* what, const char* items, size_t minBytes);
     void Fail(std::string error);
 

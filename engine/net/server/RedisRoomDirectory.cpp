@@ -94,7 +94,8 @@ constexpr const char* kReserve =
     "      local key = p .. 'held:' .. server .. ':' .. room "
     "      redis.call('ZADD', key, now + hold, ticket) "
     "      redis.call('PEXPIRE', key, hold) "
-    "      if n + 1 < tonumber(max) then redis.call('ZADD', set, n + 1, member) else redis.call('ZREM', set, member) end "
+    "      if n + 1 < tonumber(max) then redis.call('ZADD', set, n + 1, member) else redis.call('ZREM', set, member) "
+    "end "
     "      return {server, room, ticket} "
     "    end "
     "  end "
@@ -166,7 +167,8 @@ Result<std::unique_ptr<RedisRoomDirectory>> RedisRoomDirectory::Open(const Setti
     std::unique_ptr<RedisRoomDirectory> directory(new RedisRoomDirectory(settings));
     if (!directory->Connect()) return Error{directory->_lastError};
     // What a previous process at this address published is no longer true.
-    if (!directory->Command({"DEL", directory->_prefix + "rooms:" + settings.self})) return Error{directory->_lastError};
+    if (!directory->Command({"DEL", directory->_prefix + "rooms:" + settings.self}))
+        return Error{directory->_lastError};
     Job first{Kind::Heartbeat, 0, {{"0"}}};
     if (!directory->Run(first).reached) return Error{directory->_lastError};
     directory->_thread = std::thread([d = directory.get()] { d->Work(); });
@@ -178,7 +180,8 @@ bool RedisRoomDirectory::Connect() {
                     static_cast<suseconds_t>((_settings.commandTimeoutMs % 1000) * 1000)};
     redisContext* c = redisConnectWithTimeout(_settings.host.c_str(), _settings.port, timeout);
     if (!c || c->err) {
-        _lastError = fmt::format("cannot reach Redis at {}:{}: {}", _settings.host, _settings.port, c ? c->errstr : "out of memory");
+        _lastError = fmt::format("cannot reach Redis at {}:{}: {}", _settings.host, _settings.port,
+                                 c ? c->errstr : "out of memory");
         if (c) redisFree(c);
         return false;
     }
@@ -225,13 +228,15 @@ RedisRoomDirectory::Reply RedisRoomDirectory::Command(const std::vector<std::str
 }
 
 std::vector<std::string> RedisRoomDirectory::Script(size_t script, std::vector<std::string> args) const {
-    std::vector<std::string> command{"EVALSHA", script < _digests.size() ? _digests[script] : std::string(), "0", _prefix};
+    std::vector<std::string> command{"EVALSHA", script < _digests.size() ? _digests[script] : std::string(), "0",
+                                     _prefix};
     for (std::string& a : args) command.push_back(std::move(a));
     return command;
 }
 
 std::string RedisRoomDirectory::Value(const ListedRoom& room) const {
-    return fmt::format("{} {} {} {} {}", room.people, room.maxPlayers, room.open ? 1 : 0, room.visible ? 1 : 0, room.gameVersion);
+    return fmt::format("{} {} {} {} {}", room.people, room.maxPlayers, room.open ? 1 : 0, room.visible ? 1 : 0,
+                       room.gameVersion);
 }
 
 uint64_t RedisRoomDirectory::Ask(Kind kind, std::vector<std::string> command) {
@@ -242,13 +247,9 @@ uint64_t RedisRoomDirectory::Ask(Kind kind, std::vector<std::string> command) {
     return question;
 }
 
-uint64_t RedisRoomDirectory::Heartbeat(int load) {
-    return Ask(Kind::Heartbeat, {std::to_string(load)});
-}
+uint64_t RedisRoomDirectory::Heartbeat(int load) { return Ask(Kind::Heartbeat, {std::to_string(load)}); }
 
-void RedisRoomDirectory::Publish(const ListedRoom& room) {
-    _pending.push_back({"publish", room.name, Value(room)});
-}
+void RedisRoomDirectory::Publish(const ListedRoom& room) { _pending.push_back({"publish", room.name, Value(room)}); }
 
 void RedisRoomDirectory::Unpublish(std::string_view roomName) {
     _pending.push_back({"unpublish", std::string(roomName)});
@@ -271,8 +272,8 @@ uint64_t RedisRoomDirectory::ReserveRandom(std::string_view gameVersion) {
 uint64_t RedisRoomDirectory::LeastLoaded(bool preferSelf) { return Ask(Kind::LeastLoaded, {preferSelf ? "1" : "0"}); }
 
 uint64_t RedisRoomDirectory::Claim(const ListedRoom& room, uint32_t ticket) {
-    return Ask(Kind::Claim, {room.name, std::to_string(ticket), std::to_string(room.people), std::to_string(room.maxPlayers),
-                             Value(room)});
+    return Ask(Kind::Claim, {room.name, std::to_string(ticket), std::to_string(room.people),
+                             std::to_string(room.maxPlayers), Value(room)});
 }
 
 void RedisRoomDirectory::TakeAnswers(std::vector<Answer>& out) {
@@ -307,7 +308,8 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
     switch (job.kind) {
         case Kind::Heartbeat:
             // args: load
-            answer.reached = Command(Script(kHeartbeatScript, {_settings.self, args[0], protocol, TUMBLERUN_VERSION, expiry})) != nullptr;
+            answer.reached = Command(Script(kHeartbeatScript,
+                                            {_settings.self, args[0], protocol, TUMBLERUN_VERSION, expiry})) != nullptr;
             return answer;
         case Kind::Publications: {
             for (std::vector<std::string>& c : job.commands) {
@@ -353,7 +355,8 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
         }
         case Kind::Claim: {
             // args: room, ticket, people, maximum, listed value
-            Reply reply = Command(Script(kClaimScript, {_settings.self, args[0], args[1], args[2], args[3], args[4], expiry, protocol}));
+            Reply reply = Command(
+                Script(kClaimScript, {_settings.self, args[0], args[1], args[2], args[3], args[4], expiry, protocol}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
             answer.claimed = r && r->type == REDIS_REPLY_INTEGER && r->integer == 1;

@@ -27,8 +27,8 @@ public:
     // Where a client is sent: a server and, for a join, the room there and the ticket that
     // holds its place until it arrives.
     struct Placement {
-        std::string server;   // the server's public address, "HOST:PORT"
-        std::string room;     // empty for a create
+        std::string server;  // the server's public address, "HOST:PORT"
+        std::string room;    // empty for a create
         uint32_t ticket = 0;
     };
 

@@ -30,13 +30,15 @@ void RoomServer::Service(double now) {
             case TransportEvent::Kind::Oversize:
                 if (auto it = _peers.find(e.peer); it != _peers.end())
                     Drop(it->second, DropReason::Oversize,
-                         fmt::format("a message of {} bytes, over the limit of {}", e.size, NetLimits::kMaxClientMessageBytes));
+                         fmt::format("a message of {} bytes, over the limit of {}", e.size,
+                                     NetLimits::kMaxClientMessageBytes));
                 break;
             case TransportEvent::Kind::Disconnected: {
                 auto it = _peers.find(e.peer);
                 if (it == _peers.end()) break;
                 if (e.reason == DropReason::Timeout) ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
-                Write(LogLevel::Info, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName, DropReasonName(e.reason)));
+                Write(LogLevel::Info, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName,
+                                                  DropReasonName(e.reason)));
                 LeaveRoom(it->second);
                 Forget(e.peer);
                 break;
@@ -77,7 +79,12 @@ void RoomServer::OnConnected(PeerId id) {
         _transport.Disconnect(id, DropReason::ServerFull);
         return;
     }
-    _peers.emplace(id, Peer{id, PeerState::AwaitingHello, {}, {}, nullptr, 0,
+    _peers.emplace(id, Peer{id,
+                            PeerState::AwaitingHello,
+                            {},
+                            {},
+                            nullptr,
+                            0,
                             TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now)});
     _arrivals.push_back({id, _now + _settings.greetingSeconds});
 }
@@ -100,8 +107,7 @@ void RoomServer::OnReceived(PeerId id, uint8_t channel, std::span<const uint8_t>
     ++_stats.messagesIn;
     _stats.bytesIn += bytes.size();
     if (!peer.bucket.Take(_now)) {
-        Drop(peer, DropReason::RateLimited,
-             fmt::format("more than {} messages a second", _settings.messagesPerSecond));
+        Drop(peer, DropReason::RateLimited, fmt::format("more than {} messages a second", _settings.messagesPerSecond));
         return;
     }
     DecodeResult decoded = DecodeMessage(bytes, NetLimits::kMaxClientMessageBytes);
@@ -160,7 +166,8 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
     }
     if (peer.state != PeerState::InRoom) {
         // State sent just before leaving can arrive after the leave: it is dropped, not the peer.
-        if (type != T::State) Drop(peer, DropReason::Unexpected, fmt::format("room message type {} outside a room", code));
+        if (type != T::State)
+            Drop(peer, DropReason::Unexpected, fmt::format("room message type {} outside a room", code));
         return false;
     }
     return true;
@@ -169,7 +176,8 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
 void RoomServer::Drop(Peer& peer, DropReason reason, std::string_view detail) {
     ++_stats.dropped[static_cast<size_t>(reason)];
     std::string where = peer.room ? fmt::format(", actor {} in {}", peer.actor, peer.room->name) : std::string();
-    Write(LogLevel::Warning, fmt::format("dropped peer {} (\"{}\"{}): {}: {}", peer.id, peer.nickName, where, DropReasonName(reason), detail));
+    Write(LogLevel::Warning, fmt::format("dropped peer {} (\"{}\"{}): {}: {}", peer.id, peer.nickName, where,
+                                         DropReasonName(reason), detail));
     Send(peer.id, Msg::Goodbye{reason, std::string(detail.substr(0, NetLimits::kMaxStringBytes))});
     _transport.Disconnect(peer.id, reason);
     LeaveRoom(peer);

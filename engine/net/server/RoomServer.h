@@ -103,10 +103,10 @@ private:
         PeerId peer = 0;
         Step step = Step::Reserve;
         MessageType asked = MessageType::JoinRandom;
-        std::string room;                  // Claim: the room the place is in
-        uint8_t maxPlayers = 0;            // Place: the room to create
+        std::string room;        // Claim: the room the place is in
+        uint8_t maxPlayers = 0;  // Place: the room to create
         bool open = true, visible = true;
-        bool joinFirst = false;            // a create that joins a room that fits if one is found
+        bool joinFirst = false;  // a create that joins a room that fits if one is found
     };
 
     void OnConnected(PeerId id);
@@ -133,7 +133,9 @@ private:
     void On(Peer& peer, const Msg::Rpc& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::State& m, std::span<const uint8_t> bytes);
     bool IsMaster(const Peer& peer) const { return peer.room && peer.actor == peer.room->masterActor; }
-    static bool ValidMaximum(uint8_t maxPlayers) { return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom; }
+    static bool ValidMaximum(uint8_t maxPlayers) {
+        return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom;
+    }
     // Whether a join should ask the directory now rather than match here.
     bool AskDirectory() const;
     void Wait(Peer& peer, uint64_t question, Waiting waiting);
@@ -200,7 +202,7 @@ private:
     std::vector<TransportEvent> _events;
     std::vector<PeerId> _scratch;
     std::vector<uint8_t> _encoded;
-    std::vector<uint8_t> _states;     // a States message being built
+    std::vector<uint8_t> _states;    // a States message being built
     std::vector<PeerId> _receivers;  // the members it goes to
     Stats _stats;
 };

@@ -10,8 +10,8 @@ namespace {
 
 // The room as the directory lists it: its people and those on their way in.
 RoomDirectory::ListedRoom ListingOf(const ServerRoom& room) {
-    return {room.name, room.gameVersion, static_cast<int>(room.members.size()) + room.arriving, room.maxPlayers, room.open,
-            room.visible};
+    return {room.name,       room.gameVersion, static_cast<int>(room.members.size()) + room.arriving,
+            room.maxPlayers, room.open,        room.visible};
 }
 
 // Joins waiting on the directory at once; past this a join is matched here rather than queue
@@ -46,7 +46,8 @@ bool RoomServer::DirectoryUp(bool up) {
 }
 
 void RoomServer::Changed(const ServerRoom& room) {
-    if (_directory && std::find(_changed.begin(), _changed.end(), room.name) == _changed.end()) _changed.push_back(room.name);
+    if (_directory && std::find(_changed.begin(), _changed.end(), room.name) == _changed.end())
+        _changed.push_back(room.name);
 }
 
 void RoomServer::ServiceDirectory() {
@@ -124,7 +125,8 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
             if (found.server != _directory->self()) return Redirect(peer, found.server, found.room, found.ticket);
             ServerRoom* room = FindRoom(found.room);
             if (room && room->gameVersion == peer.gameVersion && room->open && !room->FullWithArriving())
-                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom, waiting.joinFirst ? &waiting : nullptr);
+                return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom,
+                                  waiting.joinFirst ? &waiting : nullptr);
             if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return JoinFailed(peer, "no open room");
         }
@@ -145,7 +147,8 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
                                                : fmt::format("there is no room \"{}\"", waiting.room));
             // A directory that did not answer cannot hold places: the room's own count decides.
             if (answer.claimed || !answer.reached) return JoinRoom(peer, *room);
-            return JoinFailed(peer, named ? fmt::format("room \"{}\" is full", waiting.room) : std::string("no open room"));
+            return JoinFailed(peer,
+                              named ? fmt::format("room \"{}\" is full", waiting.room) : std::string("no open room"));
         }
     }
 }

@@ -19,7 +19,8 @@ std::string NickNameProblem(std::string_view nick) {
         if (c < 0x20 || c == 0x7F) return fmt::format("the nickname holds the control character {:#04x}", c);
         if (c == 0xC2 && i + 1 < nick.size()) {
             auto next = static_cast<unsigned char>(nick[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return fmt::format("the nickname holds the control character U+{:04X}", next);
+            if (next >= 0x80 && next <= 0x9F)
+                return fmt::format("the nickname holds the control character U+{:04X}", next);
         }
     }
     if (chars > NetLimits::kMaxNickNameChars)
@@ -45,7 +46,8 @@ void RoomServer::On(Peer& peer, const Msg::Hello& m, std::span<const uint8_t>) {
 }
 
 void RoomServer::On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t>) {
-    if (std::string problem = NickNameProblem(m.nickName); !problem.empty()) return Drop(peer, DropReason::BadNickName, problem);
+    if (std::string problem = NickNameProblem(m.nickName); !problem.empty())
+        return Drop(peer, DropReason::BadNickName, problem);
     peer.nickName = m.nickName;
 }
 
@@ -67,7 +69,8 @@ void RoomServer::JoinRandomHere(Peer& peer) {
 }
 
 void RoomServer::On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_t>) {
-    if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
+    if (!ValidMaximum(m.maxPlayers))
+        return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
     Waiting waiting;
     waiting.step = m.joinFirst ? Waiting::Step::Reserve : Waiting::Step::Place;
     waiting.asked = MessageType::CreateRoom;
@@ -107,7 +110,8 @@ void RoomServer::CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visi
 
 void RoomServer::On(Peer& peer, const Msg::JoinNamed& m, std::span<const uint8_t>) {
     ServerRoom* room = FindRoom(m.room);
-    if (!room || room->gameVersion != peer.gameVersion) return JoinFailed(peer, fmt::format("there is no room \"{}\"", m.room));
+    if (!room || room->gameVersion != peer.gameVersion)
+        return JoinFailed(peer, fmt::format("there is no room \"{}\"", m.room));
     if (!room->open || room->FullWithArriving())
         return JoinFailed(peer, fmt::format("room \"{}\" is full or closed", m.room));
     // The places held for clients on their way count: a ticket's own place, or one still free.
@@ -121,9 +125,7 @@ ServerRoom* RoomServer::FindRoom(std::string_view name) {
     return nullptr;
 }
 
-void RoomServer::JoinFailed(Peer& peer, std::string_view why) {
-    Send(peer.id, Msg::JoinFailed{std::string(why)});
-}
+void RoomServer::JoinFailed(Peer& peer, std::string_view why) { Send(peer.id, Msg::JoinFailed{std::string(why)}); }
 
 void RoomServer::Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket) {
     Write(LogLevel::Info, fmt::format("peer {} ({}) sent on to {}{}", peer.id, peer.nickName, server,

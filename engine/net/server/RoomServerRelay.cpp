@@ -9,7 +9,8 @@
 
 void RoomServer::On(Peer& peer, const Msg::RoomFlags& m, std::span<const uint8_t> bytes) {
     if (!IsMaster(peer)) return Drop(peer, DropReason::NotMaster, "changing the room's flags");
-    if (!ValidMaximum(m.maxPlayers)) return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
+    if (!ValidMaximum(m.maxPlayers))
+        return Drop(peer, DropReason::Malformed, fmt::format("a room of {} players", m.maxPlayers));
     ServerRoom& room = *peer.room;
     room.maxPlayers = m.maxPlayers;
     room.open = m.open;

@@ -4,8 +4,8 @@
 
 #include <enet/enet.h>
 
-#include "engine/net/transport/EnetLibrary.h"
 #include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/EnetLibrary.h"
 
 EnetClientTransport::EnetClientTransport(NetworkSettings settings) : _settings(std::move(settings)) {}
 

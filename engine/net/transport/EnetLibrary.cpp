@@ -1,7 +1,7 @@
 #include "engine/net/transport/EnetLibrary.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 

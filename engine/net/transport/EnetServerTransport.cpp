@@ -7,8 +7,8 @@
 #include <enet/enet.h>
 #include <fmt/core.h>
 
-#include "engine/net/transport/EnetLibrary.h"
 #include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/EnetLibrary.h"
 
 namespace {
 // Room for an oversize message to arrive and be refused with its reason; anything bigger
@@ -53,9 +53,15 @@ size_t LargestMessage(const uint8_t* data, size_t length, size_t at) {
         std::memcpy(&c, data + at, size);
         size_t carried = 0, message = 0;
         switch (command) {
-            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE: carried = message = ENET_NET_TO_HOST_16(c.sendReliable.dataLength); break;
-            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE: carried = message = ENET_NET_TO_HOST_16(c.sendUnreliable.dataLength); break;
-            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED: carried = message = ENET_NET_TO_HOST_16(c.sendUnsequenced.dataLength); break;
+            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+                carried = message = ENET_NET_TO_HOST_16(c.sendReliable.dataLength);
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+                carried = message = ENET_NET_TO_HOST_16(c.sendUnreliable.dataLength);
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+                carried = message = ENET_NET_TO_HOST_16(c.sendUnsequenced.dataLength);
+                break;
             case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
             case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
                 carried = ENET_NET_TO_HOST_16(c.sendFragment.dataLength);
@@ -84,7 +90,8 @@ int Intercept(ENetHost* host, ENetEvent*) {
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Open(const Settings& settings) {
     if (!EnetLibrary::Use()) return Error{"ENet could not be initialised"};
     if (settings.maxPeers == 0 || settings.maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID)
-        return Error{fmt::format("--max-peers {}: must be from 1 to {}", settings.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID)};
+        return Error{
+            fmt::format("--max-peers {}: must be from 1 to {}", settings.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID)};
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, settings.bind.c_str()) != 0 &&
         enet_address_set_host(&address, settings.bind.c_str()) != 0)
@@ -102,7 +109,8 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Open(const Set
     return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, settings));
 }
 
-EnetServerTransport::EnetServerTransport(ENetHost* host, Settings settings) : _host(host), _settings(std::move(settings)) {}
+EnetServerTransport::EnetServerTransport(ENetHost* host, Settings settings)
+    : _host(host), _settings(std::move(settings)) {}
 
 EnetServerTransport::~EnetServerTransport() {
     for (auto& [id, peer] : _peers) enet_peer_disconnect_now(peer, static_cast<uint32_t>(DropReason::ServerShutdown));
@@ -153,7 +161,8 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
                 out.kind = TransportEvent::Kind::Disconnected;
                 out.peer = id;
                 // A peer that vanished gives no code: that is a timeout.
-                out.reason = e.data == 0 ? DropReason::Timeout : DropReasonFromCode(e.data).value_or(DropReason::ClientLeft);
+                out.reason = e.data == 0 ? DropReason::Timeout
+                                         : DropReasonFromCode(e.data).value_or(DropReason::ClientLeft);
                 events.push_back(std::move(out));
                 break;
             }

@@ -34,7 +34,8 @@ void MemoryClientTransport::Poll(std::vector<TransportEvent>& events) {
 
 void MemoryClientTransport::Send(uint8_t channel, std::span<const uint8_t> bytes) {
     if (!_open) return;
-    _network.SendData(_connection, 1, channel, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+    _network.SendData(_connection, 1, channel,
+                      std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
 }
 
 void MemoryClientTransport::Disconnect(DropReason reason) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/transport/MemoryClientTransport.h"
 #include "engine/net/transport/MemoryServerTransport.h"
-#include "engine/net/protocol/NetLimits.h"
 
 namespace {
 constexpr int kMaxResends = 32;
@@ -91,8 +91,9 @@ void MemoryNetwork::DeliverToServer(std::string_view address, std::vector<Transp
         due.push_back(std::move(p));
         return true;
     });
-    std::sort(due.begin(), due.end(),
-              [](const Packet& a, const Packet& b) { return a.deliverAt != b.deliverAt ? a.deliverAt < b.deliverAt : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const Packet& a, const Packet& b) {
+        return a.deliverAt != b.deliverAt ? a.deliverAt < b.deliverAt : a.order < b.order;
+    });
     for (const Packet& p : due) Receive(p, events);
 }
 
@@ -103,8 +104,9 @@ void MemoryNetwork::DeliverToClient(uint32_t connection, std::vector<TransportEv
         due.push_back(std::move(p));
         return true;
     });
-    std::sort(due.begin(), due.end(),
-              [](const Packet& a, const Packet& b) { return a.deliverAt != b.deliverAt ? a.deliverAt < b.deliverAt : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const Packet& a, const Packet& b) {
+        return a.deliverAt != b.deliverAt ? a.deliverAt < b.deliverAt : a.order < b.order;
+    });
     for (const Packet& p : due) Receive(p, events);
 }
 

@@ -68,9 +68,9 @@ private:
     };
     struct Connection {
         std::string address;
-        bool serverOpen = false;   // the server side knows it (and has not closed it)
+        bool serverOpen = false;  // the server side knows it (and has not closed it)
         bool clientOpen = true;
-        Direction dir[2];          // indexed by toServer
+        Direction dir[2];  // indexed by toServer
     };
 
     void SendData(uint32_t connection, int toServer, uint8_t channel, std::shared_ptr<const std::vector<uint8_t>> data);

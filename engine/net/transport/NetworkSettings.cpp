@@ -34,9 +34,10 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
             else if (key == "connectTimeoutMs") s.connectTimeoutMs = *n;
             else s.timeoutMs = *n;
         } else {
-            return Error{fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, sendRate, "
-                                     "connectTimeoutMs, timeoutMs)",
-                                     fileName, key)};
+            return Error{
+                fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, sendRate, "
+                            "connectTimeoutMs, timeoutMs)",
+                            fileName, key)};
         }
     }
     return s;

@@ -13,9 +13,9 @@
 struct NetworkSettings {
     std::string serverAddress = "127.0.0.1";
     uint16_t port = 5055;
-    int sendRate = 20;             // state updates per second of each view a client controls
-    int connectTimeoutMs = 5000;   // giving up on a server that does not answer
-    int timeoutMs = 10000;         // a peer heard from for this long is dead (a phone on a train)
+    int sendRate = 20;            // state updates per second of each view a client controls
+    int connectTimeoutMs = 5000;  // giving up on a server that does not answer
+    int timeoutMs = 10000;        // a peer heard from for this long is dead (a phone on a train)
 
     // Parses the file's text; the error names the file and the field.
     static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);

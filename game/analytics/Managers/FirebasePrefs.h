@@ -17,20 +17,34 @@
 namespace Managers {
 
 // The value types a user-record value can be read as and written from.
-template <typename T> Result<T> FromCloudValue(const CloudValue& value);
-template <> Result<bool> FromCloudValue<bool>(const CloudValue& value);
-template <> Result<int> FromCloudValue<int>(const CloudValue& value);
-template <> Result<int64_t> FromCloudValue<int64_t>(const CloudValue& value);
-template <> Result<float> FromCloudValue<float>(const CloudValue& value);
-template <> Result<double> FromCloudValue<double>(const CloudValue& value);
-template <> Result<std::string> FromCloudValue<std::string>(const CloudValue& value);
-template <typename T> const char* CloudTypeName();
-template <> const char* CloudTypeName<bool>();
-template <> const char* CloudTypeName<int>();
-template <> const char* CloudTypeName<int64_t>();
-template <> const char* CloudTypeName<float>();
-template <> const char* CloudTypeName<double>();
-template <> const char* CloudTypeName<std::string>();
+template <typename T>
+Result<T> FromCloudValue(const CloudValue& value);
+template <>
+Result<bool> FromCloudValue<bool>(const CloudValue& value);
+template <>
+Result<int> FromCloudValue<int>(const CloudValue& value);
+template <>
+Result<int64_t> FromCloudValue<int64_t>(const CloudValue& value);
+template <>
+Result<float> FromCloudValue<float>(const CloudValue& value);
+template <>
+Result<double> FromCloudValue<double>(const CloudValue& value);
+template <>
+Result<std::string> FromCloudValue<std::string>(const CloudValue& value);
+template <typename T>
+const char* CloudTypeName();
+template <>
+const char* CloudTypeName<bool>();
+template <>
+const char* CloudTypeName<int>();
+template <>
+const char* CloudTypeName<int64_t>();
+template <>
+const char* CloudTypeName<float>();
+template <>
+const char* CloudTypeName<double>();
+template <>
+const char* CloudTypeName<std::string>();
 
 // Typed reads and writes of one value of the signed-in user's cloud record, "users/<id>/<key>".
 class FirebasePrefs : public Singleton<FirebasePrefs> {

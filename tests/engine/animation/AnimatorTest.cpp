@@ -37,9 +37,8 @@ void WriteFile(const fs::path& file, const std::string& text) {
 class AnimatorTest : public ::testing::Test {
 protected:
     AnimatorTest() {
-        root = fs::temp_directory_path() /
-               ("tumblerun-animator-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("tumblerun-animator-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
     }
     ~AnimatorTest() override { fs::remove_all(root); }
@@ -47,7 +46,8 @@ protected:
     Animator& Make(const std::string& json, const char* name = "Test") {
         auto parsed = AnimatorController::FromJson(json, std::string(name) + ".json");
         EXPECT_TRUE(parsed.Ok()) << parsed.ErrorMessage();
-        if (parsed) host.System<AnimatorControllers>().Add(name, std::make_shared<const AnimatorController>(parsed.Value()));
+        if (parsed)
+            host.System<AnimatorControllers>().Add(name, std::make_shared<const AnimatorController>(parsed.Value()));
         auto& animator = host.CreateGameObject("Figure").AddComponent<Animator>();
         animator.controller = name;
         return animator;
@@ -235,10 +235,12 @@ TEST_F(AnimatorTest, ControllerFileErrorsNameTheFileAndTheFault) {
         {R"({"states": [{"name": "A"}]})", "state \"A\": \"length\" is missing"},
         {R"({"states": [{"name": "A", "lenght": 1}]})", "state 1: unknown key \"lenght\""},
         {R"({"states": [{"name": "A", "length": 0}]})", "\"length\" must be above 0"},
-        {R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]})", "state \"A\": the name is used twice"},
+        {R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 2}]})",
+         "state \"A\": the name is used twice"},
         {R"({"states": [{"name": "A", "length": 1, "transitions": [{"to": "B", "exitTime": 1}]}]})",
          "state \"A\", transition 1: \"to\" names no state: \"B\""},
-        {R"({"states": [{"name": "A", "length": 1, "transitions": [{"to": "A"}]}]})", "needs conditions or an \"exitTime\""},
+        {R"({"states": [{"name": "A", "length": 1, "transitions": [{"to": "A"}]}]})",
+         "needs conditions or an \"exitTime\""},
         {R"({"parameters": [{"name": "P", "type": "string"}], "states": [{"name": "A", "length": 1}]})",
          "parameter \"P\": unknown type \"string\""},
         {R"({"parameters": [{"name": "P", "type": "bool", "default": 1}], "states": [{"name": "A", "length": 1}]})",
@@ -255,7 +257,8 @@ TEST_F(AnimatorTest, ControllerFileErrorsNameTheFileAndTheFault) {
          "event 1: \"time\" 2 is past the clip's length 1"},
         {R"({"states": [{"name": "A", "length": 1, "transitions": [{"to": "A", "exitTime": 1, "canTransitionToSelf": true}]}]})",
          "unknown key \"canTransitionToSelf\""},
-        {R"({"defaultState": "Run", "states": [{"name": "A", "length": 1}]})", "\"defaultState\" names no state: \"Run\""},
+        {R"({"defaultState": "Run", "states": [{"name": "A", "length": 1}]})",
+         "\"defaultState\" names no state: \"Run\""},
     };
     const fs::path file = root / "controllers" / "Broken.json";
     for (const Case& c : cases) {
@@ -277,7 +280,8 @@ TEST_F(AnimatorTest, AnimatorWithAControllerTheContentLacksLogsWhyOnceAndStaysId
     EXPECT_FALSE(unknown.IsInState("Idle"));
     EXPECT_EQ(unknown.runtimeController(), nullptr);
     EXPECT_EQ(unknown.GetCurrentStateName(), "");
-    EXPECT_EQ(host.log().Count("animator controller \"Nobody\" not found: the content has no controllers/Nobody.json"), 1)
+    EXPECT_EQ(host.log().Count("animator controller \"Nobody\" not found: the content has no controllers/Nobody.json"),
+              1)
         << "reported once, not every frame";
 }
 
@@ -287,8 +291,8 @@ TEST_F(AnimatorTest, ContentRefusesABrokenControllerAtLoadWithItsFile) {
     ComponentTypes none;
     auto loaded = ContentLoader::Load({root}, none);
     ASSERT_FALSE(loaded.Ok());
-    EXPECT_EQ(loaded.ErrorMessage(), (root / "controllers" / "Broken.json").generic_string() +
-                                         ": state \"A\": \"length\" is missing");
+    EXPECT_EQ(loaded.ErrorMessage(),
+              (root / "controllers" / "Broken.json").generic_string() + ": state \"A\": \"length\" is missing");
 }
 
 TEST_F(AnimatorTest, LaterContentFoldersReplaceControllersFileByFile) {
@@ -320,7 +324,9 @@ protected:
     AnimatorCharacter() {
         auto loaded = AnimatorController::Load(ContentCatalogue::BuiltInFolder() / "controllers" / "Character.json");
         EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
-        if (loaded) host.System<AnimatorControllers>().Add("Character", std::make_shared<const AnimatorController>(loaded.Value()));
+        if (loaded)
+            host.System<AnimatorControllers>().Add("Character",
+                                                   std::make_shared<const AnimatorController>(loaded.Value()));
     }
     Animator& Make() {
         auto& a = host.CreateGameObject("Skin").AddComponent<Animator>();
@@ -336,10 +342,12 @@ TEST_F(AnimatorCharacter, HasEveryParameterTheGameWrites) {
     ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
     using Type = AnimatorController::ParameterType;
     std::vector<std::pair<std::string, Type>> expected = {
-        {"IsOnGround", Type::Bool}, {"IsRunning", Type::Bool}, {"IsFlying", Type::Bool}, {"IsBoostActive", Type::Bool},
-        {"Yvelocity", Type::Float}, {"Jump", Type::Trigger}, {"Glider", Type::Trigger},
-        {"BoosterOne_Wheel_Bike", Type::Trigger}, {"BoosterRollers", Type::Trigger},
-        {"BoosterScooter", Type::Trigger}, {"BoosterSkate", Type::Trigger},
+        {"IsOnGround", Type::Bool},        {"IsRunning", Type::Bool},
+        {"IsFlying", Type::Bool},          {"IsBoostActive", Type::Bool},
+        {"Yvelocity", Type::Float},        {"Jump", Type::Trigger},
+        {"Glider", Type::Trigger},         {"BoosterOne_Wheel_Bike", Type::Trigger},
+        {"BoosterRollers", Type::Trigger}, {"BoosterScooter", Type::Trigger},
+        {"BoosterSkate", Type::Trigger},
     };
     for (int i = 1; i <= 6; ++i) expected.emplace_back("anim_ver" + std::to_string(i), Type::Trigger);
     ASSERT_EQ(loaded->parameters().size(), expected.size());

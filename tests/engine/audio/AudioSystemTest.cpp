@@ -227,7 +227,8 @@ TEST(SoundCatalogue, RefusesEntriesItCannotPlay) {
         ASSERT_FALSE(parsed);
         EXPECT_NE(parsed.ErrorMessage().find(c.says), std::string::npos) << parsed.ErrorMessage();
     }
-    auto good = SoundCatalogue::Parse(R"({"sounds": {"hit": {"file": "hit.ogg", "pitch": [0.9, 1.1], "space": "3D"}}})", "s");
+    auto good = SoundCatalogue::Parse(R"({"sounds": {"hit": {"file": "hit.ogg", "pitch": [0.9, 1.1], "space": "3D"}}})",
+                                      "s");
     ASSERT_TRUE(good);
     EXPECT_TRUE(good.Value().Find("hit")->spatial);
     EXPECT_FLOAT_EQ(good.Value().Find("hit")->pitchMax, 1.1f);

@@ -29,10 +29,10 @@ TEST_F(CameraRig, FreeLookStandsOnTheBlendedOrbitBehindACourseRunnerAndAimsAtThe
         Vec3 offset;
     };
     const Case cases[] = {
-        {0, 0.5f, {0, 3, 4}},        // middle orbit, on +z: behind a runner heading for lower z
-        {360, 1, {0, 6, 2}},         // top orbit
-        {0, 0.25f, {0, 1.5f, 3}},    // halfway between bottom and middle
-        {90, 0.5f, {4, 3, 0}},       // a quarter turn puts it on +x
+        {0, 0.5f, {0, 3, 4}},      // middle orbit, on +z: behind a runner heading for lower z
+        {360, 1, {0, 6, 2}},       // top orbit
+        {0, 0.25f, {0, 1.5f, 3}},  // halfway between bottom and middle
+        {90, 0.5f, {4, 3, 0}},     // a quarter turn puts it on +x
     };
     for (const Case& c : cases) {
         cam.xAxisValue = c.x;

@@ -77,7 +77,8 @@ TEST(ContentDocs, ExampleLoadsAndRunsAsDescribed) {
         std::ifstream scene(garden);
         std::stringstream original;
         original << scene.rdbuf();
-        std::string bad = std::regex_replace(original.str(), std::regex("\"brightness\": 1\\}"), "\"brightness\": 1.5}");
+        std::string bad = std::regex_replace(original.str(), std::regex("\"brightness\": 1\\}"),
+                                             "\"brightness\": 1.5}");
         ASSERT_NE(bad, original.str());
         scene.close();
         std::ofstream(garden) << bad;

@@ -74,8 +74,8 @@ TEST_F(Lifecycle, SceneObjectsAwakeWhenLoadedAndStartBeforeTheirFirstUpdate) {
     // Not started yet when the first physics step runs, so no FixedUpdate in the first frame.
     EXPECT_EQ(Drain(journal), (Lines{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     Frame();
-    EXPECT_EQ(Drain(journal), (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
-                                     "b.LateUpdate"}));
+    EXPECT_EQ(Drain(journal),
+              (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateJoinsTheNextFrame) {
@@ -89,8 +89,8 @@ TEST_F(Lifecycle, ObjectCreatedDuringUpdateJoinsTheNextFrame) {
     Frame();
     EXPECT_EQ(Drain(journal), (Lines{"s.Start", "s.Update", "n.Awake", "n.OnEnable", "s.LateUpdate"}));
     Frame();
-    EXPECT_EQ(Drain(journal), (Lines{"s.FixedUpdate", "n.Start", "s.Update", "n.Update", "s.LateUpdate",
-                                     "n.LateUpdate"}));
+    EXPECT_EQ(Drain(journal),
+              (Lines{"s.FixedUpdate", "n.Start", "s.Update", "n.Update", "s.LateUpdate", "n.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringFixedUpdateStartsBeforeUpdateOfTheSameFrame) {
@@ -103,8 +103,8 @@ TEST_F(Lifecycle, ObjectCreatedDuringFixedUpdateStartsBeforeUpdateOfTheSameFrame
         self.onFixedUpdate = nullptr;
     };
     host.Frame(0.04f);  // two physics steps: the new object gets no FixedUpdate before its Start
-    EXPECT_EQ(Drain(journal), (Lines{"s.FixedUpdate", "n.Awake", "n.OnEnable", "s.FixedUpdate", "n.Start",
-                                     "s.Update", "n.Update", "s.LateUpdate", "n.LateUpdate"}));
+    EXPECT_EQ(Drain(journal), (Lines{"s.FixedUpdate", "n.Awake", "n.OnEnable", "s.FixedUpdate", "n.Start", "s.Update",
+                                     "n.Update", "s.LateUpdate", "n.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ComponentOnInactiveObjectWaitsForActivation) {

@@ -9,25 +9,20 @@
 #include <cmath>
 #include <ostream>
 
-static std::ostream& operator<<(std::ostream& os, Vec3 v)
-{
+static std::ostream& operator<<(std::ostream& os, Vec3 v) {
     return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
-static std::ostream& operator<<(std::ostream& os, Quaternion q)
-{
+static std::ostream& operator<<(std::ostream& os, Quaternion q) {
     return os << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
 }
 
-#define EXPECT_VEC3_NEAR(expected, actual, tol)                                                        \
-    EXPECT_TRUE(ApproximatelyEqual((expected), (actual), (tol))) << "expected " << (expected) << " got " \
-                                                                 << (actual)
-#define EXPECT_QUAT_NEAR(expected, actual, tol)                                                        \
-    EXPECT_TRUE(ApproximatelyEqual((expected), (actual), (tol))) << "expected " << (expected) << " got " \
-                                                                 << (actual)
+#define EXPECT_VEC3_NEAR(expected, actual, tol) \
+    EXPECT_TRUE(ApproximatelyEqual((expected), (actual), (tol))) << "expected " << (expected) << " got " << (actual)
+#define EXPECT_QUAT_NEAR(expected, actual, tol) \
+    EXPECT_TRUE(ApproximatelyEqual((expected), (actual), (tol))) << "expected " << (expected) << " got " << (actual)
 
-TEST(MathVec3, CrossDotAndNormalize)
-{
+TEST(MathVec3, CrossDotAndNormalize) {
     EXPECT_EQ(Vec3::Cross(Vec3::Right(), Vec3::Up()), Vec3::Forward());
     EXPECT_EQ(Vec3::Cross(Vec3::Up(), Vec3::Forward()), Vec3::Right());
     EXPECT_FLOAT_EQ(Vec3::Dot({1, 2, 3}, {4, -5, 6}), 12.0f);
@@ -36,8 +31,7 @@ TEST(MathVec3, CrossDotAndNormalize)
     EXPECT_EQ(Vec2(0, 0).Normalized(), Vec2::Zero());
 }
 
-TEST(MathVec3, GeometryHelpers)
-{
+TEST(MathVec3, GeometryHelpers) {
     EXPECT_NEAR(Vec3::Angle(Vec3::Forward(), Vec3::Right()), 90.0f, 1e-4f);
     EXPECT_NEAR(Vec3::Angle(Vec3::Forward(), Vec3::Back()), 180.0f, 1e-4f);
     EXPECT_NEAR(Vec3::Angle({1, 0, 0}, {1, 0.001f, 0}), 0.0572958f, 1e-5f);
@@ -55,29 +49,24 @@ TEST(MathVec3, GeometryHelpers)
     EXPECT_EQ(Vec3::LerpUnclamped({0, 0, 0}, {2, 4, 6}, 1.5f), Vec3(3, 6, 9));
 }
 
-TEST(MathVec3, ApproximatelyEqualIsRelativeForLargeValues)
-{
+TEST(MathVec3, ApproximatelyEqualIsRelativeForLargeValues) {
     EXPECT_TRUE(ApproximatelyEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.000005f)));
     EXPECT_FALSE(ApproximatelyEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.001f)));
     EXPECT_TRUE(ApproximatelyEqual(Vec3(100000, 0, 0), Vec3(100000.5f, 0, 0)));
     EXPECT_FALSE(ApproximatelyEqual(Vec3(100000, 0, 0), Vec3(100010, 0, 0)));
 }
 
-TEST(MathQuaternion, AxisConventions)
-{
+TEST(MathQuaternion, AxisConventions) {
     struct Case {
         Vec3 euler;
         Vec3 input;
         Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, Vec3::Forward(), Vec3::Forward()},
-        {{0, 90, 0}, Vec3::Forward(), Vec3::Right()},
-        {{0, 180, 0}, Vec3::Forward(), Vec3::Back()},
-        {{0, 270, 0}, Vec3::Forward(), Vec3::Left()},
-        {{0, -90, 0}, Vec3::Forward(), Vec3::Left()},
-        {{90, 0, 0}, Vec3::Forward(), Vec3::Down()}, // pitch down
-        {{0, 0, 90}, Vec3::Right(), Vec3::Up()},     // roll right side up
+        {{0, 0, 0}, Vec3::Forward(), Vec3::Forward()}, {{0, 90, 0}, Vec3::Forward(), Vec3::Right()},
+        {{0, 180, 0}, Vec3::Forward(), Vec3::Back()},  {{0, 270, 0}, Vec3::Forward(), Vec3::Left()},
+        {{0, -90, 0}, Vec3::Forward(), Vec3::Left()},  {{90, 0, 0}, Vec3::Forward(), Vec3::Down()},  // pitch down
+        {{0, 0, 90}, Vec3::Right(), Vec3::Up()},  // roll right side up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "euler " << c.euler);
@@ -88,8 +77,7 @@ TEST(MathQuaternion, AxisConventions)
     EXPECT_VEC3_NEAR(Vec3(std::sin(yaw * Mathf::Deg2Rad), 0, std::cos(yaw * Mathf::Deg2Rad)), f, 1e-6f);
 }
 
-TEST(MathQuaternion, EulerAppliesRollThenPitchThenYaw)
-{
+TEST(MathQuaternion, EulerAppliesRollThenPitchThenYaw) {
     // Pitch 30 then yaw 60: forward tips down 30 and then swings towards +x.
     Vec3 expected{std::sin(60 * Mathf::Deg2Rad) * std::cos(30 * Mathf::Deg2Rad), -std::sin(30 * Mathf::Deg2Rad),
                   std::cos(60 * Mathf::Deg2Rad) * std::cos(30 * Mathf::Deg2Rad)};
@@ -102,12 +90,10 @@ TEST(MathQuaternion, EulerAppliesRollThenPitchThenYaw)
     EXPECT_VEC3_NEAR(Vec3::Up(), Quaternion::Euler(0, 90, 90) * Vec3::Right(), 1e-6f);
 }
 
-TEST(MathQuaternion, EulerAnglesRoundTrip)
-{
+TEST(MathQuaternion, EulerAnglesRoundTrip) {
     // Canonical angles (pitch within ±90) come back as given, wrapped into [0, 360).
-    const Vec3 canonical[] = {{0, 0, 0},     {30, 40, 50},   {-30, 200, 10}, {10, 350, 359},
-                              {80, 0, 180},  {300, 90, 270}, {0, 180, 0},    {-89, 45, 0},
-                              {45, -45, -45}};
+    const Vec3 canonical[] = {{0, 0, 0},      {30, 40, 50}, {-30, 200, 10}, {10, 350, 359}, {80, 0, 180},
+                              {300, 90, 270}, {0, 180, 0},  {-89, 45, 0},   {45, -45, -45}};
     for (Vec3 e : canonical) {
         SCOPED_TRACE(testing::Message() << "euler " << e);
         Vec3 back = Quaternion::Euler(e).EulerAngles();
@@ -118,7 +104,7 @@ TEST(MathQuaternion, EulerAnglesRoundTrip)
         }
     }
     // Any angles, gimbal lock included, rebuild the same rotation.
-    const Vec3 any[] = {{90, 0, 0},   {90, 30, 40},  {-90, 30, 40}, {270, 10, 20}, {89.99f, 10, 20},
+    const Vec3 any[] = {{90, 0, 0},    {90, 30, 40}, {-90, 30, 40},   {270, 10, 20}, {89.99f, 10, 20},
                         {120, 10, 20}, {180, 0, 0},  {200, 300, 100}, {90.01f, 5, 5}};
     for (Vec3 e : any) {
         SCOPED_TRACE(testing::Message() << "euler " << e);
@@ -132,8 +118,7 @@ TEST(MathQuaternion, EulerAnglesRoundTrip)
     }
 }
 
-TEST(MathQuaternion, CompositionAppliesRightOperandFirst)
-{
+TEST(MathQuaternion, CompositionAppliesRightOperandFirst) {
     Quaternion yaw = Quaternion::Euler(0, 90, 0);
     Quaternion pitch = Quaternion::Euler(90, 0, 0);
     // Pitch first sends forward down, which yaw leaves; yaw first sends it right, which pitch leaves.
@@ -147,10 +132,9 @@ TEST(MathQuaternion, CompositionAppliesRightOperandFirst)
     EXPECT_VEC3_NEAR(v, Quaternion::Inverse(a) * (a * v), 1e-5f);
 }
 
-TEST(MathQuaternion, LookRotationFacesForward)
-{
-    const Vec3 forwards[] = {Vec3::Forward(), Vec3::Back(), Vec3::Left(), {1, 2, 3}, {0, -0.2f, 5},
-                             Vec3::Up(),      Vec3::Down(), {0, 1e-7f, 1}};
+TEST(MathQuaternion, LookRotationFacesForward) {
+    const Vec3 forwards[] = {Vec3::Forward(), Vec3::Back(), Vec3::Left(), {1, 2, 3},
+                             {0, -0.2f, 5},   Vec3::Up(),   Vec3::Down(), {0, 1e-7f, 1}};
     for (Vec3 f : forwards) {
         SCOPED_TRACE(testing::Message() << "forward " << f);
         Quaternion q = Quaternion::LookRotation(f);
@@ -164,12 +148,10 @@ TEST(MathQuaternion, LookRotationFacesForward)
     }
     EXPECT_EQ(Quaternion::LookRotation(Vec3::Zero()), Quaternion::Identity());
     // A custom up: looking forward with +x as up rolls the right axis down.
-    EXPECT_VEC3_NEAR(Vec3::Down(), Quaternion::LookRotation(Vec3::Forward(), Vec3::Right()) * Vec3::Right(),
-                     1e-5f);
+    EXPECT_VEC3_NEAR(Vec3::Down(), Quaternion::LookRotation(Vec3::Forward(), Vec3::Right()) * Vec3::Right(), 1e-5f);
 }
 
-TEST(MathQuaternion, FromToAngleAxisAndInterpolation)
-{
+TEST(MathQuaternion, FromToAngleAxisAndInterpolation) {
     const Vec3 pairs[][2] = {{Vec3::Forward(), Vec3::Right()},
                              {{1, 2, 3}, {-3, 0, 1}},
                              {Vec3::Forward(), Vec3::Back()},
@@ -198,26 +180,22 @@ TEST(MathQuaternion, FromToAngleAxisAndInterpolation)
     EXPECT_QUAT_NEAR(Quaternion::Identity(), Quaternion::Slerp(from, to, 0.5f), 1e-5f);
     EXPECT_QUAT_NEAR(Quaternion::Identity(), Quaternion::Lerp(from, to, 0.5f), 1e-5f);
 
-    EXPECT_QUAT_NEAR(Quaternion::Euler(0, 30, 0), Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 30),
-                     1e-5f);
+    EXPECT_QUAT_NEAR(Quaternion::Euler(0, 30, 0), Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 30), 1e-5f);
     EXPECT_EQ(yaw90, Quaternion::RotateTowards(Quaternion::Identity(), yaw90, 200));
 }
 
-TEST(MathQuaternion, ApproximatelyEqualTreatsNegatedAsSame)
-{
+TEST(MathQuaternion, ApproximatelyEqualTreatsNegatedAsSame) {
     Quaternion q = Quaternion::Euler(10, 20, 30);
     EXPECT_TRUE(ApproximatelyEqual(q, Quaternion{-q.x, -q.y, -q.z, -q.w}));
     EXPECT_FALSE(ApproximatelyEqual(q, Quaternion::Euler(10, 21, 30)));
 }
 
-TEST(MathAngles, DeltaAngleAndLerpAngleAcrossSeam)
-{
+TEST(MathAngles, DeltaAngleAndLerpAngleAcrossSeam) {
     struct Case {
         float current, target, delta;
     };
-    const Case cases[] = {{350, 10, 20},  {10, 350, -20}, {0, 180, 180},   {180, 0, 180},
-                          {720, 10, 10},  {-10, 10, 20},  {90, 90, 0},     {0, -180, 180},
-                          {359.5f, 0.5f, 1}};
+    const Case cases[] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180},  {180, 0, 180},    {720, 10, 10},
+                          {-10, 10, 20}, {90, 90, 0},    {0, -180, 180}, {359.5f, 0.5f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target);
         EXPECT_NEAR(Mathf::DeltaAngle(c.current, c.target), c.delta, 1e-4f);
@@ -229,8 +207,7 @@ TEST(MathAngles, DeltaAngleAndLerpAngleAcrossSeam)
     EXPECT_NEAR(Mathf::DeltaAngle(10, Mathf::MoveTowardsAngle(350, 10, 50)), 0.0f, 1e-4f);
 }
 
-TEST(MathScalar, RepeatPingPongAndInverseLerp)
-{
+TEST(MathScalar, RepeatPingPongAndInverseLerp) {
     EXPECT_FLOAT_EQ(Mathf::Repeat(370, 360), 10);
     EXPECT_FLOAT_EQ(Mathf::Repeat(-10, 360), 350);
     EXPECT_FLOAT_EQ(Mathf::Repeat(360, 360), 0);
@@ -246,16 +223,20 @@ TEST(MathScalar, RepeatPingPongAndInverseLerp)
     EXPECT_EQ(Mathf::Clamp(7, 0, 5), 5);
 }
 
-TEST(MathScalar, ApproximatelyIsRelative)
-{
+TEST(MathScalar, ApproximatelyIsRelative) {
     struct Case {
         float a, b;
         bool equal;
     };
     const Case cases[] = {
-        {1, 1 + 1e-7f, true},         {1, 1.00001f, false},        {1000000, 1000000.5f, true},
-        {1000000, 1000002, false},    {0, 1e-7f, true},            {0, 1e-5f, false},
-        {-5, 5, false},               {1e-20f, -1e-20f, true},
+        {1, 1 + 1e-7f, true},
+        {1, 1.00001f, false},
+        {1000000, 1000000.5f, true},
+        {1000000, 1000002, false},
+        {0, 1e-7f, true},
+        {0, 1e-5f, false},
+        {-5, 5, false},
+        {1e-20f, -1e-20f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
@@ -264,8 +245,7 @@ TEST(MathScalar, ApproximatelyIsRelative)
     }
 }
 
-TEST(MathSmoothDamp, AngleGoesShortWayWithoutOvershoot)
-{
+TEST(MathSmoothDamp, AngleGoesShortWayWithoutOvershoot) {
     float angle = 350;
     float velocity = 0;
     float previous = angle;
@@ -278,8 +258,7 @@ TEST(MathSmoothDamp, AngleGoesShortWayWithoutOvershoot)
     EXPECT_NEAR(Mathf::DeltaAngle(angle, 10), 0.0f, 1e-3f);
 }
 
-TEST(MathSmoothDamp, SnapsInsteadOfOvershootingAndCapsSpeed)
-{
+TEST(MathSmoothDamp, SnapsInsteadOfOvershootingAndCapsSpeed) {
     // A fast approach that would carry past the target lands on it and stops.
     float velocity = 100;
     EXPECT_EQ(Mathf::SmoothDamp(0, 1, velocity, 0.5f, Mathf::Infinity, 0.1f), 1.0f);
@@ -296,8 +275,7 @@ TEST(MathSmoothDamp, SnapsInsteadOfOvershootingAndCapsSpeed)
     EXPECT_EQ(Mathf::SmoothDamp(4, 1, velocity, 0.5f, Mathf::Infinity, 0), 4.0f);
 }
 
-TEST(MathColor, FromHex)
-{
+TEST(MathColor, FromHex) {
     std::optional<Color> orange = Color::FromHex("#FF8000");
     ASSERT_TRUE(orange.has_value());
     EXPECT_EQ(*orange, Color(1, 128 / 255.0f, 0, 1));
@@ -311,8 +289,7 @@ TEST(MathColor, FromHex)
     }
 }
 
-TEST(MathColor, Arithmetic)
-{
+TEST(MathColor, Arithmetic) {
     EXPECT_EQ(Color::Lerp(Color::Black(), Color::White(), 0.5f), Color(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(Color::Lerp(Color::Black(), Color::White(), 2), Color::White());
     EXPECT_EQ(Color::Red() * Color::Yellow(), Color::Red());

@@ -18,8 +18,8 @@ std::vector<int> Draws(uint64_t seed) {
 
 TEST(RandomGenerator, EveryBitOfTheSeedCountsAndSmallSeedsKeepTheirSequences) {
     // Seeds that once folded into one another (the high half used to be xored into the low one).
-    const uint64_t seeds[] = {0, 1, (uint64_t{1} << 32), (uint64_t{1} << 32) | 1, UINT64_MAX, UINT64_MAX - 1,
-                              uint64_t{0xFFFFFFFF}};
+    const uint64_t seeds[] = {
+        0, 1, (uint64_t{1} << 32), (uint64_t{1} << 32) | 1, UINT64_MAX, UINT64_MAX - 1, uint64_t{0xFFFFFFFF}};
     std::set<std::vector<int>> sequences;
     for (uint64_t seed : seeds) sequences.insert(Draws(seed));
     EXPECT_EQ(sequences.size(), std::size(seeds));

@@ -179,9 +179,9 @@ TEST_F(InputJoystick, PointerDragGivesOffsetOverHalfSizeWithinTheUnitCircle) {
     const Case cases[] = {
         {{550, 500}, 0, Joystick::AxisOptions::Both, {0.5f, 0}},
         {{500, 420}, 0, Joystick::AxisOptions::Both, {0, -0.8f}},
-        {{800, 500}, 0, Joystick::AxisOptions::Both, {1, 0}},          // past the rim: on the rim
+        {{800, 500}, 0, Joystick::AxisOptions::Both, {1, 0}},  // past the rim: on the rim
         {{600, 600}, 0, Joystick::AxisOptions::Both, {0.70710677f, 0.70710677f}},
-        {{510, 500}, 0.2f, Joystick::AxisOptions::Both, {0, 0}},       // inside the dead zone
+        {{510, 500}, 0.2f, Joystick::AxisOptions::Both, {0, 0}},  // inside the dead zone
         {{550, 560}, 0, Joystick::AxisOptions::Horizontal, {0.5f, 0}},
     };
     for (const Case& c : cases) {

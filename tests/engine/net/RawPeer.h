@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/net/transport/ClientTransport.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/transport/ClientTransport.h"
 
 // A peer that speaks raw bytes: to send what a well-behaved client never does, and to see the
 // server's messages as they come, one per packet.

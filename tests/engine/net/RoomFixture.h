@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/net/transport/MemoryNetwork.h"
 #include "engine/net/client/NetworkClient.h"
 #include "engine/net/client/NetworkView.h"
-#include "engine/net/server/RoomServer.h"
-#include "engine/net/transport/ServerTransport.h"
 #include "engine/net/client/StreamObserver.h"
+#include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/MemoryNetwork.h"
+#include "engine/net/transport/ServerTransport.h"
 
 // A scene object with procedures: records every call it runs as "name sender args".
 struct Hub : Component {

@@ -27,43 +27,68 @@ struct ShapeCase {
 
 TEST_F(PhysicsColliders, ShapesHaveTheirSizeCentreAxisAndScale) {
     const ShapeCase cases[] = {
-        {"box", [](GameObject& o) { o.AddComponent<BoxCollider>().SetSize({2, 4, 6}); }, {0, 10, 0}, {0, -1, 0}, 8},
-        {"box centre", [](GameObject& o) { o.AddComponent<BoxCollider>().SetCenter({0, 0, 1}); }, {0, 0, 10}, {0, 0, -1}, 8.5f},
+        {"box",
+         [](GameObject& o) {
+             o.AddComponent<BoxCollider>().SetSize({2, 4, 6});
+         },
+         {0, 10, 0},
+         {0, -1, 0},
+         8},
+        {"box centre",
+         [](GameObject& o) {
+             o.AddComponent<BoxCollider>().SetCenter({0, 0, 1});
+         },
+         {0, 0, 10},
+         {0, 0, -1},
+         8.5f},
         {"scaled box",
          [](GameObject& o) {
              o.AddComponent<BoxCollider>();
              o.transform().SetLocalScale({1, 3, 1});
          },
-         {0, 10, 0}, {0, -1, 0}, 8.5f},
+         {0, 10, 0},
+         {0, -1, 0},
+         8.5f},
         {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(2); }, {10, 0, 0}, {-1, 0, 0}, 8},
         {"scaled sphere takes the largest axis",
          [](GameObject& o) {
              o.AddComponent<SphereCollider>();
              o.transform().SetLocalScale({1, 4, 1});
          },
-         {10, 0, 0}, {-1, 0, 0}, 8},
-        {"capsule height includes the caps", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4); },
-         {0, 10, 0}, {0, -1, 0}, 8},
+         {10, 0, 0},
+         {-1, 0, 0},
+         8},
+        {"capsule height includes the caps",
+         [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetHeight(4); },
+         {0, 10, 0},
+         {0, -1, 0},
+         8},
         {"capsule along x",
          [](GameObject& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
              c.SetHeight(6);
              c.SetDirection(0);
          },
-         {10, 0, 0}, {-1, 0, 0}, 7},
+         {10, 0, 0},
+         {-1, 0, 0},
+         7},
         {"capsule shorter than its width is a ball",
          [](GameObject& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
              c.SetRadius(1);
              c.SetHeight(0.5f);
          },
-         {0, 10, 0}, {0, -1, 0}, 9},
+         {0, 10, 0},
+         {0, -1, 0},
+         9},
         {"turned box",
          [](GameObject& o) {
              o.AddComponent<BoxCollider>().SetSize({1, 1, 6});
              o.transform().SetRotation(Quaternion::Euler(90, 0, 0));
          },
-         {0, 10, 0}, {0, -1, 0}, 7},
+         {0, 10, 0},
+         {0, -1, 0},
+         7},
     };
     for (const ShapeCase& c : cases) {
         GameObject& o = Make(c.name, {0, 0, 0});

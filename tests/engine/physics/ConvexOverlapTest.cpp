@@ -79,7 +79,8 @@ TEST(ConvexOverlap, TouchingIsLeftToGjkAndDeepOrFarIsNot) {
     EXPECT_EQ(ConvexOverlap::CapsuleBox(capsule, above, box, tb), -1);
     EXPECT_FALSE(ConvexOverlap::Test(capsule, above, box, tb));
     EXPECT_EQ(ConvexOverlap::CapsuleBox(capsule, btTransform::getIdentity(), box, tb), 1);
-    EXPECT_EQ(ConvexOverlap::CapsuleBox(capsule, btTransform(btQuaternion::getIdentity(), btVector3(5, 0, 0)), box, tb), 0);
+    EXPECT_EQ(ConvexOverlap::CapsuleBox(capsule, btTransform(btQuaternion::getIdentity(), btVector3(5, 0, 0)), box, tb),
+              0);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ std::vector<Vec3> RunCourse(uint64_t seed, int steps, bool queries = false) {
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {
         GameObject& o = host.CreateGameObject("body");
-        o.transform().SetPosition({host.random().Range(-6.0f, 6.0f), host.random().Range(2.0f, 8.0f),
-                                   host.random().Range(-6.0f, 6.0f)});
+        o.transform().SetPosition(
+            {host.random().Range(-6.0f, 6.0f), host.random().Range(2.0f, 8.0f), host.random().Range(-6.0f, 6.0f)});
         if (i % 2) {
             o.AddComponent<CapsuleCollider>();
         } else {

@@ -210,7 +210,8 @@ TEST_F(PhysicsRigidbody, ExplosionPushesAwayAndFadesWithDistance) {
     Rigidbody& nearBody = Ball("near", {1, 0, 0}, false);
     Rigidbody& farBody = Ball("far", {0, 0, -3}, false);
     Rigidbody& outside = Ball("outside", {0, 0, 8}, false);
-    for (Rigidbody* b : {&nearBody, &farBody, &outside}) b->AddExplosionForce(10, {0, 0, 0}, 5, 0, ForceMode::VelocityChange);
+    for (Rigidbody* b : {&nearBody, &farBody, &outside})
+        b->AddExplosionForce(10, {0, 0, 0}, 5, 0, ForceMode::VelocityChange);
     Steps(1);
     EXPECT_NEAR(nearBody.velocity().x, 8, 1e-4f);
     EXPECT_NEAR(farBody.velocity().z, -4, 1e-4f);

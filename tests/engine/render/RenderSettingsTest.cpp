@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentCatalogue.h"
 #include "engine/content/ContentLoader.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/render/QualitySettings.h"

@@ -46,7 +46,8 @@ TEST(LocalAdverts, ARewardedVideoIsKeptReadyAndRewardsBeforeItCloses) {
     Log log;
     LocalAdvertisingSdk adverts(log, {.fillRate = 1, .loadSeconds = 2, .advertSeconds = 30});
     std::vector<std::string> heard;
-    adverts.advertOpened.Add([&](AdKind kind, const std::string& where) { heard.push_back(std::string(AdKindName(kind)) + " " + where); });
+    adverts.advertOpened.Add(
+        [&](AdKind kind, const std::string& where) { heard.push_back(std::string(AdKindName(kind)) + " " + where); });
     adverts.advertFinished.Add([&](AdKind) { heard.push_back("finished"); });
     adverts.rewardedVideoRewarded.Add([&](const AdPlacement&) { heard.push_back("rewarded"); });
     adverts.rewardedVideoClosed.Add([&] { heard.push_back("closed"); });

@@ -17,7 +17,8 @@ TEST(AnalyticsEventFile, WritesOneObjectALineWithParametersOfTheirTrueTypesInOrd
         file.Write(2, "purchase_buy", ToJson(AnalyticsParameters{{"purchase_buy", std::monostate{}}}));
         file.Write(2.5, "login", "");
         file.Write(3, "purchase_buy",
-                   ToJson(TextParameters{{"af_content_id", "coins_500"}, {"af_currency", "EUR"}, {"af_quantity", "1"}}));
+                   ToJson(
+                       TextParameters{{"af_content_id", "coins_500"}, {"af_currency", "EUR"}, {"af_quantity", "1"}}));
     }  // the destructor flushes
     auto lines = ReadEventLines(folder.path() / "analytics" / "mobile.jsonl");
     ASSERT_EQ(lines.size(), 4u);
@@ -56,7 +57,9 @@ TEST(AnalyticsEventFile, ATornLastLineIsCutBackOnOpenAndNewLinesFollowTheWholeOn
     TestFolder folder;
     std::filesystem::create_directories(folder.path() / "analytics");
     const auto path = folder.path() / "analytics" / "cloud.jsonl";
-    std::ofstream(path) << R"({"time":1,"event":"login"})" << "\n" << R"({"time":2,"ev)";
+    std::ofstream(path) << R"({"time":1,"event":"login"})"
+                        << "\n"
+                        << R"({"time":2,"ev)";
     {
         AnalyticsEventFile file("cloud");
         ASSERT_TRUE(file.Open(folder.path()));

@@ -15,8 +15,8 @@ class TestFolder {
 public:
     TestFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _path = std::filesystem::temp_directory_path() /
-                (std::string("tumblerun-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid()));
+        _path = std::filesystem::temp_directory_path() / (std::string("tumblerun-") + info->test_suite_name() + "-" +
+                                                          info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(_path);
         std::filesystem::create_directories(_path);
     }

@@ -18,7 +18,8 @@ using Failure = LocalCloudPlatform::Failure;
 // One run of the app's cloud on a data folder (an empty folder keeps it in memory).
 struct Cloud {
     explicit Cloud(const std::filesystem::path& folder, Failure failure = Failure::None)
-        : platform(folder.empty() ? std::filesystem::path() : folder / "cloud.sqlite", log, [] { return 0.0; }, failure) {}
+        : platform(
+              folder.empty() ? std::filesystem::path() : folder / "cloud.sqlite", log, [] { return 0.0; }, failure) {}
 
     template <typename T>
     const CloudTask<T>& Answer(const CloudTask<T>& task) {
@@ -64,7 +65,9 @@ TEST(LocalCloud, AnonymousAccountIsAFreshUuidKeptAcrossRunsUntilSignOut) {
         auto signIn = cloud.platform.auth().SignInAnonymouslyAsync();
         ASSERT_FALSE(cloud.Answer(signIn).IsFaulted()) << signIn.ErrorMessage();
         id = signIn.Result().userId;
-        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << id;
+        EXPECT_TRUE(
+            std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+            << id;
         EXPECT_TRUE(signIn.Result().isAnonymous);
         EXPECT_EQ(cloud.platform.auth().CurrentUser()->userId, id);
     }
@@ -184,7 +187,8 @@ TEST(LocalCloud, AppOpenAndOtherEventsGoToTheCloudAnalyticsFile) {
     {
         Cloud cloud(folder.path());
         ASSERT_TRUE(cloud.platform.OpenAnalytics(folder.path()));
-        cloud.platform.LogEvent(CloudPlatform::AppOpenEvent, TextParameters{{"version", "0.1.0"}, {"platform", "Linux"}});
+        cloud.platform.LogEvent(CloudPlatform::AppOpenEvent,
+                                TextParameters{{"version", "0.1.0"}, {"platform", "Linux"}});
         cloud.platform.LogEvent("level_start");
     }
     auto lines = ReadEventLines(folder.path() / "analytics" / "cloud.jsonl");

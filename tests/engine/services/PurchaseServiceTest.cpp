@@ -33,7 +33,8 @@ TEST(StoreCatalogue, ReadsProductsAndNamesWhatIsWrong) {
         {R"({"initSeconds": -1, "products": []})", "\"initSeconds\" must be seconds"},
         {R"({"products": [{"id": "a b", "type": "Consumable", "price": "1", "currency": "USD"}]})", "id \"a b\""},
         {R"({"products": [{"id": "a", "type": "Consumable", "price": "1", "currency": "USD"},
-                          {"id": "a", "type": "Consumable", "price": "1", "currency": "USD"}]})", "listed twice"},
+                          {"id": "a", "type": "Consumable", "price": "1", "currency": "USD"}]})",
+         "listed twice"},
         {R"({"products": [{"id": "a", "type": "Gift", "price": "1", "currency": "USD"}]})", "type \"Gift\""},
         {R"({"products": [{"id": "a", "type": "Consumable", "price": "", "currency": "USD"}]})", "\"price\" must be"},
         {R"({"products": [{"id": "a", "type": "Consumable", "price": "1", "currency": "usd"}]})", "currency \"usd\""},
@@ -55,7 +56,8 @@ protected:
                   {"id": "noads", "type": "NonConsumable", "price": "$2", "currency": "USD"}]})",
             "store.json");
         store = std::make_unique<LocalPurchaseService>(log, catalogue.Value(), nullptr);
-        store->purchaseFailed.Add([this](const std::string& id, const std::string& why) { failures.push_back(id + ":" + why); });
+        store->purchaseFailed.Add(
+            [this](const std::string& id, const std::string& why) { failures.push_back(id + ":" + why); });
     }
     void Tick(double seconds) {
         for (double t = 0; t < seconds; t += 0.1) store->Tick(now += 0.1);

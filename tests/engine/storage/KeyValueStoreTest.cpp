@@ -35,8 +35,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 // Compared without printing the bytes: a binary mismatch would flood the log.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
     if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.size() << " bytes that differ from the expected "
-                                         << expected.size();
+    return ::testing::AssertionFailure() << actual.size() << " bytes that differ from the expected " << expected.size();
 }
 
 std::string RandomBytes(size_t count, unsigned seed) {
@@ -256,9 +255,8 @@ TEST_F(KeyValueStoreFileTest, HandEditedValuesReadAsDefault) {
         const char* value;  // SQL literal
     };
     const Case cases[] = {
-        {"int", "'12'"},        {"int", "4294967296"}, {"int", "-2147483649"}, {"int", "1.5"},
-        {"int", "x'0c'"},       {"float", "'abc'"},    {"float", "1e300"},     {"string", "42"},
-        {"string", "x'00ff'"},  {"bool", "1"},
+        {"int", "'12'"},    {"int", "4294967296"}, {"int", "-2147483649"}, {"int", "1.5"},        {"int", "x'0c'"},
+        {"float", "'abc'"}, {"float", "1e300"},    {"string", "42"},       {"string", "x'00ff'"}, {"bool", "1"},
     };
     { ASSERT_TRUE(OpenStore()); }
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -335,23 +333,22 @@ TEST_F(KeyValueStoreFileTest, UnreadableStoresAreMovedAside) {
     };
     const Case cases[] = {
         {"missing kind column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL);", "", 0, "columns"},
-        {"typed value column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value TEXT NOT NULL);",
-         "", 0, "columns"},
+        {"typed value column", "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value TEXT NOT NULL);", "",
+         0, "columns"},
         {"no primary key", "CREATE TABLE prefs(key TEXT, kind TEXT NOT NULL, value NOT NULL);", "", 0, "columns"},
-        {"wrong shape with its log", "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, value);",
-         "", 0, "columns", true},
+        {"wrong shape with its log", "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, value);", "", 0,
+         "columns", true},
         {"prefs is a view", "CREATE VIEW prefs AS SELECT 1 AS key;", "", 0, "view"},
         {"short text", "", "hello", 0, "not an SQLite database"},
         {"header then garbage", "", std::string("SQLite format 3\0", 16) + RandomBytes(4000, 4), 0, ""},
         {"damaged page",
-         goodTable +
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-             "INSERT INTO prefs SELECT 'key' || i, 'string', hex(randomblob(40)) FROM n;",
+         goodTable + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                     "INSERT INTO prefs SELECT 'key' || i, 'string', hex(randomblob(40)) FROM n;",
          RandomBytes(200, 5), 3 * 4096 + 10, ""},
         // Bytes 44-47 are the schema format (1 to 4) and byte 18 the file format needed to write
         // (1 or 2): numbers from a newer or a damaged file.
-        {"unknown schema format", goodTable + "INSERT INTO prefs VALUES('coins', 'int', 7);", std::string("\0\0\0\5", 4),
-         44, "unsupported file format"},
+        {"unknown schema format", goodTable + "INSERT INTO prefs VALUES('coins', 'int', 7);",
+         std::string("\0\0\0\5", 4), 44, "unsupported file format"},
         {"newer format to write", goodTable + "INSERT INTO prefs VALUES('coins', 'int', 7);", "\3", 18,
          "can't be written by this SQLite"},
     };
@@ -554,8 +551,9 @@ TEST_F(KeyValueStoreFileTest, TransactionLandsAllOrNothing) {
         EXPECT_EQ(store->GetInt("coins"), 300);
 
         // A write inside that fails takes the whole step with it.
-        Exec(_file, "CREATE TRIGGER refuseGame BEFORE UPDATE ON prefs WHEN new.key = 'game' "
-                    "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+        Exec(_file,
+             "CREATE TRIGGER refuseGame BEFORE UPDATE ON prefs WHEN new.key = 'game' "
+             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
         {
             StoreTransaction step(*store);
             store->SetInt("coins", 900);

@@ -5,10 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/animation/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/EngineComponents.h"
 #include "engine/data/ComponentTypes.h"
 #include "engine/input/Joystick.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -61,8 +61,8 @@ TEST_F(UiTest, ButtonClickCallsListenersOnlyWhileInteractableAndActive) {
         o.SetActive(c.objectActive);
         button.SetEnabled(c.componentEnabled);
         button.Click();
-        EXPECT_EQ(calls, c.calls) << "interactable " << c.interactable << ", active " << c.objectActive
-                                  << ", enabled " << c.componentEnabled;
+        EXPECT_EQ(calls, c.calls) << "interactable " << c.interactable << ", active " << c.objectActive << ", enabled "
+                                  << c.componentEnabled;
     }
 }
 
@@ -156,7 +156,13 @@ TEST_F(UiTest, AFittedScreenCanvasScalesUniformlyAndItsEdgesFollowTheWindow) {
         {"upright: the reference turns", Canvas::MatchMode::Expand, 0, 400, 800, 400.0f / 1080, {1080, 2160}},
         {"shrink cuts the longer side", Canvas::MatchMode::Shrink, 0, 2560, 1080, 2560.0f / 1920, {1920, 810}},
         {"match height", Canvas::MatchMode::MatchWidthOrHeight, 1, 2560, 1080, 1, {2560, 1080}},
-        {"halfway in log space", Canvas::MatchMode::MatchWidthOrHeight, 0.5f, 3840, 1080, 1.4142135f, {3840 / 1.4142135f, 1080 / 1.4142135f}},
+        {"halfway in log space",
+         Canvas::MatchMode::MatchWidthOrHeight,
+         0.5f,
+         3840,
+         1080,
+         1.4142135f,
+         {3840 / 1.4142135f, 1080 / 1.4142135f}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -232,7 +238,7 @@ TEST_F(UiTest, InputFieldCutsToTheLimitAndReportsChangesAndTheEndOfEditing) {
     EXPECT_EQ(shown.text, "Zoë t");
     EXPECT_FALSE(hint.enabled());
     field.SetText("Zoë tomorrow");  // the same once cut
-    field.DeactivateInputField();    // never activated: no end of editing
+    field.DeactivateInputField();   // never activated: no end of editing
 
     field.ActivateInputField();
     field.Backspace();
@@ -278,7 +284,8 @@ TEST(UiContentTypes, EveryHostComponentListsItsContentFields) {
     for (const auto& [type, fields] : expected) {
         const ComponentType* registered = types.Find(type);
         ASSERT_NE(registered, nullptr) << type;
-        for (const char* field : fields) EXPECT_NE(registered->fields.FindField(field), nullptr) << type << "." << field;
+        for (const char* field : fields)
+            EXPECT_NE(registered->fields.FindField(field), nullptr) << type << "." << field;
     }
 }
 

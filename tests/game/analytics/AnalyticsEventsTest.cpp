@@ -130,7 +130,8 @@ TEST_F(AnalyticsEvents, EveryEventsNamesAcrossTheThreeServices) {
     fanOut->LogTutorialEnd();
     fanOut->LogRateUsClick();
     fanOut->LogClickAddCoins();
-    const Strings all{"login", "purchase", "level_up", "tutorial_start", "tutorial_end", "click_rateus", "click_addcoins"};
+    const Strings all{"login",        "purchase",     "level_up",      "tutorial_start",
+                      "tutorial_end", "click_rateus", "click_addcoins"};
     EXPECT_EQ(Events("mobile"), all);
     EXPECT_EQ(Events("attribution"), all);
     EXPECT_EQ(Events("cloud"), (Strings{"app_open", "login", "purchase", "level_up"}));

@@ -42,7 +42,8 @@ protected:
         host = std::make_unique<Host>();
         scope = std::make_unique<Host::Scope>(*host);
         ASSERT_TRUE(Services::Current().UseDataFolder(folder, failure));
-        for (const char* name : {"LoadingScreen", "Lobby", "Level_training", "zarnu_MAP", "Level_5_hex", "Level_4_candy_new"})
+        for (const char* name :
+             {"LoadingScreen", "Lobby", "Level_training", "zarnu_MAP", "Level_5_hex", "Level_4_candy_new"})
             host->scenes().Register(name, [](Host&) { return Result<void>(); });
         ASSERT_TRUE(host->LoadSceneNow("LoadingScreen"));
         GameObject& managers = host->CreateGameObject("Managers");

@@ -97,7 +97,8 @@ TEST_F(SignIn, TheMenuButtonSignsInThenOut) {
     menu.HandleAuth();  // the first tap after a start always signs in
     for (int i = 0; i < 10 && label.text == "Sign In"; ++i) host->Frame(1.0f / 60);
     EXPECT_EQ(label.text, "Hello, $");  // an anonymous account has no display name
-    EXPECT_TRUE(host->log().Contains("User signed in successfully: $ ($" + LoggedAfter("Successfully signed in: ") + ")"));
+    EXPECT_TRUE(
+        host->log().Contains("User signed in successfully: $ ($" + LoggedAfter("Successfully signed in: ") + ")"));
     menu.HandleAuth();
     EXPECT_EQ(label.text, "Sign in");
     EXPECT_FALSE(FireBaseManager::User());

@@ -115,7 +115,8 @@ TEST_F(CameraContent, ACameraAngleOutsideMinusOneToOneIsRefused) {
         ASSERT_FALSE(refused.Ok()) << bad;
         EXPECT_EQ(refused.ErrorMessage(), file.generic_string() +
                                               ": object \"Ramp\", component \"CameraAngleChange\", field "
-                                              "\"targetCameraAngle\": " + bad + " is outside the range -1 to 1");
+                                              "\"targetCameraAngle\": " +
+                                              bad + " is outside the range -1 to 1");
     }
     EXPECT_NE(Types().Describe("CameraAngleChange").find("targetCameraAngle: float, -1 to 1"), std::string::npos);
 }

@@ -92,7 +92,8 @@ protected:
         camera.cam->lookAt = &c.transform();
     }
     void ExpectWatching(Component& c, const char* what) {
-        EXPECT_EQ(Watched(), &c.transform()) << what << ": watching " << (Watched() ? Watched()->gameObject().name : "none");
+        EXPECT_EQ(Watched(), &c.transform())
+            << what << ": watching " << (Watched() ? Watched()->gameObject().name : "none");
         EXPECT_EQ(camera.cam->lookAt.Get(), &c.transform()) << what;
     }
 };

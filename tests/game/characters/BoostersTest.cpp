@@ -180,7 +180,7 @@ TEST_F(BoostersTest, EachVehicleRidesOnItsCapsuleHeightWithItsAnimation) {
         const char* state;  // the skin's state while riding
     };
     const Case cases[] = {{0, 0.4f, "RideOneWheelBike"}, {1, 0.42f, "RideRollers"}, {2, 0.395f, "RideScooter"},
-                          {3, 0.08f, "RideSkate"},       {4, 0.5f, "Idle"},          {-1, 0.5f, "Idle"}};
+                          {3, 0.08f, "RideSkate"},       {4, 0.5f, "Idle"},         {-1, 0.5f, "Idle"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         values->transportIndex = c.index;

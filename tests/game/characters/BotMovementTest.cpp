@@ -138,7 +138,7 @@ TEST_F(BotMovementTest, PendingJumpOpensTheGliderAfterRunningOffALedge) {
     for (Case c : {Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(c.jumpPending);
         x += 20;
-        Box("Ledge", {x, 5, 0}, {4, 10, 4});  // top at 10, edge at z = -2
+        Box("Ledge", {x, 5, 0}, {4, 10, 4});          // top at 10, edge at z = -2
         BotMovement& bot = SpawnBot({x, 12, -1.5f});  // in the air, 2 above the ledge, half a unit from its edge
         ASSERT_FALSE(bot.grounded());
         if (c.jumpPending) {
@@ -199,11 +199,7 @@ TEST_F(BotMovementTest, FinishPutsTheBotWhereNobodyStandsOnTheFinishLine) {
         std::vector<float> standing;  // along the line from the finish's point, a little behind it
         float expected;
     } cases[] = {
-        {{}, 0},
-        {{0}, 1.2f},
-        {{0, 1.2f}, -1.2f},
-        {{0, 1.2f, -1.2f, 2.4f}, -2.4f},
-        {{0, 1.2f, -1.2f, 2.4f, -2.4f}, 0},
+        {{}, 0}, {{0}, 1.2f}, {{0, 1.2f}, -1.2f}, {{0, 1.2f, -1.2f, 2.4f}, -2.4f}, {{0, 1.2f, -1.2f, 2.4f, -2.4f}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.standing.size() << " standing");

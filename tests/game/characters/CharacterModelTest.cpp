@@ -17,11 +17,13 @@ class CharacterModelTest : public ModelWorld {
 protected:
     static bool AllKinematic(const CharacterModel& model) {
         auto bodies = PartBodies(model);
-        return !bodies.empty() && std::all_of(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->isKinematic; });
+        return !bodies.empty() &&
+               std::all_of(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->isKinematic; });
     }
     static bool NoneKinematic(const CharacterModel& model) {
         auto bodies = PartBodies(model);
-        return !bodies.empty() && std::none_of(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->isKinematic; });
+        return !bodies.empty() &&
+               std::none_of(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->isKinematic; });
     }
     static bool AllTriggers(const CharacterModel& model) {
         return std::all_of(model.colliders.begin(), model.colliders.end(),
@@ -80,7 +82,8 @@ TEST_F(CharacterModelTest, LobbyFiguresWearTheirOwnSkinOrARandomOneAndLoseTheRag
 
     host.Frame(1.0f / 60);
     // The parts stay visible but keep no collider, body or link.
-    for (const Transform* part : {provided.skin->transform().Find("Chest"), provided.skin->transform().Find("Chest/Head")}) {
+    for (const Transform* part :
+         {provided.skin->transform().Find("Chest"), provided.skin->transform().Find("Chest/Head")}) {
         ASSERT_TRUE(part);
         EXPECT_TRUE(part->gameObject().activeSelf());
         EXPECT_FALSE(part->GetComponent<Collider>());

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cmath>
 #include <vector>
@@ -35,8 +35,8 @@ TEST_F(CharacterMovementTest, JumpRequestedInTheAirIsCarriedOutOnLanding) {
     Animator* anim = player.Anim();
     ASSERT_TRUE(anim);
     // The trigger waits out any blend that is running, then takes the animator into its jump.
-    EXPECT_TRUE(StepUntil([&] { return anim->GetNextStateName() == "Jump" || anim->GetCurrentStateName() == "Jump"; },
-                          15));
+    EXPECT_TRUE(
+        StepUntil([&] { return anim->GetNextStateName() == "Jump" || anim->GetCurrentStateName() == "Jump"; }, 15));
 
     // Nothing pending any more: the next landing is a plain one.
     ASSERT_TRUE(StepUntil([&] { return Vertical(player) < 0; }));
@@ -198,8 +198,8 @@ TEST_F(CharacterMovementTest, DriveWithinPointTwoLeavesTheVelocityAlone) {
     const Case cases[] = {
         {6, {0.03f, 0, -0.03f}, false},  // targets -0.18 and 0.18
         {1, {0.15f, 0, 0.15f}, false},
-        {6, {0.05f, 0, 0}, true},        // -0.3 on x
-        {6, {0, 0, -0.05f}, true},       // 0.3 on z
+        {6, {0.05f, 0, 0}, true},   // -0.3 on x
+        {6, {0, 0, -0.05f}, true},  // 0.3 on z
     };
     float x = -40;
     for (const Case& c : cases) {

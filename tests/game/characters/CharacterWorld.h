@@ -41,8 +41,8 @@ inline void RegisterCharacterTypes() { RegisterGameComponents(); }
 inline std::shared_ptr<const Content> CharacterContent() {
     static const std::shared_ptr<const Content> content = [] {
         RegisterCharacterTypes();
-        auto loaded = ContentLoader::Load({TUMBLERUN_SOURCE_DIR "/content",
-                                           TUMBLERUN_SOURCE_DIR "/tests/game/characters/content"});
+        auto loaded = ContentLoader::Load(
+            {TUMBLERUN_SOURCE_DIR "/content", TUMBLERUN_SOURCE_DIR "/tests/game/characters/content"});
         if (!loaded.Ok()) ADD_FAILURE() << loaded.ErrorMessage();
         return loaded.Ok() ? loaded.Value() : std::shared_ptr<const Content>();
     }();

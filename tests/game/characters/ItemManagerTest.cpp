@@ -84,7 +84,7 @@ TEST_F(ItemManagerTest, BrowsingSkinsSelectsOnlyUnlockedOnesAndWraps) {
         int selected;  // the game values' skin
     };
     const Step steps[] = {
-        {"NextButton", 1, -1, 0},     {"NextButton", 2, 2, 2},     {"PreviousButton", 1, -1, 2},
+        {"NextButton", 1, -1, 0},     {"NextButton", 2, 2, 2},      {"PreviousButton", 1, -1, 2},
         {"PreviousButton", 0, 0, 0},  {"PreviousButton", 5, -1, 0}, {"NextButton", 0, 0, 0},
         {"PreviousButton", 5, -1, 0},
     };
@@ -116,8 +116,8 @@ TEST_F(ItemManagerTest, VehicleModeRidesTheSelectedSkinAndSelectsEachVehicleBrow
     values->UnlockSkin(1);
     values->transportIndex = 1;
     ItemManager& display = EnterLobby();
-    Press("NextButton");      // skin 1, unlocked: selected
-    Press("NextButton");      // skin 2, locked
+    Press("NextButton");  // skin 1, unlocked: selected
+    Press("NextButton");  // skin 2, locked
     ASSERT_EQ(ShownFigure(display), -1);
 
     Press("VehiclesButton");

@@ -35,9 +35,7 @@
 
 namespace model_test {
 
-inline void RegisterCharacterTypes() {
-    RegisterGameComponents();
-}
+inline void RegisterCharacterTypes() { RegisterGameComponents(); }
 
 // The game's content files these tests use, laid out as a content folder of their own, so that
 // content of other parts still being written cannot stop them.
@@ -59,13 +57,15 @@ inline std::filesystem::path CharacterContent() {
         fs::create_directories(made / "scenes");
         fs::copy_file(source / "scenes" / "Lobby.json", made / "scenes" / "Lobby.json");
         fs::copy(source / "controllers", made / "controllers", fs::copy_options::recursive);
-        for (const char* file : {"sprites.json", "materials.json", "sounds.json"}) fs::copy_file(source / file, made / file);
+        for (const char* file : {"sprites.json", "materials.json", "sounds.json"})
+            fs::copy_file(source / file, made / file);
         for (const char* folder : {"Skins", "CharacterModelsForItemManager", "LockedSkinImages", "Transport"})
             fs::copy(source / "resources" / folder, made / "resources" / folder, fs::copy_options::recursive);
         for (const auto& entry : fs::directory_iterator(source / "templates")) {
             const std::string name = entry.path().stem().string();
             for (const char* prefix : {"Skin", "Figure", "Locked", "Vehicle", "PowerBooster"})
-                if (name.rfind(prefix, 0) == 0) fs::copy_file(entry.path(), made / "templates" / entry.path().filename());
+                if (name.rfind(prefix, 0) == 0)
+                    fs::copy_file(entry.path(), made / "templates" / entry.path().filename());
         }
         return made;
     }()};

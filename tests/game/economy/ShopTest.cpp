@@ -46,7 +46,8 @@ protected:
         for (auto& object : host->objects())
             if (object && !object->transform().parent() && object->name == rootName) root = object.get();
         EXPECT_TRUE(root) << path;
-        Transform* found = slash == std::string::npos ? &root->transform() : root->transform().Find(path.substr(slash + 1));
+        Transform* found = slash == std::string::npos ? &root->transform()
+                                                      : root->transform().Find(path.substr(slash + 1));
         EXPECT_TRUE(found) << path;
         return found->gameObject();
     }
@@ -173,7 +174,8 @@ TEST_F(Shop, ACardWhoseProductIsMissingLogsItAndStaysUsable) {
 
 TEST_F(Shop, AStoreThatNeverInitialisesLeavesEveryCardWaiting) {
     beforeBoot = [](Host& h) {
-        auto store = std::make_unique<LocalPurchaseService>(h.log(), StoreCatalogue::LoadFile(kCatalogue).Value(), nullptr);
+        auto store = std::make_unique<LocalPurchaseService>(h.log(), StoreCatalogue::LoadFile(kCatalogue).Value(),
+                                                            nullptr);
         store->SetInitSeconds(std::nullopt);
         h.System<Services>().SetPurchases(std::move(store));
     };

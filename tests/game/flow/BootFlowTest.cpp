@@ -2,8 +2,8 @@
 #include <map>
 
 #include "FlowFixture.h"
-#include "engine/services/Services.h"
 #include "engine/input/KeyCode.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -130,7 +130,8 @@ TEST_F(BootFlow, NextCourseAfterTheHexCourseIsNeverItAndLeansToItsNeighbour) {
     GameSceneManager& scenes = *GameSceneManager::Instance;
     std::map<int, int> picks;
     const int draws = 3000;
-    for (int i = 0; i < draws; ++i) picks[scenes.GetRandomIntExcept(0, 3, scenes.GetCurrentSceneIndex("Level_5_hex"))]++;
+    for (int i = 0; i < draws; ++i)
+        picks[scenes.GetRandomIntExcept(0, 3, scenes.GetCurrentSceneIndex("Level_5_hex"))]++;
     EXPECT_EQ(picks[1], 0);
     EXPECT_NEAR(picks[0] / double(draws), 2.0 / 3, 0.03);
     EXPECT_NEAR(picks[2] / double(draws), 1.0 / 3, 0.03);

@@ -90,8 +90,10 @@ TEST_F(GameValues, NoVideoMeansNoOfferAndAPlaceOutsideTheTableDoesNothing) {
 
 TEST_F(GameValues, GameModesSetTheOfflineFlag) {
     GameValuesManager& values = *GameValuesManager::Instance;
-    const std::pair<const char*, bool> cases[] = {
-        {"onlineGameMode", false}, {"tournamentGameMode", false}, {"offlineGameMode", true}, {"anything", true}};
+    const std::pair<const char*, bool> cases[] = {{"onlineGameMode", false},
+                                                  {"tournamentGameMode", false},
+                                                  {"offlineGameMode", true},
+                                                  {"anything", true}};
     for (auto [mode, offline] : cases) {
         values.SetGameMode(mode);
         EXPECT_EQ(values.CheckIfIsOffline(), offline) << mode;

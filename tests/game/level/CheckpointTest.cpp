@@ -27,7 +27,9 @@ protected:
         return checkpoint;
     }
     // Something standing on a spawn point: a solid box on the given layer.
-    void Occupy(Vec3 at, int layer = kCharacterLayer) { Box("Blocker", at + Vec3{0, 0.8f, 0}, {0.4f, 0.4f, 0.4f}, layer); }
+    void Occupy(Vec3 at, int layer = kCharacterLayer) {
+        Box("Blocker", at + Vec3{0, 0.8f, 0}, {0.4f, 0.4f, 0.4f}, layer);
+    }
     void DeadLine() { Box("DeadLine", {0, -30, -50}, {400, 2, 400}, kDeadLineLayer, true, "DeadLine"); }
     static Vec3 PointAt(const Checkpoint& c, int i) { return c.spawnPos[static_cast<size_t>(i)]->position(); }
 };
@@ -54,9 +56,9 @@ TEST_F(CheckpointTest, HandsOutTheFirstFreeSpawnPointOrOneAboveTheGroup) {
             if (c.occupied[static_cast<size_t>(i)]) Occupy(PointAt(checkpoint, i));
         if (c.otherLayerAt >= 0) Occupy(PointAt(checkpoint, c.otherLayerAt), 0);
 
-        const Vec3 expected = c.expected >= 0
-                                  ? PointAt(checkpoint, c.expected)
-                                  : Vec3{PointAt(checkpoint, 0).x, PointAt(checkpoint, 1).y + 2, PointAt(checkpoint, 1).z};
+        const Vec3 expected = c.expected >= 0 ? PointAt(checkpoint, c.expected)
+                                              : Vec3{PointAt(checkpoint, 0).x, PointAt(checkpoint, 1).y + 2,
+                                                     PointAt(checkpoint, 1).z};
         EXPECT_TRUE(ApproximatelyEqual(checkpoint.GetEmptySpawnPos(), expected));
     }
 }

@@ -60,8 +60,8 @@ TEST_F(CommonObstacleActionsTest, PushFollowsItsSwitchesOncePerPhysicsStep) {
         SCOPED_TRACE(c.what);
         x += 20;
         // A wide, slippery floor to slide along, or a big volume to float in.
-        CommonObstacleActions& obstacle =
-            c.solid ? Obstacle({x, 14, 0}, {16, 1, 4}, false) : Obstacle({x, 15, 0}, {16, 8, 8}, true);
+        CommonObstacleActions& obstacle = c.solid ? Obstacle({x, 14, 0}, {16, 1, 4}, false)
+                                                  : Obstacle({x, 15, 0}, {16, 8, 8}, true);
         obstacle.AddForce = c.addForce;
         obstacle.AcceleratingForce = c.accelerating;
         obstacle.UseObjectForForceDirection = c.useObject;
@@ -91,11 +91,14 @@ TEST_F(CommonObstacleActionsTest, StumblesCharactersOnFirstContactOnly) {
     volume.StumbleOnCollision = true;
 
     bool botFell = false, playerFell = false;
-    ASSERT_TRUE(StepUntil([&] {
-        botFell = botFell || bot.isStumbling();
-        playerFell = playerFell || player.isStumbling();
-        return botFell && playerFell && !bot.isStumbling() && !player.isStumbling();
-    }, 400)) << "both go down, then get up inside the volume";
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            botFell = botFell || bot.isStumbling();
+            playerFell = playerFell || player.isStumbling();
+            return botFell && playerFell && !bot.isStumbling() && !player.isStumbling();
+        },
+        400))
+        << "both go down, then get up inside the volume";
     Steps(50);
     EXPECT_FALSE(bot.isStumbling());
     EXPECT_FALSE(player.isStumbling());
@@ -121,10 +124,10 @@ TEST_F(CommonObstacleActionsTest, SomethingWithoutARigidBodyIsNotPushedButStillS
 TEST_F(CommonObstacleActionsTest, SpinTurnsThePlacementAboutItsOwnAxes) {
     struct Case {
         const char* what;
-        Vec3 start;           // Euler angles
+        Vec3 start;  // Euler angles
         Vec3 rotatingAround;
         float speed;
-        Vec3 after;           // Euler angles applied after the start, in the object's own frame
+        Vec3 after;  // Euler angles applied after the start, in the object's own frame
     };
     const Case cases[] = {
         {"speed zero", {0, 30, 0}, {0, 90, 0}, 0, {0, 0, 0}},

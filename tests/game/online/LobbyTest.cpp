@@ -43,7 +43,7 @@ TEST_F(Lobby, APersonAloneSeesTheCountRiseOneToThreeASecondToTwentyThenTheCourse
         }
         passStart = reached;
     }
-    EXPECT_GE(passes, 7);   // 19 bots, at most 3 a pass
+    EXPECT_GE(passes, 7);  // 19 bots, at most 3 a pass
     EXPECT_LE(passes, 19);
     EXPECT_EQ(Client(0).CurrentRoom()->maxPlayers, 1);
 }
@@ -85,11 +85,13 @@ TEST_F(Lobby, ABotCountFromSomeoneElseIsDropped) {
 // server. Every client names the others, and on the course draws each character's name.
 TEST_F(Lobby, ThreeWhoPressPlayAtOnceMeetInOneRoomUnderTheirNames) {
     for (const char* nick : {"Ann", "Bob", "Cy"}) AddGame(nick, games.size() + 7);
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < 3; ++i)
-            if (!Client(i).IsConnectedAndReady()) return false;
-        return true;
-    }, 5));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (!Client(i).IsConnectedAndReady()) return false;
+            return true;
+        },
+        5));
     {
         Host::Scope scope(H(1));
         auto* field = H(1).FindObjectOfType<Com::Kelvaroth7::Wobbleon::PlayerNameInputField>();

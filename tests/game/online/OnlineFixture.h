@@ -9,10 +9,10 @@
 
 #include "engine/Engine.h"
 #include "engine/content/Content.h"
-#include "engine/net/transport/MemoryNetwork.h"
 #include "engine/net/client/NetworkClient.h"
 #include "engine/net/client/NetworkView.h"
 #include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/MemoryNetwork.h"
 #include "engine/net/transport/ServerTransport.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -75,9 +75,8 @@ protected:
         NetworkClient& client = h.System<NetworkClient>();
         client.SetTransportFactory([this](const NetworkSettings&) { return network.Dial("server"); });
         GameEvents& events = h.System<GameEvents>();
-        events.playersText.Add([&g](const std::string& text) {
-            g.playersTexts.emplace_back(g.host->clock().realtimeSinceStartup, text);
-        });
+        events.playersText.Add(
+            [&g](const std::string& text) { g.playersTexts.emplace_back(g.host->clock().realtimeSinceStartup, text); });
         events.roundEnded.Add([&g](const RoundEnded& e) { g.roundsEnded.push_back(e); });
         EXPECT_TRUE(h.LoadSceneNow("Lobby").Ok());
         return g;
@@ -147,11 +146,14 @@ protected:
         for (const char* nick : {"Ann", "Bob", "Cy"}) AddGame(nick, games.size() + 1);
         for (size_t i = 0; i < 3; ++i) PlayOnline(i);
         ASSERT_TRUE(Client(0).IsMasterClient());
-        ASSERT_TRUE(RunUntil([&] {
-            for (size_t i = 0; i < 3; ++i)
-                if (Scene(i) != kCourse || !RoundOf(i)) return false;
-            return true;
-        }, 30)) << "the course never loaded on every client";
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (size_t i = 0; i < 3; ++i)
+                    if (Scene(i) != kCourse || !RoundOf(i)) return false;
+                return true;
+            },
+            30))
+            << "the course never loaded on every client";
     }
 
     // Everyone's characters are there on every running client.

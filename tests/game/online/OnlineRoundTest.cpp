@@ -30,7 +30,8 @@ protected:
         std::vector<std::vector<RoundStarted>> started(3);
         for (size_t i = 0; i < 3; ++i) {
             H(i).scenes().sceneLoaded.Add([&scenes, i](const std::string& name) { scenes[i].push_back(name); });
-            H(i).System<GameEvents>().roundStarted.Add([&started, i](const RoundStarted& e) { started[i].push_back(e); });
+            H(i).System<GameEvents>().roundStarted.Add(
+                [&started, i](const RoundStarted& e) { started[i].push_back(e); });
         }
         ASSERT_TRUE(RunUntil([&] { return RoundOf(out)->gameState == RoundOf(out)->GameInProgress; }, 10));
         for (size_t i = 0; i < 3; ++i)
@@ -45,8 +46,12 @@ protected:
             EXPECT_TRUE(RunUntil([&] { return !Client(out).InRoom(); }, 0.5)) << "out of the room at once";
         }
         ASSERT_TRUE(RunUntil([&] { return Scene(out) == "Lobby"; }, 5));
-        ASSERT_TRUE(RunUntil([&] { return RoundOf(master) && Scene(master) != kCourse && !started[master].empty() &&
-                                          started[master].size() == 2; }, 20))
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return RoundOf(master) && Scene(master) != kCourse && !started[master].empty() &&
+                       started[master].size() == 2;
+            },
+            20))
             << "the room never went on";
         Step(30);
         EXPECT_EQ(scenes[out], std::vector<std::string>{"Lobby"}) << "the next course was loaded";
@@ -93,7 +98,8 @@ TEST_F(OnlineRound, TheMasterClientMakesItsCharacterAndSeventeenBotsAndEveryRequ
     // Everyone stands on a point of their own.
     std::set<std::pair<int, int>> at;
     for (Player* p : H(0).FindObjectsOfType<Player>())
-        at.insert({static_cast<int>(std::lround(p->transform().position().x)), static_cast<int>(std::lround(p->transform().position().z))});
+        at.insert({static_cast<int>(std::lround(p->transform().position().x)),
+                   static_cast<int>(std::lround(p->transform().position().z))});
     EXPECT_EQ(at.size(), 3u);
     // The room is closed to newcomers now.
     EXPECT_FALSE(Client(1).CurrentRoom()->isOpen);
@@ -106,9 +112,9 @@ TEST_F(OnlineRound, TheStartReachesEveryClientTwoSecondsAfterTheLastCharacterApp
     ThreeOnTheCourse();
     ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 3; }, 5));
     const double allThere = H(0).clock().realtimeSinceStartup;
-    ASSERT_TRUE(RunUntil([&] {
-        return !games[0]->countdowns.empty() && !games[1]->countdowns.empty() && !games[2]->countdowns.empty();
-    }, 4));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !games[0]->countdowns.empty() && !games[1]->countdowns.empty() && !games[2]->countdowns.empty(); },
+        4));
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(games[i]->countdowns.size(), 1u);
         EXPECT_NEAR(games[i]->countdowns[0] - allThere, 2.0, 0.1) << "host " << i;
@@ -130,7 +136,8 @@ TEST_F(OnlineRound, WhenTheMasterLeavesMidRaceTheNewMasterTakesTheRaceOverAsItSt
     const size_t other = 3 - master;
     // The bots go on from where they stand: each has moved a second later, on both clients.
     std::vector<std::pair<Ref<BotMovement>, Vec3>> before;
-    for (BotMovement* bot : H(other).FindObjectsOfType<BotMovement>()) before.emplace_back(bot, bot->transform().position());
+    for (BotMovement* bot : H(other).FindObjectsOfType<BotMovement>())
+        before.emplace_back(bot, bot->transform().position());
     ASSERT_EQ(before.size(), 17u);
     Step(60);
     for (auto& [bot, at] : before) {
@@ -163,12 +170,15 @@ TEST_F(OnlineRound, QualifiedRunnersLeaveEveryClientAndEveryClientAnnouncesThem)
     ThreeOnTheCourse();
     std::vector<std::vector<CharacterQualified>> heard(3);
     for (size_t i = 0; i < 3; ++i)
-        H(i).System<GameEvents>().characterQualified.Add([&heard, i](const CharacterQualified& e) { heard[i].push_back(e); });
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < 3; ++i)
-            if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-        return true;
-    }, 10));
+        H(i).System<GameEvents>().characterQualified.Add(
+            [&heard, i](const CharacterQualified& e) { heard[i].push_back(e); });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+            return true;
+        },
+        10));
     // Bob, not the master client, qualifies.
     for (Player* p : H(1).FindObjectsOfType<Player>())
         if (p->IsMinePlayer()) IntoTheFinish(1, *p, 0);
@@ -258,10 +268,10 @@ TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
         view->Receive(ann, GameManagerPUN::receiveSpawnPositionRPC,
                       {NetValue(at.x), NetValue(at.y), NetValue(at.z), NetValue(int32_t{asker})});
     };
-    offer({1e6f, 0, 0}, bob);          // off the course
+    offer({1e6f, 0, 0}, bob);                   // off the course
     offer(free, Client(2).LocalActorNumber());  // for someone else
     EXPECT_EQ(Count<Player>(1), 2);
-    offer(free, bob);                  // free here, but Ann never reserved it: Bob asks again
+    offer(free, bob);  // free here, but Ann never reserved it: Bob asks again
     EXPECT_EQ(Count<Player>(1), 2);
     ASSERT_TRUE(RunUntil([&] { return Count<Player>(0) == 3 && Count<Player>(1) == 3 && Count<Player>(2) == 3; }, 2));
     int mine = 0;
@@ -350,22 +360,26 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
             Host::Scope scope(H(i));
             H(i).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
         }
-        ASSERT_TRUE(RunUntil([&] {
-            for (size_t i = 0; i < 3; ++i)
-                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-            return true;
-        }, 10));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (size_t i = 0; i < 3; ++i)
+                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+                return true;
+            },
+            10));
         // Everyone qualifies: each person's own character, then twelve of the master client's bots.
         for (size_t i = 0; i < 3; ++i)
             for (Player* p : H(i).FindObjectsOfType<Player>())
                 if (p->IsMinePlayer()) IntoTheFinish(i, *p, static_cast<float>(i) - 1);
         Step(10);
         BotsFinish(0, 12);
-        ASSERT_TRUE(RunUntil([&] {
-            for (auto& g : games)
-                if (g->roundsEnded.empty()) return false;
-            return true;
-        }, 5));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (auto& g : games)
+                    if (g->roundsEnded.empty()) return false;
+                return true;
+            },
+            5));
         for (auto& g : games) ASSERT_TRUE(g->roundsEnded[0].playerQualified);
         // A master client that dies now never takes the room on.
         if (!masterTookTheRoomOn) games[0]->running = false;
@@ -394,10 +408,12 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
             << "Bob is on " << Scene(1) << ", Cy on " << Scene(2);
         EXPECT_TRUE(RunUntil([&] { return Client(1).IsMasterClient() || Client(2).IsMasterClient(); }, 2));
         // The round there starts for both, run by the new master client.
-        ASSERT_TRUE(RunUntil([&] {
-            return RoundOf(1) && RoundOf(2) && RoundOf(1)->gameState == RoundOf(1)->GameInProgress &&
-                   RoundOf(2)->gameState == RoundOf(2)->GameInProgress;
-        }, 20));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return RoundOf(1) && RoundOf(2) && RoundOf(1)->gameState == RoundOf(1)->GameInProgress &&
+                       RoundOf(2)->gameState == RoundOf(2)->GameInProgress;
+            },
+            20));
         for (size_t i : {size_t{1}, size_t{2}})
             EXPECT_EQ(games[i]->countdowns.size(), 2u) << "host " << i << ": one countdown on each course";
     }
@@ -414,11 +430,13 @@ namespace {
 // there; eliminated, it passes through and leaves for the lobby without playing a round again.
 TEST_F(OnlineRound, AClientThatHearsTheNextCourseBeforeItsWayOnStillGoesItsOwnWay) {
     ThreeOnTheCourse();
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < 3; ++i)
-            if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-        return true;
-    }, 10));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+            return true;
+        },
+        10));
     // Ann (the master client) and Bob qualify, Cy does not.
     for (size_t i : {size_t{0}, size_t{1}})
         for (Player* p : H(i).FindObjectsOfType<Player>())

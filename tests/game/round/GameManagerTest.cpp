@@ -45,9 +45,8 @@ TEST_F(GameManagerTest, OfflineCourseStartPutsEveryCharacterOnItsOwnSpawnPoint) 
         const char* counter;
     };
     const Case cases[] = {
-        {0, true, true, 19, "0/15"}, {1, true, true, 14, "0/10"}, {2, true, true, 9, "0/5"},
-        {3, true, true, 4, "0/3"},   {0, false, true, 0, "0/15"},
-        {0, true, false, 19, "0/15"},  // no player template: logged, the bots race alone
+        {0, true, true, 19, "0/15"}, {1, true, true, 14, "0/10"},  {2, true, true, 9, "0/5"}, {3, true, true, 4, "0/3"},
+        {0, false, true, 0, "0/15"}, {0, true, false, 19, "0/15"},  // no player template: logged, the bots race alone
     };
     const std::set<std::pair<int, int>> grid = SpawnGrid();
     for (const Case& c : cases) {
@@ -153,9 +152,9 @@ TEST_F(GameManagerTest, CountdownShowsItsTextsOneSecondApartThenTheRaceStarts) {
         const char* state;
     };
     const Sample samples[] = {
-        {0.5f, false, "3", "GameCountdown"}, {1.5f, true, "3", "GameCountdown"},
-        {2.5f, true, "2", "GameCountdown"},  {3.5f, true, "1", "GameCountdown"},
-        {4.5f, true, "Go!", "GameInProgress"},   {5.1f, false, "Go!", "GameInProgress"},
+        {0.5f, false, "3", "GameCountdown"},   {1.5f, true, "3", "GameCountdown"},
+        {2.5f, true, "2", "GameCountdown"},    {3.5f, true, "1", "GameCountdown"},
+        {4.5f, true, "Go!", "GameInProgress"}, {5.1f, false, "Go!", "GameInProgress"},
     };
     float now = 0;
     for (const Sample& s : samples) {
@@ -318,8 +317,10 @@ TEST_F(GameManagerTest, LocalPlayerFinishingThirdCelebratesSendsTheBotsHomeAndSp
     host->Frame(kFrame);
     Transform* second = camera->Watched();
     EXPECT_NE(second, first);
-    const std::pair<KeyCode, Transform*> steps[] = {
-        {KeyCode::Q, first}, {KeyCode::E, second}, {KeyCode::LeftArrow, first}, {KeyCode::RightArrow, second}};
+    const std::pair<KeyCode, Transform*> steps[] = {{KeyCode::Q, first},
+                                                    {KeyCode::E, second},
+                                                    {KeyCode::LeftArrow, first},
+                                                    {KeyCode::RightArrow, second}};
     for (const auto& [key, expected] : steps) {
         input.Tap(key);
         host->Frames(2, kFrame);

@@ -27,7 +27,8 @@ private:
             const Vec3 at = c->transform().position();
             RaycastHit hit;
             Physics::Raycast(at + Vec3::Up() * 5, Vec3::Down(), hit, 20);
-            Physics::Raycast(at + Vec3::Up(), c->transform().forward(), 8, Physics::AllLayers, QueryTriggerInteraction::Collide);
+            Physics::Raycast(at + Vec3::Up(), c->transform().forward(), 8, Physics::AllLayers,
+                             QueryTriggerInteraction::Collide);
             Physics::OverlapSphere(at, 2.5f, Physics::AllLayers, QueryTriggerInteraction::Collide);
             Physics::OverlapSphereNonAlloc(at + Vec3::Up(), 1, found);
             Physics::CheckSphere(at, 0.4f);
@@ -57,7 +58,8 @@ protected:
             if (frame % 30) continue;
             for (CharacterMovement* c : host->FindObjectsOfType<CharacterMovement>()) {
                 const Vec3 p = c->transform().position();
-                std::snprintf(line, sizeof line, "%d %s %a %a %a\n", frame, c->gameObject().name.c_str(), p.x, p.y, p.z);
+                std::snprintf(line, sizeof line, "%d %s %a %a %a\n", frame, c->gameObject().name.c_str(), p.x, p.y,
+                              p.z);
                 report += line;
             }
         }

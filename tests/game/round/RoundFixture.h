@@ -39,8 +39,8 @@ namespace round_test {
 
 // The game's content with the test course laid over it, read once per test program.
 inline std::shared_ptr<const Content> RoundContent() {
-    static const std::shared_ptr<const Content> content =
-        LoadGameContent({std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/game/round/content"});
+    static const std::shared_ptr<const Content> content = LoadGameContent(
+        {std::filesystem::path(TUMBLERUN_SOURCE_DIR) / "tests/game/round/content"});
     return content;
 }
 

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "engine/input/KeyCode.h"
-#include "game/online/PauseMenu.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/online/PauseMenu.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/game/round/RoundFixture.h"
 
@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(TrainingRound, WhateverAPersonTriesFirstEndsTheTutorialPause) {
-    for (KeyCode key : {KeyCode::W, KeyCode::UpArrow, KeyCode::Space, KeyCode::Escape, KeyCode::Return, KeyCode::Mouse0}) {
+    for (KeyCode key :
+         {KeyCode::W, KeyCode::UpArrow, KeyCode::Space, KeyCode::Escape, KeyCode::Return, KeyCode::Mouse0}) {
         SCOPED_TRACE(static_cast<int>(key));
         FreshStart(3);
         TutorialManager* tutorial = Paused();

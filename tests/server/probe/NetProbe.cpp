@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "engine/Engine.h"
-#include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/client/NetworkClient.h"
 #include "engine/net/client/NetworkView.h"
+#include "engine/net/transport/EnetClientTransport.h"
 
 namespace {
 

@@ -15,7 +15,10 @@ TEST(JoinRedirect, AsksTheNamedRoomOrCreatesItPlacedOnTheServerItIsSentTo) {
         JoinRedirect::Join expected;
     };
     const Case cases[] = {
-        {"a join random to a room there", Msg::JoinRandom{}, {"10.0.0.2:5056", "room-7", 42}, Msg::JoinNamed{"room-7", 42}},
+        {"a join random to a room there",
+         Msg::JoinRandom{},
+         {"10.0.0.2:5056", "room-7", 42},
+         Msg::JoinNamed{"room-7", 42}},
         {"a create to be made there", create, {"10.0.0.2:5056", "", 0}, Msg::CreateRoom{20, true, false, true}},
         {"a join random with no room named", Msg::JoinRandom{}, {"10.0.0.2:5056", "", 0}, Msg::JoinRandom{}},
     };

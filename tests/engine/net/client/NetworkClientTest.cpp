@@ -1,5 +1,5 @@
-#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/client/NetworkCallbacks.h"
+#include "engine/net/protocol/NetLimits.h"
 #include "tests/engine/net/RoomFixture.h"
 
 namespace {
@@ -8,7 +8,9 @@ namespace {
 struct Listener : Component, NetworkCallbacks {
     std::vector<std::string> heard;
     void OnConnectedToMaster() override { heard.push_back("connected"); }
-    void OnDisconnected(DropReason cause) override { heard.push_back("disconnected " + std::string(DropReasonName(cause))); }
+    void OnDisconnected(DropReason cause) override {
+        heard.push_back("disconnected " + std::string(DropReasonName(cause)));
+    }
     void OnJoinedRoom() override { heard.push_back("joined"); }
     void OnJoinRandomFailed(const std::string&) override { heard.push_back("join random failed"); }
     void OnPlayerEnteredRoom(const NetPerson& p) override { heard.push_back("entered " + p.nickName); }
@@ -206,8 +208,9 @@ TEST_F(OnlineClient, AJoinSentOnToAnotherServerCarriesOnThereUnseenByTheCaller) 
     ASSERT_TRUE(Client(1).CreateRoom(4));
     ASSERT_TRUE(RunUntil([&] { return Client(1).state() == NetworkClient::State::Disconnected; }));
     EXPECT_EQ(Client(1).disconnectCause(), DropReason::ServerMisbehaved);
-    EXPECT_EQ(front.asked, (std::vector<MessageType>{MessageType::Hello, MessageType::JoinRandom, MessageType::Hello,
-                                                     MessageType::CreateRoom, MessageType::Hello, MessageType::CreateRoom}));
+    EXPECT_EQ(front.asked,
+              (std::vector<MessageType>{MessageType::Hello, MessageType::JoinRandom, MessageType::Hello,
+                                        MessageType::CreateRoom, MessageType::Hello, MessageType::CreateRoom}));
     EXPECT_TRUE(front.lastPlaced);
 }
 

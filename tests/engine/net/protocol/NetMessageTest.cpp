@@ -9,7 +9,8 @@ Msg::State SampleState() { return {3, 77, 1.5f, {{3001, {Vec3{1, 2, 3}, true}}, 
 
 // One of each type, in type order.
 std::vector<NetMessage> Samples() {
-    const std::vector<NetValue> values{true, int32_t{-5}, 2.5f, Vec3{4, 5, 6}, Quaternion{0, 0, 0, 1}, std::string("héllo")};
+    const std::vector<NetValue> values{
+        true, int32_t{-5}, 2.5f, Vec3{4, 5, 6}, Quaternion{0, 0, 0, 1}, std::string("héllo")};
     return {
         Msg::Hello{NetLimits::kProtocolVersion, "1", "Ann"},
         Msg::JoinRandom{},
@@ -97,9 +98,12 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     std::vector<uint8_t> nested;
     Msg::States::Append(nested, state);
     const Case cases[] = {
-        {"a procedure among states", states(Encode(Sample(MessageType::Rpc)), 14), DropReason::Malformed, "update 1 is not a state"},
-        {"states among states", states(nested, static_cast<uint16_t>(nested.size())), DropReason::Malformed, "not a state"},
-        {"an update past the end", states(state, static_cast<uint16_t>(state.size() + 1)), DropReason::Malformed, "only"},
+        {"a procedure among states", states(Encode(Sample(MessageType::Rpc)), 14), DropReason::Malformed,
+         "update 1 is not a state"},
+        {"states among states", states(nested, static_cast<uint16_t>(nested.size())), DropReason::Malformed,
+         "not a state"},
+        {"an update past the end", states(state, static_cast<uint16_t>(state.size() + 1)), DropReason::Malformed,
+         "only"},
         {"a bad update", states({static_cast<uint8_t>(MessageType::State), 1}, 2), DropReason::Malformed, "update 1: "},
         {"empty", {}, DropReason::Malformed, "an empty message"},
         {"unknown type", {0}, DropReason::UnknownType, "message type 0 is unknown"},

@@ -126,12 +126,17 @@ TEST_F(DirectoryAnswers, RelayingGoesOnWhileAJoinWaitsForTheDirectory) {
 // sends each to create here, yet they meet in one room, the later two claiming places in it.
 TEST_F(DirectoryAnswers, JoinFirstCreatesAskedAtOnceMeetInOneRoom) {
     for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(Client(i).JoinOrCreateRoom(20));
-    ASSERT_TRUE(RunUntil([&] { return std::count_if(directory.questions.begin(), directory.questions.end(),
-                                                    [](const auto& q) { return q.kind == "reserve"; }) == 3; }, 1));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return std::count_if(directory.questions.begin(), directory.questions.end(),
+                                 [](const auto& q) { return q.kind == "reserve"; }) == 3;
+        },
+        1));
     for (int i = 0; i < 3; ++i) directory.Say("reserve", HeldDirectory::Reached());
     Step(2);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(directory.Say("least-loaded", HeldDirectory::Reached(RoomDirectory::Placement{directory.address, {}, 0})));
+        ASSERT_TRUE(
+            directory.Say("least-loaded", HeldDirectory::Reached(RoomDirectory::Placement{directory.address, {}, 0})));
     Step(2);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(directory.Say("claim", HeldDirectory::Reached(std::nullopt, true)));
     ASSERT_TRUE(RunUntil([&] {
@@ -146,8 +151,10 @@ TEST_F(DirectoryAnswers, JoinFirstCreatesAskedAtOnceMeetInOneRoom) {
 TEST_F(DirectoryAnswers, TheLoadIsReportedInTheTickItChangesNotAtTheNextHeartbeat) {
     // New rooms go to the least-loaded server; with only heartbeats to go by, every creation
     // of a busy second would go to the one that was least loaded when they were last sent.
-    auto heartbeats = [&] { return std::count_if(directory.questions.begin(), directory.questions.end(),
-                                                 [](const auto& q) { return q.kind == "heartbeat"; }); };
+    auto heartbeats = [&] {
+        return std::count_if(directory.questions.begin(), directory.questions.end(),
+                             [](const auto& q) { return q.kind == "heartbeat"; });
+    };
     ASSERT_TRUE(RunUntil([&] { return !directory.loads.empty() && directory.loads.back() == 3; }));
     const auto before = heartbeats();
     AddHost("Dee");
@@ -192,7 +199,8 @@ TEST_F(DirectoryAnswers, AnUnansweredDirectoryIsLeftForLocalMatchingAndRelistedW
     // A heartbeat gets through: the rooms are listed again as they are now.
     directory.published.clear();
     ASSERT_TRUE(Asked("heartbeat"));
-    while (directory.Say("heartbeat", RoomDirectory::Answer{})) {}
+    while (directory.Say("heartbeat", RoomDirectory::Answer{})) {
+    }
     ASSERT_TRUE(RunUntil([&] { return directory.Waiting("heartbeat") != nullptr; }, 2));
     directory.Say("heartbeat", HeldDirectory::Reached());
     ASSERT_TRUE(RunUntil([&] { return !directory.published.empty(); }));

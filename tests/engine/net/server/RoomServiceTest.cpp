@@ -57,7 +57,8 @@ TEST_P(UnjoinableRoom, JoinRandomFailsAndTheClientCreatesANewRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnjoinableRoom,
-                         ::testing::Values(UnjoinableCase{"Full", 2, true, true}, UnjoinableCase{"Closed", 20, false, true},
+                         ::testing::Values(UnjoinableCase{"Full", 2, true, true},
+                                           UnjoinableCase{"Closed", 20, false, true},
                                            UnjoinableCase{"Hidden", 20, true, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -104,8 +105,10 @@ TEST_F(RoomService, AMasterOnlyProcedureFromAnotherMemberIsDroppedAndLogged) {
     Step(30);
     for (size_t i = 1; i < 3; ++i) EXPECT_EQ(HubOf(i).calls, (std::vector<std::string>{"MasterSays 1 2"}));
     EXPECT_TRUE(HubOf(0).calls.empty());
-    EXPECT_TRUE(hosts[0]->log().Contains("RPC \"MasterSays\" on view 1 from actor 2 dropped: only the master client may send it"));
-    EXPECT_TRUE(hosts[0]->log().Contains("RPC \"OwnerSays\" on view 1 from actor 3 dropped: only the view's owner may send it"));
+    EXPECT_TRUE(hosts[0]->log().Contains(
+        "RPC \"MasterSays\" on view 1 from actor 2 dropped: only the master client may send it"));
+    EXPECT_TRUE(hosts[0]->log().Contains(
+        "RPC \"OwnerSays\" on view 1 from actor 3 dropped: only the view's owner may send it"));
     EXPECT_TRUE(Client(1).InRoom());  // the receivers refuse the call; the sender stays
 }
 
@@ -165,7 +168,8 @@ TEST_F(RoomService, WhenTheMasterLeavesMidLevelTheNextPersonIsMasterAndKeepsTheR
     for (auto& h : hosts) ASSERT_EQ(h->FindObjectsOfType<Counter>().size(), 3u);
 
     std::vector<int> switched;
-    for (size_t i = 1; i < 3; ++i) Client(i).masterClientSwitched.Add([&](const NetPerson& p) { switched.push_back(p.actor); });
+    for (size_t i = 1; i < 3; ++i)
+        Client(i).masterClientSwitched.Add([&](const NetPerson& p) { switched.push_back(p.actor); });
     ASSERT_TRUE(Client(0).LeaveRoom());
     Step(30);
     EXPECT_FALSE(Client(0).InRoom());
@@ -225,7 +229,8 @@ namespace {
 // travel together, so the master stays well inside the server's rate limit.
 TEST_F(RoomService, TheMasterStreamingManyRoomObjectsStaysWithinTheRateLimit) {
     ThreeInARoom();
-    for (int i = 0; i < 40; ++i) Client(0).InstantiateRoomObject("Runner", {static_cast<float>(i), 0, 0}, Quaternion::Identity());
+    for (int i = 0; i < 40; ++i)
+        Client(0).InstantiateRoomObject("Runner", {static_cast<float>(i), 0, 0}, Quaternion::Identity());
     const uint64_t before = server.stats().messagesIn;
     Step(180);  // 3 s
     EXPECT_TRUE(Client(0).InRoom());
@@ -256,7 +261,10 @@ TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmo
 
     RawPeer &ann = *peers[0], &bob = *peers[1], &cy = *peers[2];
     auto state = [](const RawPeer& p, uint32_t sequence) {
-        return Msg::State{p.actor, sequence, 0, {{p.actor * NetLimits::kViewsPerActor + 1, {static_cast<int32_t>(sequence)}}}};
+        return Msg::State{p.actor,
+                          sequence,
+                          0,
+                          {{p.actor * NetLimits::kViewsPerActor + 1, {static_cast<int32_t>(sequence)}}}};
     };
     const Msg::Rpc say{ann.actor, 1, RpcTarget::Others, "Say", {}};
     // All four reach the server in one tick.
@@ -275,7 +283,8 @@ TEST_F(RoomService, ATicksStateUpdatesReachEachMemberInOneMessageInTheirPlaceAmo
             auto* batch = std::get_if<Msg::States>(&m);
             if (!batch) continue;
             text += "states";
-            for (const Msg::State& u : batch->states) text += " " + std::to_string(u.sender) + "." + std::to_string(u.sequence);
+            for (const Msg::State& u : batch->states)
+                text += " " + std::to_string(u.sender) + "." + std::to_string(u.sequence);
         }
         return text;
     };

@@ -4,7 +4,9 @@
 
 namespace {
 
-Msg::Rpc Procedure(int actor, int viewId, std::string name) { return {actor, viewId, RpcTarget::All, std::move(name), {}}; }
+Msg::Rpc Procedure(int actor, int viewId, std::string name) {
+    return {actor, viewId, RpcTarget::All, std::move(name), {}};
+}
 Msg::Instantiate Creation(int actor, int viewId) { return {actor, viewId, "Runner", {}, {}}; }
 Msg::State StateFor(int actor, int viewId) { return {actor, 0, 0, {{viewId, {int32_t{1}}}}}; }
 
@@ -37,9 +39,10 @@ std::vector<BadMessage> BadMessages() {
              p.Send(m);
          }},
         {"UnknownType", DropReason::UnknownType, "Mallory",
-         [](RawPeer& p) { p.transport->Send(NetLimits::kReliableChannel, std::vector<uint8_t>{0xEE, 1, 2, 3}); }},
-        {"ForgedSender", DropReason::ForgedSender, "Mallory",
-         [](RawPeer& p) { p.Send(Procedure(1, 1, "Say")); }},
+         [](RawPeer& p) {
+             p.transport->Send(NetLimits::kReliableChannel, std::vector<uint8_t>{0xEE, 1, 2, 3});
+         }},
+        {"ForgedSender", DropReason::ForgedSender, "Mallory", [](RawPeer& p) { p.Send(Procedure(1, 1, "Say")); }},
         {"StateOfAnotherOwnersView", DropReason::NotOwner, "Mallory",
          [](RawPeer& p) { p.Send(StateFor(p.actor, 1000), NetLimits::kStateChannel); }},
         {"StateOfARoomView", DropReason::NotOwner, "Mallory",
@@ -51,29 +54,34 @@ std::vector<BadMessage> BadMessages() {
              p.Send(m, NetLimits::kStateChannel);
          }},
         {"DestroyOfAnotherOwnersView", DropReason::NotOwner, "Mallory",
-         [](RawPeer& p) { p.Send(Msg::Destroy{p.actor, 2000}); }},
-        {"RoomMaximum", DropReason::NotMaster, "Mallory", [](RawPeer& p) { p.Send(Msg::RoomFlags{p.actor, 20, true, true}); }},
+         [](RawPeer& p) {
+             p.Send(Msg::Destroy{p.actor, 2000});
+         }},
+        {"RoomMaximum", DropReason::NotMaster, "Mallory",
+         [](RawPeer& p) {
+             p.Send(Msg::RoomFlags{p.actor, 20, true, true});
+         }},
         {"LevelLoad", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Msg::LoadLevel{p.actor, "Course"}); }},
-        {"RoomObject", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Creation(p.actor, 150)); }},
+         [](RawPeer& p) {
+             p.Send(Msg::LoadLevel{p.actor, "Course"});
+         }},
+        {"RoomObject", DropReason::NotMaster, "Mallory", [](RawPeer& p) { p.Send(Creation(p.actor, 150)); }},
         {"RoomObjectDestroy", DropReason::NotMaster, "Mallory",
-         [](RawPeer& p) { p.Send(Msg::Destroy{p.actor, 150}); }},
+         [](RawPeer& p) {
+             p.Send(Msg::Destroy{p.actor, 150});
+         }},
         {"ViewIdOfAnotherActor", DropReason::ViewIdOutOfRange, "Mallory",
          [](RawPeer& p) { p.Send(Creation(p.actor, 1000)); }},
         {"JoinWhileInARoom", DropReason::Unexpected, "Mallory", [](RawPeer& p) { p.Send(Msg::JoinRandom{}); }},
         {"ServersStateUpdates", DropReason::Unexpected, "Mallory",
-         [](RawPeer& p) {
-             p.Send(Msg::States{{StateFor(p.actor, 3001)}});
-         }},
+         [](RawPeer& p) { p.Send(Msg::States{{StateFor(p.actor, 3001)}}); }},
         {"ProcedureOnTheStateChannel", DropReason::Unexpected, "Mallory",
          [](RawPeer& p) { p.Send(Procedure(p.actor, 1, "Say"), NetLimits::kStateChannel); }},
         {"Flood", DropReason::RateLimited, "Mallory",
          [](RawPeer& p) {
              for (int i = 0; i < 400; ++i) p.Send(Procedure(p.actor, 1, "Nothing"));
          }},
-        {"RenameInARoom", DropReason::Unexpected, "Mallory",
-         [](RawPeer& p) { p.Send(Msg::Rename{"Eve"}); }},
+        {"RenameInARoom", DropReason::Unexpected, "Mallory", [](RawPeer& p) { p.Send(Msg::Rename{"Eve"}); }},
         {"LongNickName", DropReason::BadNickName, std::string(33, 'n')},
         {"EmptyNickName", DropReason::BadNickName, ""},
         {"ControlCharacterInNickName", DropReason::BadNickName, "Ann\x07"},

@@ -77,8 +77,8 @@ TEST_F(SyncViews, WhenUpdatesStopTheCopyRunsOnOnlyALittle) {
     const float lastSeen = Copy().position().x;
     Step(120);
     const float ranOn = Copy().position().x - lastSeen;
-    EXPECT_GT(ranOn, 0.1f);                  // it extrapolates...
-    EXPECT_LE(ranOn, 3 * 0.25f + 0.35f);     // ...for at most maxExtrapolation past the newest update
+    EXPECT_GT(ranOn, 0.1f);               // it extrapolates...
+    EXPECT_LE(ranOn, 3 * 0.25f + 0.35f);  // ...for at most maxExtrapolation past the newest update
     EXPECT_LT(Copy().position().x, Mine().position().x - 2);
 }
 

@@ -1,2 +1,2 @@
-#include "engine/data/FieldSet.h"
 #include "engine/content/Content.h"
+#include "engine/data/FieldSet.h"

@@ -1,3 +1,3 @@
-#include "engine/ui/Text.h"
 #include "apps/tumblerun/GameApp.h"
-#  include "engine/window/Window.h"
+#include "engine/ui/Text.h"
+#include "engine/window/Window.h"
