@@ -255,68 +255,72 @@ Result<void> GameApp::OpenView() {
     return {};
 }
 
+void GameApp::OnRoundStarted(const RoundStarted& e) {
+    const int round = RoundNumber(e.round);
+    Progress(fmt::format("round {} on {}: {} runners, {} qualify ({} people, {} bots)", round, e.course, e.runners,
+                         e.quota, e.people, e.bots));
+    _report.Write(_host->clock().realtimeSinceStartup, "round_started",
+                  {{"course", e.course},
+                   {"round", round},
+                   {"runners", e.runners},
+                   {"quota", e.quota},
+                   {"people", e.people},
+                   {"bots", e.bots}});
+    _trainingRound = e.training;
+    _trafficAtRoundStart = *_traffic;
+    _roundStartedAt = _host->clock().realtimeSinceStartup;
+    _remoteLast.clear();
+    _largestRemoteStep = 0;
+    _remoteTeleports = 0;
+}
+
+void GameApp::OnRoundEnded(const RoundEnded& e) {
+    const int round = RoundNumber(e.round);
+    Progress(fmt::format("round {} on {} ended at {:.2f} s: {}/{} qualified, {}", round, e.course, e.raceTime,
+                         e.qualified, e.quota,
+                         e.playerQualified ? "you qualified in " + PlaceText(e.place) : "you were eliminated"));
+    _report.Write(_host->clock().realtimeSinceStartup, "round_ended",
+                  {{"course", e.course},
+                   {"round", round},
+                   {"quota", e.quota},
+                   {"qualified", e.qualified},
+                   {"race_time", static_cast<double>(e.raceTime)},
+                   {"player_qualified", e.playerQualified},
+                   {"place", Place(e.place)},
+                   {"stumbles", e.stumbles},
+                   {"respawns", e.respawns},
+                   {"first_finish", RaceTime(e.firstFinish)},
+                   {"last_qualifier", RaceTime(e.lastQualifier)},
+                   {"player_stumbles", e.playerStumbles},
+                   {"player_respawns", e.playerRespawns}});
+    if (!_options.server.empty()) {
+        // What the round cost the connection, from its countdown to its end, and how smoothly
+        // the others' characters moved here.
+        const double seconds = _host->clock().realtimeSinceStartup - _roundStartedAt;
+        _report.Write(_host->clock().realtimeSinceStartup, "round_network",
+                      {{"round", round},
+                       {"seconds", seconds},
+                       {"bytes_sent", static_cast<double>(_traffic->sent - _trafficAtRoundStart.sent)},
+                       {"bytes_received", static_cast<double>(_traffic->received - _trafficAtRoundStart.received)},
+                       {"largest_remote_step", static_cast<double>(_largestRemoteStep)},
+                       {"remote_teleports", _remoteTeleports}});
+    }
+    // The training course is no round of a run.
+    if (!_trainingRound) ++_roundsEnded;
+    _lastRoundQualified = e.playerQualified;
+}
+
 // The report and the progress lines follow what the game announces.
 void GameApp::Subscribe() {
     _host->scenes().sceneLoaded.Add([this](const std::string& scene) { OnSceneLoaded(scene); });
     GameEvents& events = _host->System<GameEvents>();
-    events.roundStarted.Add([this](const RoundStarted& e) {
-        const int round = RoundNumber(e.round);
-        Progress(fmt::format("round {} on {}: {} runners, {} qualify ({} people, {} bots)", round, e.course, e.runners,
-                             e.quota, e.people, e.bots));
-        _report.Write(_host->clock().realtimeSinceStartup, "round_started",
-                      {{"course", e.course},
-                       {"round", round},
-                       {"runners", e.runners},
-                       {"quota", e.quota},
-                       {"people", e.people},
-                       {"bots", e.bots}});
-        _trainingRound = e.training;
-        _trafficAtRoundStart = *_traffic;
-        _roundStartedAt = _host->clock().realtimeSinceStartup;
-        _remoteLast.clear();
-        _largestRemoteStep = 0;
-        _remoteTeleports = 0;
-    });
+    events.roundStarted.Add([this](const RoundStarted& e) { OnRoundStarted(e); });
     events.characterQualified.Add([this](const CharacterQualified& e) {
         _report.Write(
             _host->clock().realtimeSinceStartup, "character_qualified",
             {{"course", e.course}, {"round", RoundNumber(e.round)}, {"place", e.place}, {"player", e.localPlayer}});
     });
-    events.roundEnded.Add([this](const RoundEnded& e) {
-        const int round = RoundNumber(e.round);
-        Progress(fmt::format("round {} on {} ended at {:.2f} s: {}/{} qualified, {}", round, e.course, e.raceTime,
-                             e.qualified, e.quota,
-                             e.playerQualified ? "you qualified in " + PlaceText(e.place) : "you were eliminated"));
-        _report.Write(_host->clock().realtimeSinceStartup, "round_ended",
-                      {{"course", e.course},
-                       {"round", round},
-                       {"quota", e.quota},
-                       {"qualified", e.qualified},
-                       {"race_time", static_cast<double>(e.raceTime)},
-                       {"player_qualified", e.playerQualified},
-                       {"place", Place(e.place)},
-                       {"stumbles", e.stumbles},
-                       {"respawns", e.respawns},
-                       {"first_finish", RaceTime(e.firstFinish)},
-                       {"last_qualifier", RaceTime(e.lastQualifier)},
-                       {"player_stumbles", e.playerStumbles},
-                       {"player_respawns", e.playerRespawns}});
-        if (!_options.server.empty()) {
-            // What the round cost the connection, from its countdown to its end, and how smoothly
-            // the others' characters moved here.
-            const double seconds = _host->clock().realtimeSinceStartup - _roundStartedAt;
-            _report.Write(_host->clock().realtimeSinceStartup, "round_network",
-                          {{"round", round},
-                           {"seconds", seconds},
-                           {"bytes_sent", static_cast<double>(_traffic->sent - _trafficAtRoundStart.sent)},
-                           {"bytes_received", static_cast<double>(_traffic->received - _trafficAtRoundStart.received)},
-                           {"largest_remote_step", static_cast<double>(_largestRemoteStep)},
-                           {"remote_teleports", _remoteTeleports}});
-        }
-        // The training course is no round of a run.
-        if (!_trainingRound) ++_roundsEnded;
-        _lastRoundQualified = e.playerQualified;
-    });
+    events.roundEnded.Add([this](const RoundEnded& e) { OnRoundEnded(e); });
     events.runEnded.Add([this](const RunEnded& e) {
         ++_runsEnded;
         Progress(fmt::format("run {} ended: {}, reward {}{}, coins {}", _runsEnded, PlaceText(e.place), e.reward,

@@ -18,6 +18,8 @@
 #include "engine/storage/DataFolderLock.h"
 
 class CharacterMovement;
+struct RoundEnded;
+struct RoundStarted;
 class Content;
 class LoadingManager;
 class NoInternetIcon;
@@ -49,6 +51,8 @@ private:
     void PrepareRun(const std::filesystem::path& builtIn);
     Result<void> OpenView();
     void Subscribe();
+    void OnRoundStarted(const RoundStarted& e);
+    void OnRoundEnded(const RoundEnded& e);
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
     void SubscribeNetwork();

@@ -75,22 +75,23 @@ FieldValue ValueParser::Parse(const Json& j, const FieldType& type, const std::o
             for (size_t i = 0; i < j.size(); ++i)
                 v.calls.push_back(Call(j[i], type.eventArgument, where.Field(fmt::format("{}[{}]", where.field, i))));
             break;
-        case FieldKind::Struct: {
-            if (!j.is_object()) Fail(where, "expected an object of fields, got " + Shown(j));
-            const FieldList& fields = *type.structFields;
-            for (auto& [key, value] : j.items()) {
-                const FieldInfo* field = fields.FindField(key);
-                if (!field)
-                    Fail(where, fmt::format("unknown field \"{}\"{}; the fields are: {}", key,
-                                            Suggestion(key, NamesOf(fields)), fields.FieldNames()));
-                FieldValue item = Parse(value, field->type, field->range, where.Field(where.field + "." + key));
-                item.field = field;
-                v.items.push_back(std::move(item));
-            }
-            break;
-        }
+        case FieldKind::Struct: ParseStruct(j, type, where, v); break;
     }
     return v;
+}
+
+void ValueParser::ParseStruct(const Json& j, const FieldType& type, const Where& where, FieldValue& v) const {
+    if (!j.is_object()) Fail(where, "expected an object of fields, got " + Shown(j));
+    const FieldList& fields = *type.structFields;
+    for (auto& [key, value] : j.items()) {
+        const FieldInfo* field = fields.FindField(key);
+        if (!field)
+            Fail(where, fmt::format("unknown field \"{}\"{}; the fields are: {}", key, Suggestion(key, NamesOf(fields)),
+                                    fields.FieldNames()));
+        FieldValue item = Parse(value, field->type, field->range, where.Field(where.field + "." + key));
+        item.field = field;
+        v.items.push_back(std::move(item));
+    }
 }
 
 ContentObject::ComponentData ValueParser::Component(const Json& j, const Where& at) const {

@@ -18,6 +18,8 @@ public:
 
     FieldValue Parse(const Json& j, const FieldType& type, const std::optional<FieldRange>& range,
                      const Where& where) const;
+    // An object of a struct type's fields, each read as a field of its own.
+    void ParseStruct(const Json& j, const FieldType& type, const Where& where, FieldValue& v) const;
 
     // A component entry: "component" (the type's name), optionally "enabled", and the fields it sets.
     ContentObject::ComponentData Component(const Json& j, const Where& at) const;
