@@ -212,6 +212,9 @@ void GameManager::SetQualified(int newQualified) {
 }
 
 void GameManager::CheckQualifiers() {
+    // The round's count stands once it ended: the round number moves on during the way on, and a
+    // runner still arriving would show the count over the next round's quota.
+    if (gameState == GameEnd) return;
     const int places = QualifyingPlaces();
     if (qualifiedText) qualifiedText->text = fmt::format("{}/{}", qualified, places);
     if (qualified == places && gameState != GameEnd) EndTheGame();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "engine/input/KeyCode.h"
@@ -116,6 +117,19 @@ TEST_F(TrainingRound, QualifyingInTrainingGivesTheRewardPopupAndNoNextCourse) {
     EXPECT_FALSE(host->log().Contains("Try show ads")) << "no interstitial after the training course";
     host->Run(3);
     EXPECT_EQ(Active(), "Level_training");
+    // A runner still arriving after the end (the round's number has moved on by now) leaves the
+    // count as the round ended, not over the next round's quota.
+    ASSERT_TRUE(round->qualifiedText);
+    EXPECT_EQ(round->qualifiedText->text, "15/15");
+    BotMovement* late = nullptr;
+    for (BotMovement* bot : host->FindObjectsOfType<BotMovement>())
+        if (std::none_of(round->botsQualified.begin(), round->botsQualified.end(),
+                         [bot](const Ref<BotMovement>& counted) { return counted.Get() == bot; }))
+            late = bot;
+    ASSERT_TRUE(late);
+    round->BotHasQualified(*late);
+    EXPECT_EQ(round->qualified, 15);
+    EXPECT_EQ(round->qualifiedText->text, "15/15");
 
     TutorialRewardPopup::Instance->ClaimButton();
     ASSERT_TRUE(RunUntilScene("Lobby"));
