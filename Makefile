@@ -29,3 +29,12 @@ test:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS)
+
+# The browser build's folder on a plain static host: `make serve-web WEB_BIND=0.0.0.0 WEB_PORT=8080`
+# for a phone on the same network (see the README's browser section).
+WEB_BIND ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+.PHONY: serve-web
+serve-web:
+	scripts/serve-web --dir build-web/dist --bind $(WEB_BIND) --port $(WEB_PORT)
