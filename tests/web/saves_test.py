@@ -67,6 +67,7 @@ class Saves(unittest.TestCase):
         self.restart(killed=True)
         tab = self.browser.open(host.url)
         self.assertEqual(count(tab), "count 5")
+        tab.wait_true("TumblerunStorage.state.folded === TumblerunStorage.state.journalled", 30)
         self.restart(killed=False)
         tab = self.browser.open(host.url)
         self.assertEqual(count(tab), "count 6")
@@ -105,9 +106,10 @@ class Saves(unittest.TestCase):
         tab.reload()
         self.assertEqual(count(tab, start), "count failed: No space left on device")
         self.assertEqual(tab.evaluate("Module.FS.readFile('/data/tumblerun/count', {encoding: 'utf8'})"), "2\n")
-        # Room again (the refusal ends with the tab): everything folds, and play goes on. Closed,
-        # not killed: with IndexedDB refusing, the journal was only in the browser's memory.
-        self.restart(killed=False)
+        # Room again (the refusal ends with the tab): everything folds, and play goes on. In the same
+        # browser: with IndexedDB refusing, the journal is in localStorage alone, which Chromium
+        # writes to disk on its own schedule, not even surely at a polite close.
+        tab.close()
         tab = self.browser.open(host.url)
         self.assertEqual(count(tab), "count 3")
 
