@@ -55,6 +55,21 @@ TEST(WebSocketServerProcess, BothKindsOfPeerMeetAWrongOriginIsRefusedAndAStopIsH
     EXPECT_EQ(server.WaitForExit(5000), 0) << server.output();
 }
 
+// The load generator's WebSocket players, on two threads, fill rooms as its ENet ones do.
+TEST(WebSocketServerProcess, TheLoadGeneratorsWebSocketPlayersFillRooms) {
+    ChildProcess server({TUMBLERUN_SERVER, "--port", "0", "--ws-port", "0"});
+    auto ws = server.WaitForLine("WebSocket listening on ws://127.0.0.1:", 5000);
+    ASSERT_TRUE(ws) << server.output();
+    const std::string address = ws->substr(ws->find("ws://"));
+    ChildProcess load({TUMBLERUN_LOAD, "--transport", "ws", "--server", address, "--clients", "8", "--room-size", "4",
+                       "--seconds", "3", "--ramp", "0.5", "--threads", "2"});
+    ASSERT_EQ(load.WaitForExit(20000), 0) << load.output();
+    EXPECT_NE(load.output().find("summary: 8 clients, 8 in 2 rooms"), std::string::npos) << load.output();
+    EXPECT_NE(load.output().find("disconnects 0"), std::string::npos) << load.output();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(5000), 0) << server.output();
+}
+
 TEST(WebSocketServerProcess, BadWebSocketFlagsAreRefusedWithAClearError) {
     ChildProcess halfTls({TUMBLERUN_SERVER, "--port", "0", "--ws-port", "0", "--ws-tls-cert", TUMBLERUN_SERVER});
     EXPECT_EQ(halfTls.WaitForExit(5000), 2);

@@ -32,6 +32,8 @@ public:
     virtual void Send(std::span<const uint8_t> bytes) = 0;
     virtual void Leave(DropReason reason) = 0;
     virtual void Flush() = 0;
+    // Ends what is under way before the transport lets go of it.
+    virtual void Shutdown() = 0;
 };
 
 namespace {
@@ -40,25 +42,39 @@ namespace {
 constexpr int kLeaveWaitMs = 1000;
 
 template <class Next>
-class ClientLink final : public WsClientTransport::Link {
+class ClientLink final : public WsClientTransport::Link, public std::enable_shared_from_this<ClientLink<Next>> {
 public:
     static constexpr bool kSecure = !std::is_same_v<Next, tcp::socket>;
 
     template <class... Args>
-    ClientLink(const NetworkSettings& settings, Args&&... args)
-        : _settings(settings), _resolver(_io), _ws(_io, std::forward<Args>(args)...) {}
+    ClientLink(const NetworkSettings& settings, net::io_context* shared, Args&&... args)
+        : _settings(settings),
+          _own(shared ? nullptr : std::make_unique<net::io_context>(1)),
+          _io(shared ? *shared : *_own),
+          _resolver(_io),
+          _ws(_io, std::forward<Args>(args)...) {}
 
-    ~ClientLink() override {
+    // Every handler holds the link, so that on an I/O context shared with others it lives until
+    // its last one has run. On its own context, what is left is run here, while the transport
+    // still holds it: the context is never destroyed from inside its own handler.
+    void Shutdown() override {
         if (_open) Leave(DropReason::ClientLeft);
+        Abort();
+        _ended = true;
+        _resolver.cancel();
+        if (!_own) return;
+        const auto end = Clock::now() + std::chrono::milliseconds(200);
+        while (!_own->stopped() && Clock::now() < end) _own->run_for(std::chrono::milliseconds(5));
     }
 
     void Start() override {
         _deadline = Clock::now() + std::chrono::milliseconds(_settings.connectTimeoutMs);
         _resolver.async_resolve(_settings.serverAddress, std::to_string(_settings.port),
-                                [this](beast::error_code ec, tcp::resolver::results_type found) {
+                                [this, self = this->shared_from_this()](beast::error_code ec,
+                                                                        tcp::resolver::results_type found) {
                                     if (ec) return Failed(ec);
                                     net::async_connect(beast::get_lowest_layer(_ws), found,
-                                                       [this](beast::error_code e, const tcp::endpoint&) {
+                                                       [this, self](beast::error_code e, const tcp::endpoint&) {
                                                            if (e) return Failed(e);
                                                            Secure();
                                                        });
@@ -74,7 +90,7 @@ public:
         if (_open && !_pinging && now - _lastHeard >= silence / 4 && now - _lastPing >= silence / 4) {
             _pinging = true;
             _lastPing = now;
-            _ws.async_ping({}, [this](beast::error_code) { _pinging = false; });
+            _ws.async_ping({}, [this, self = this->shared_from_this()](beast::error_code) { _pinging = false; });
         }
         for (TransportEvent& e : _events) events.push_back(std::move(e));
         _events.clear();
@@ -116,10 +132,11 @@ private:
         if constexpr (kSecure) {
             SSL_set_tlsext_host_name(_ws.next_layer().native_handle(), _settings.serverAddress.c_str());
             _ws.next_layer().set_verify_callback(net::ssl::host_name_verification(_settings.serverAddress));
-            _ws.next_layer().async_handshake(net::ssl::stream_base::client, [this](beast::error_code ec) {
-                if (ec) return Failed(ec);
-                Upgrade();
-            });
+            _ws.next_layer().async_handshake(net::ssl::stream_base::client,
+                                             [this, self = this->shared_from_this()](beast::error_code ec) {
+                                                 if (ec) return Failed(ec);
+                                                 Upgrade();
+                                             });
         } else {
             Upgrade();
         }
@@ -131,7 +148,7 @@ private:
         _ws.binary(true);
         _ws.control_callback([this](websocket::frame_type, beast::string_view) { _lastHeard = Clock::now(); });
         const std::string host = _settings.serverAddress + ":" + std::to_string(_settings.port);
-        _ws.async_handshake(host, "/", [this](beast::error_code ec) {
+        _ws.async_handshake(host, "/", [this, self = this->shared_from_this()](beast::error_code ec) {
             if (ec) return Failed(ec);
             _open = true;
             _lastHeard = _lastPing = Clock::now();
@@ -143,7 +160,7 @@ private:
     }
 
     void Read() {
-        _ws.async_read(_in, [this](beast::error_code ec, size_t) {
+        _ws.async_read(_in, [this, self = this->shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return Failed(ec);
             _lastHeard = Clock::now();
             const auto data = _in.cdata();
@@ -162,15 +179,17 @@ private:
         if (_writing) return;
         if (!_queue.empty()) {
             _writing = true;
-            _ws.async_write(net::buffer(_queue.front()), [this](beast::error_code ec, size_t) {
-                _writing = false;
-                if (ec) return Failed(ec);
-                _queue.pop_front();
-                Pump();
-            });
+            _ws.async_write(net::buffer(_queue.front()),
+                            [this, self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                _writing = false;
+                                if (ec) return Failed(ec);
+                                _queue.pop_front();
+                                Pump();
+                            });
         } else if (_closing && !_closeSent) {
             _closeSent = true;
-            _ws.async_close(websocket::close_reason(_closeCode), [this](beast::error_code) { _closing = false; });
+            _ws.async_close(websocket::close_reason(_closeCode),
+                            [this, self = this->shared_from_this()](beast::error_code) { _closing = false; });
         }
     }
 
@@ -202,7 +221,8 @@ private:
     }
 
     NetworkSettings _settings;
-    net::io_context _io{1};
+    std::unique_ptr<net::io_context> _own;
+    net::io_context& _io;
     tcp::resolver _resolver;
     websocket::stream<Next> _ws;
     beast::flat_buffer _in;
@@ -229,7 +249,12 @@ std::optional<net::ssl::context> TlsContext(const NetworkSettings& settings) {
 
 WsClientTransport::WsClientTransport(NetworkSettings settings) : _settings(std::move(settings)) {}
 
-WsClientTransport::~WsClientTransport() = default;
+WsClientTransport::WsClientTransport(NetworkSettings settings, net::io_context& shared)
+    : _settings(std::move(settings)), _shared(&shared) {}
+
+WsClientTransport::~WsClientTransport() {
+    if (_link) _link->Shutdown();
+}
 
 bool WsClientTransport::Connect() {
     if (_link) return false;
@@ -237,9 +262,9 @@ bool WsClientTransport::Connect() {
         auto context = TlsContext(_settings);
         if (!context) return false;
         _tls = std::make_unique<net::ssl::context>(std::move(*context));
-        _link = std::make_unique<ClientLink<beast::ssl_stream<tcp::socket>>>(_settings, *_tls);
+        _link = std::make_shared<ClientLink<beast::ssl_stream<tcp::socket>>>(_settings, _shared, *_tls);
     } else {
-        _link = std::make_unique<ClientLink<tcp::socket>>(_settings);
+        _link = std::make_shared<ClientLink<tcp::socket>>(_settings, _shared);
     }
     _link->Start();
     return true;

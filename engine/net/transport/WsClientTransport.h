@@ -5,9 +5,12 @@
 #include "engine/net/transport/ClientTransport.h"
 #include "engine/net/transport/NetworkSettings.h"
 
-namespace boost::asio::ssl {
+namespace boost::asio {
+class io_context;
+namespace ssl {
 class context;
 }
+}  // namespace boost::asio
 
 // A client's connection to the room server over WebSocket (ws://, or wss:// with the server's
 // certificate checked against the system's and the settings' trusted ones), with the settings'
@@ -16,6 +19,9 @@ class context;
 class WsClientTransport final : public ClientTransport {
 public:
     explicit WsClientTransport(NetworkSettings settings);
+    // On an I/O context shared with other connections of this thread (the load generator's
+    // players): polling one polls them all. The context must outlive it.
+    WsClientTransport(NetworkSettings settings, boost::asio::io_context& shared);
     ~WsClientTransport() override;
 
     bool Connect() override;
@@ -28,6 +34,7 @@ public:
 
 private:
     NetworkSettings _settings;
+    boost::asio::io_context* _shared = nullptr;
     std::unique_ptr<boost::asio::ssl::context> _tls;  // wss: outlives the link that uses it
-    std::unique_ptr<Link> _link;
+    std::shared_ptr<Link> _link;
 };
