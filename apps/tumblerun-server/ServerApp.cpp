@@ -185,7 +185,7 @@ Result<std::unique_ptr<WsServerTransport>> ServerApp::OpenWebSocket(Log& log) co
 }
 
 // With --redis: the directory shared with the other servers; nullptr without.
-Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t port, const WsServerTransport*) const {
+Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t port, const WsServerTransport* ws) const {
     if (_options.redis.empty()) return std::unique_ptr<RedisRoomDirectory>();
     NetworkSettings redis, self;
     if (!redis.SetServer(_options.redis))
@@ -202,6 +202,17 @@ Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t po
     ds.host = redis.serverAddress;
     ds.port = redis.port;
     ds.self = fmt::format("{}:{}", self.serverAddress, self.port);
+    if (ws) {
+        // Browsers sent on here come to the WebSocket listener, at the public host by default.
+        NetworkSettings browsers;
+        const std::string given = _options.wsPublicAddress.empty()
+                                      ? fmt::format("{}://{}:{}", ws->secure() ? "wss" : "ws", self.serverAddress,
+                                                    ws->port())
+                                      : _options.wsPublicAddress;
+        if (!browsers.SetServer(given) || browsers.scheme.empty())
+            return Error{fmt::format("--ws-public-address \"{}\": expected ws://HOST:PORT or wss://HOST:PORT", given)};
+        ds.webSocket = browsers.Server();
+    }
     ds.protocol = NetLimits::kProtocolVersion;
     ds.expiryMs = static_cast<uint32_t>(_options.directoryExpirySeconds * 1000);
     auto made = RedisRoomDirectory::Open(ds);
