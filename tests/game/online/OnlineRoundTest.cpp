@@ -356,9 +356,10 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
         SCOPED_TRACE(masterTookTheRoomOn ? "the master client loaded the next course" : "it quit before");
         games.clear();
         ThreeOnTheCourse();
-        for (size_t i = 0; i < 3; ++i) {
-            Host::Scope scope(H(i));
-            H(i).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
+        // Only Bob's game shows adverts.
+        {
+            Host::Scope scope(H(1));
+            H(1).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
         }
         ASSERT_TRUE(RunUntil(
             [&] {
@@ -384,7 +385,8 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
         // A master client that dies now never takes the room on.
         if (!masterTookTheRoomOn) games[0]->running = false;
 
-        // Bob's advert goes up before the way on (3.5 s after the end) and lasts 5 s.
+        // Bob's advert goes up after the round's banner, before the way on (3.5 s after the end), and
+        // lasts 5 s.
         Step(60);
         {
             Host::Scope scope(H(1));
