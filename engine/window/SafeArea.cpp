@@ -5,9 +5,10 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// The page keeps the insets in CSS pixels; the canvas's drawable may be larger (device pixels).
+// The page (web/touch.js) keeps the insets in CSS pixels; the canvas's drawable may be larger.
 EM_JS(double, tumblerun_safe_inset, (int side), {
-    var insets = Module['tumblerunSafeInsets'];
+    var touch = window['TumblerunTouch'];
+    var insets = touch ? touch['insets'] : null;
     var canvas = Module['canvas'];
     if (!insets || !canvas || !canvas.clientWidth) return 0;
     return (+insets[side] || 0) * (canvas.width / canvas.clientWidth);
