@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 // The page (web/touch.js) keeps the insets in CSS pixels; the canvas's drawable may be larger.
+// clang-format off
 EM_JS(double, tumblerun_safe_inset, (int side), {
     var touch = window['TumblerunTouch'];
     var insets = touch ? touch['insets'] : null;
@@ -13,6 +14,7 @@ EM_JS(double, tumblerun_safe_inset, (int side), {
     if (!insets || !canvas || !canvas.clientWidth) return 0;
     return (+insets[side] || 0) * (canvas.width / canvas.clientWidth);
 });
+// clang-format on
 
 SafeInsets SafeArea::OfWindow(int drawableWidth, int drawableHeight) {
     SafeInsets insets{static_cast<float>(tumblerun_safe_inset(0)), static_cast<float>(tumblerun_safe_inset(1)),

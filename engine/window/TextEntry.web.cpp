@@ -6,7 +6,9 @@
 #include "engine/ui/InputField.h"
 #include "engine/window/UiPointer.h"
 
-// The page's side is TumblerunTouch.entry (web/touch.js); without it these do nothing.
+// The page's side is TumblerunTouch.entry (web/touch.js); without it these do nothing. The bodies
+// are JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(void, tumblerun_entry_open, (const char* text), {
     var t = window['TumblerunTouch'];
     if (t) t['entry']['open'](UTF8ToString(text));
@@ -23,7 +25,7 @@ EM_JS(void, tumblerun_entry_put, (const char* text), {
 EM_JS(int, tumblerun_entry_changed, (), {
     var t = window['TumblerunTouch'];
     var text = t ? t['entry']['peek']() : null;
-    return text == = null ? -1 : lengthBytesUTF8(text);
+    return text === null ? -1 : lengthBytesUTF8(text);
 });
 EM_JS(void, tumblerun_entry_take, (char* buffer, int size), {
     var t = window['TumblerunTouch'];
@@ -44,6 +46,7 @@ EM_JS(void, tumblerun_entry_fields, (const float* rects, int count), {
     }
     t['entry']['fields'](fields);
 });
+// clang-format on
 
 void TextEntry::TakeTyped(UiPointer& pointer) {
     InputField* field = pointer.focusedField();
