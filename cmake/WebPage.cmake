@@ -34,12 +34,10 @@ target_link_options(tumblerun PRIVATE
 file(GLOB_RECURSE packed_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/* ${TUMBLERUN_RENDERED_CONTENT}/*)
 set_property(TARGET tumblerun APPEND PROPERTY LINK_DEPENDS ${packed_files})
 
-# web/'s page and glue (folders included) beside the program.
-file(GLOB_RECURSE page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
-set(page_stamp "${CMAKE_CURRENT_BINARY_DIR}/page.stamp")
-add_custom_command(OUTPUT "${page_stamp}"
-  COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/web" "${TUMBLERUN_WEB_DIST}"
-  COMMAND ${CMAKE_COMMAND} -E touch "${page_stamp}"
+# web/'s page and glue beside the program.
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_target(tumblerun-page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${TUMBLERUN_WEB_DIST}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${TUMBLERUN_WEB_DIST}/"
   DEPENDS ${page_files}
   COMMENT "Laying out the page in ${TUMBLERUN_WEB_DIST}")
-add_custom_target(tumblerun-page ALL DEPENDS "${page_stamp}")
