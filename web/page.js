@@ -47,10 +47,7 @@
       if (stopped) return;
       const progress = /\((\d+)\/(\d+)\)/.exec(text);
       if (progress && +progress[2] > 0) say('Loading Tumblerun… ' + Math.floor((100 * progress[1]) / progress[2]) + '%');
-      else if (!text || /^Running/.test(text)) say('');
-    },
-    monitorRunDependencies: (left) => {
-      if (left === 0 && !stopped) say('');
+      else if (!text || /^Running/.test(text)) say(headless ? 'Playing headless: nothing is drawn.' : '');
     },
     onAbort: (what) => stoppedBy(String(what || '')),
     tumblerunExit: (code) => {
