@@ -225,9 +225,9 @@ class Phone(unittest.TestCase):
 
     # --- the lobby of a returning player
 
-    def into_the_lobby(self):
+    def into_the_lobby(self, query="?report=console"):
         self.tab.call("Page.addScriptToEvaluateOnNewDocument", {"source": returning_player()})
-        self.tab.navigate(self.host.url + "?report=console")
+        self.tab.navigate(self.host.url + query)
         self.tab.wait_console(lambda l: l.startswith("tumblerun-report ") and '"scene":"Lobby"' in l, 120)
         # The field is on screen once the game has said where it is.
         self.tab.wait_true("TumblerunTouch.fields.length === 1", 20)
