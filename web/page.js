@@ -27,6 +27,9 @@
   }
 
   const headless = query.has('headless');
+  // ?help and ?version answer in text, as the app does on a terminal: the page shows it.
+  const asksForText = query.has('help') || query.has('version');
+  const printed = [];
   if (!headless && !document.createElement('canvas').getContext('webgl2')) {
     fail('This browser cannot show Tumblerun: it has no WebGL 2. Try a recent Chrome, Firefox or Safari.');
     return;
@@ -34,9 +37,13 @@
 
   window.Module = {
     canvas: canvas,
+    thisProgram: 'tumblerun',
     arguments: flagsFromQuery(),
     preRun: [() => TumblerunStorage.prepare(Module)],
-    print: (line) => console.log(line),
+    print: (line) => {
+      console.log(line);
+      if (asksForText) printed.push(line);
+    },
     printErr: (line) => {
       console.error(line);
       // The app's own error lines start with its name; the first says what went wrong.
@@ -47,34 +54,34 @@
       if (stopped) return;
       const progress = /\((\d+)\/(\d+)\)/.exec(text);
       if (progress && +progress[2] > 0) say('Loading Tumblerun… ' + Math.floor((100 * progress[1]) / progress[2]) + '%');
-      else if (!text || /^Running/.test(text)) say('');
+      else if (!text || /^Running/.test(text)) say(headless ? 'Playing headless: nothing is drawn.' : '');
     },
-    monitorRunDependencies: (left) => {
-      if (left === 0 && !stopped) say('');
-    },
-    onAbort: (what) => fail('Tumblerun stopped: ' + (what || 'an internal error') + '. Reload the page to try again.'),
+    onAbort: (what) => stoppedBy(String(what || '')),
     tumblerunExit: (code) => {
       console.log('tumblerun-exit ' + code);
       if (code !== 0) fail(lastError || 'Tumblerun stopped (exit code ' + code + ').');
       else {
         stopped = true;
-        say(headless ? 'The run is over.' : 'Thanks for playing. Reload the page to play again.');
+        if (asksForText) {
+          Object.assign(message.style, { textAlign: 'left', top: '2%', whiteSpace: 'pre-wrap', maxWidth: '60em',
+                                         font: '13px/1.35 monospace', maxHeight: '90vh', overflow: 'auto' });
+          say(printed.join('\n'));
+        } else say(headless ? 'The run is over.' : 'Thanks for playing. Reload the page to play again.');
       }
     },
   };
 
   // A file that does not arrive (the program, its packed files) leaves a sentence, not a blank page.
-  window.addEventListener('error', (event) => {
-    const text = String(event.message || '');
-    if (/NetworkError|Failed to fetch|download/i.test(text)) fail('Tumblerun could not download its files. Check the connection and reload the page.');
-    else if (text) fail('Tumblerun stopped: ' + text + '. Reload the page to try again.');
-  });
-  window.addEventListener('unhandledrejection', (event) => {
-    const text = String((event.reason && event.reason.message) || event.reason || '');
-    fail(/fetch|download|NetworkError/i.test(text)
-      ? 'Tumblerun could not download its files. Check the connection and reload the page.'
-      : 'Tumblerun stopped: ' + text + '. Reload the page to try again.');
-  });
+  // Emscripten says "NetworkError for: F" or "File not found : F" for its packed files, and
+  // "failed to asynchronously prepare wasm" (after a failed fetch) for the program.
+  const downloadFailure = /NetworkError|File not found|Failed to fetch|failed to asynchronously prepare wasm|fetching of the wasm|download/i;
+  function stoppedBy(text) {
+    if (downloadFailure.test(text)) fail('Tumblerun could not download its files. Check the connection and reload the page.');
+    else fail('Tumblerun stopped: ' + (text || 'an internal error') + '. Reload the page to try again.');
+  }
+  window.addEventListener('error', (event) => stoppedBy(String(event.message || '').replace(/^Uncaught (Error: )?/, '')));
+  window.addEventListener('unhandledrejection', (event) =>
+    stoppedBy(String((event.reason && event.reason.message) || event.reason || '')));
 
   const script = document.createElement('script');
   script.src = 'tumblerun.js';
