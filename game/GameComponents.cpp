@@ -74,6 +74,7 @@
 #include "game/round/RoundSummary.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
+#include "game/online/ReconnectingNotice.h"
 #include "game/ui/PopupsManager.h"
 #include "game/ui/RateOurApp.h"
 #include "game/ui/TutorialRewardPopup.h"
@@ -200,6 +201,7 @@ void RegisterPopups(ComponentTypes& types) {
     types.Register<UI::Popups::RateOurApp>("RateOurApp");
     types.Register<UI::Popups::TutorialRewardPopup>("TutorialRewardPopup");
     types.Register<NoInternetIcon>("NoInternetIcon");
+    types.Register<ReconnectingNotice>("ReconnectingNotice");
     types.Register<LinkButton>("LinkButton");
 }
 

@@ -122,6 +122,7 @@ Result<void> ServerApp::Serve() {
     RoomServer::Settings roomSettings;
     roomSettings.maxPeers = _options.maxPeers;
     roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
+    roomSettings.rejoinSeconds = _options.rejoinSeconds;
     RoomServer server(**transport, log, roomSettings);
     Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port());
     if (!directory) return Error{directory.ErrorMessage()};

@@ -26,17 +26,19 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
             if (!v.is_string() || v.get<std::string>().empty())
                 return Error{fmt::format("{}: \"serverAddress\" must be a host name or address", fileName)};
             s.serverAddress = v.get<std::string>();
-        } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs") {
+        } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs" ||
+                   key == "linkLostMs") {
             auto n = key == "port" ? integer(1, 65535) : key == "sendRate" ? integer(1, 60) : integer(100, 120000);
             if (!n) return Error{n.ErrorMessage()};
             if (key == "port") s.port = static_cast<uint16_t>(*n);
             else if (key == "sendRate") s.sendRate = *n;
             else if (key == "connectTimeoutMs") s.connectTimeoutMs = *n;
+            else if (key == "linkLostMs") s.linkLostMs = *n;
             else s.timeoutMs = *n;
         } else {
             return Error{
                 fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, sendRate, "
-                            "connectTimeoutMs, timeoutMs)",
+                            "connectTimeoutMs, timeoutMs, linkLostMs)",
                             fileName, key)};
         }
     }

@@ -16,6 +16,9 @@ struct NetworkSettings {
     int sendRate = 20;            // state updates per second of each view a client controls
     int connectTimeoutMs = 5000;  // giving up on a server that does not answer
     int timeoutMs = 10000;        // a peer heard from for this long is dead (a phone on a train)
+    // In a room, a server silent this long (keep-alives included) is given up as lost, and the
+    // client takes its place back on a new connection.
+    int linkLostMs = 3000;
 
     // Parses the file's text; the error names the file and the field.
     static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);
