@@ -31,9 +31,10 @@ protected:
         server = StartServer(serverFlags);
         const std::string address = ListeningAddress(*server, "listening on 127.0.0.1:");
         ASSERT_FALSE(address.empty()) << server->output();
-        proxy = std::make_unique<ChildProcess>(std::vector<std::string>{
-            LOSSY_PROXY, "--to", address, "--port", "0", "--loss", "0", "--delay-ms", "0", "--jitter-ms", "0",
-            "--duplicate", "0", "--reorder", "0", "--seconds", "300", "--cut-seconds", cutSeconds});
+        proxy = std::make_unique<ChildProcess>(
+            std::vector<std::string>{LOSSY_PROXY, "--to", address, "--port", "0", "--loss", "0", "--delay-ms", "0",
+                                     "--jitter-ms", "0", "--duplicate", "0", "--reorder", "0", "--seconds", "300",
+                                     "--cut-seconds", cutSeconds});
         const std::string cuttable = ListeningAddress(*proxy, "proxy on 127.0.0.1:");
         ASSERT_FALSE(cuttable.empty()) << proxy->output();
         games.push_back(players[0]->Play(address, kOneRound));
@@ -77,7 +78,11 @@ TEST_F(RejoinRun, ALinkCutForFiveSecondsMidRaceComesBackToItsPlace) {
     ASSERT_TRUE(lost[0]["character"].is_number()) << "the cut came before its character was there";
     EXPECT_EQ(back[0]["character"], lost[0]["character"]);
     EXPECT_TRUE(cut.Report("rejoin_failed").empty());
-    EXPECT_TRUE(players[0]->Report("person_left").empty()) << "the other game saw it leave";
+    // After the round an eliminated game leaves; before it, nobody does.
+    const auto ended = players[0]->Report("round_ended");
+    ASSERT_EQ(ended.size(), 1u);
+    for (const auto& left : players[0]->Report("person_left"))
+        EXPECT_GT(left["t"].get<double>(), ended[0]["t"].get<double>()) << "the other game saw it leave mid-race";
 
     std::vector<std::pair<int, int>> outcomes;  // quota, qualified
     for (auto& p : players) {

@@ -118,8 +118,8 @@ void NetworkClient::PausedFrame() {
 
 void NetworkClient::SendHello() {
     _serverNickName = NickNameToSend();
-    SendAlways(Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion,
-                          _serverNickName});
+    SendAlways(
+        Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion, _serverNickName});
 }
 
 void NetworkClient::SampleInput() {

@@ -220,7 +220,7 @@ private:
     std::unique_ptr<ClientTransport> _transport;
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
-    NetworkSettings _server;  // the settings of the server connected to
+    NetworkSettings _server;      // the settings of the server connected to
     JoinRedirect _join;           // the join random or create being answered, and where it was sent on
     std::string _serverNickName;  // the nickname the server has for this client
     State _state = State::Disconnected;

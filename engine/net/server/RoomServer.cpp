@@ -68,8 +68,8 @@ void RoomServer::Shutdown() {
 std::vector<RoomServer::RoomSummary> RoomServer::Rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& r : _rooms)
-        out.push_back({r->name, r->gameVersion, r->Taken(), r->maxPlayers, r->open, r->visible,
-                       r->masterActor, r->level, r->creations.size()});
+        out.push_back({r->name, r->gameVersion, r->Taken(), r->maxPlayers, r->open, r->visible, r->masterActor,
+                       r->level, r->creations.size()});
     return out;
 }
 

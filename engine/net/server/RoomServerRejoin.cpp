@@ -51,8 +51,9 @@ bool RoomServer::KeepPlace(Peer& peer, DropReason reason) {
     peer.state = PeerState::Lobby;
     peer.room = nullptr;
     peer.actor = 0;
-    Write(LogLevel::Info, fmt::format("{}: actor {} ({}) lost its connection ({}); its place is kept for {} s",
-                                      room.name, actor, peer.nickName, DropReasonName(reason), _settings.rejoinSeconds));
+    Write(LogLevel::Info,
+          fmt::format("{}: actor {} ({}) lost its connection ({}); its place is kept for {} s", room.name, actor,
+                      peer.nickName, DropReasonName(reason), _settings.rejoinSeconds));
     if (room.masterActor == actor) PassMaster(room);
     return true;
 }
