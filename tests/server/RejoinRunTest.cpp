@@ -79,10 +79,10 @@ TEST_F(RejoinRun, ALinkCutForFiveSecondsMidRaceComesBackToItsPlace) {
     EXPECT_EQ(back[0]["character"], lost[0]["character"]);
     EXPECT_TRUE(cut.Report("rejoin_failed").empty());
     // After the round an eliminated game leaves; before it, nobody does.
-    const auto ended = players[0]->Report("round_ended");
-    ASSERT_EQ(ended.size(), 1u);
+    const auto firstEnded = players[0]->Report("round_ended");
+    ASSERT_EQ(firstEnded.size(), 1u);
     for (const auto& left : players[0]->Report("person_left"))
-        EXPECT_GT(left["t"].get<double>(), ended[0]["t"].get<double>()) << "the other game saw it leave mid-race";
+        EXPECT_GT(left["t"].get<double>(), firstEnded[0]["t"].get<double>()) << "the other game saw it leave mid-race";
 
     std::vector<std::pair<int, int>> outcomes;  // quota, qualified
     for (auto& p : players) {
