@@ -79,5 +79,12 @@
   const script = document.createElement('script');
   script.src = 'tumblerun.js';
   script.onerror = () => fail('Tumblerun could not download its files. Check the connection and reload the page.');
-  document.body.appendChild(script);
+  // First a newer build of the page if there is one (offline.js), then the lock and the saved data
+  // folder (storage.js): a second tab, or storage the browser refuses, stops here with its sentence.
+  Promise.all([window.tumblerunOffline, TumblerunStorage.open()]).then(([, refused]) => {
+    if (!refused) return document.body.appendChild(script);
+    lastError = refused.text;
+    console.error('tumblerun: ' + refused.text);
+    window.Module.tumblerunExit(refused.code);
+  });
 })();
