@@ -127,11 +127,20 @@ class Chromium:
             self._receive(deadline, what)
 
     def open(self, url, width=None, height=None, mobile=False, scale=1, touch=False):
-        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
-        session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        tab = Tab(self, target, session)
-        self.tabs[session] = tab
-        tab.call("Runtime.enable")
+        # Right after a renderer was killed, a new tab can be handed to the dying process and never
+        # answer: such a tab is closed and another one made.
+        for attempt in range(3):
+            target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+            session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+            tab = Tab(self, target, session)
+            self.tabs[session] = tab
+            try:
+                tab.call("Runtime.enable", seconds=10)
+                break
+            except BrowserError:
+                tab.close()
+                if attempt == 2:
+                    raise
         tab.call("Page.enable")
         tab.call("Log.enable")
         if width or mobile or touch:

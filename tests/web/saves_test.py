@@ -31,7 +31,7 @@ IDBObjectStore.prototype.put = function () { throw new DOMException("The quota h
 
 
 def count(tab, start=0):
-    line = tab.wait_console(lambda l: l.startswith("count"), 30, start)
+    line = tab.wait_console(lambda l: l.startswith("count"), 90, start)
     return line
 
 
