@@ -84,6 +84,9 @@ class Saves(unittest.TestCase):
         self.assertIn("in use by another tab of this page", " ".join(second.console))
         self.assertNotIn("count", " ".join(second.console))
         first.close()
+        # Closing returns before the tab is gone: the lock goes with its document.
+        second.evaluate("(async () => { while ((await navigator.locks.query()).held.length)"
+                        " await new Promise(r => setTimeout(r, 20)); return true; })()", seconds=30, await_promise=True)
         second.reload()
         self.assertEqual(count(second), "count 2")
 
