@@ -51,6 +51,7 @@ private:
     Vec2 _pointerPixels;
     Vec2 _pointerDelta;
     std::vector<SDL_FingerID> _fingers;  // down now, the first one moves the pointer position
+    bool _touchedThisSample = false;
     int _width = 0;
     int _height = 0;
     float _pixelScale = 1;
