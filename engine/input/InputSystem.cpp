@@ -102,7 +102,8 @@ void InputSystem::SampleInput() {
     std::bitset<KeyCodeCount> keyboard = _down;
     for (KeyCode mouse : {KeyCode::Mouse0, KeyCode::Mouse1, KeyCode::Mouse2})
         keyboard.reset(static_cast<size_t>(mouse));
-    if (_frame.touched) _playsByTouch = true;
+    if (keyboard.any()) _keyboardSeen = true;
+    if (_frame.touched || (_frame.touchScreen && !_keyboardSeen)) _playsByTouch = true;
     else if (keyboard.any()) _playsByTouch = false;
 
     const float dt = _host.clock().unscaledDeltaTime;

@@ -62,6 +62,7 @@ void ScriptedInputSource::Sample(InputFrame& frame) {
     frame.clicks = std::move(_clicks);
     _clicks.clear();
     frame.touched = std::exchange(_touched, false);
+    frame.touchScreen = _touchScreen;
     _pointerDelta = Vec2::Zero();
     // A tapped key has now been seen held for one sample; the next one sees it up.
     _held &= ~_releaseAfterSample;

@@ -38,6 +38,8 @@ public:
     // A finger touches the screen in the next sample (a tap, as far as the keys are concerned:
     // Mouse0 is not held).
     void Touch() { _touched = true; }
+    // The screen takes touches (a phone), from the next sample on.
+    void SetTouchScreen(bool touchScreen) { _touchScreen = touchScreen; }
 
     void Sample(InputFrame& frame) override;
 
@@ -50,4 +52,5 @@ private:
     std::optional<Vec2> _joystick;
     std::vector<std::string> _clicks;
     bool _touched = false;
+    bool _touchScreen = false;
 };

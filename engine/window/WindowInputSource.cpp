@@ -152,6 +152,7 @@ void WindowInputSource::Sample(InputFrame& frame) {
     frame.pointerPosition = {_pointerPixels.x, static_cast<float>(_height) - _pointerPixels.y};
     frame.pointerDelta = _pointerDelta;
     frame.touched = _touchedThisSample;
+    frame.touchScreen = _touchScreen;
     _touchedThisSample = false;
     _pointerDelta = Vec2::Zero();
     _held &= ~_releaseAfterSample;

@@ -41,4 +41,22 @@ TEST(ControlHint, FollowsTheLastWayThePlayerPlayed) {
     }
 }
 
+// On a phone the labels speak of thumbs from the first frame, before any finger lands (the
+// training's pause shows them until the first tap); a key still brings the keyboard's words.
+TEST(ControlHint, ATouchScreenSpeaksOfThumbsFromTheStart) {
+    Host host;
+    ScriptedInputSource& input = host.System<InputSystem>().UseScriptedSource();
+    input.SetTouchScreen(true);
+    GameObject& label = host.CreateGameObject("Label");
+    Text& text = label.AddComponent<Text>();
+    ControlHint& hint = label.AddComponent<ControlHint>();
+    hint.keyText = "Run: W A S D";
+    hint.touchText = "Run: drag your thumb here";
+    host.Frames(1);
+    EXPECT_EQ(text.text, "Run: drag your thumb here");
+    input.Tap(KeyCode::D);
+    host.Frames(2);
+    EXPECT_EQ(text.text, "Run: W A S D") << "a keyboard on a tablet";
+}
+
 }  // namespace
