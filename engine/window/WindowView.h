@@ -68,5 +68,4 @@ private:
     SafeInsets _insets;
     std::optional<SafeInsets> _insetsOverride;
     uint64_t _qualityListener = 0;
-    bool _windowGone = false;
 };
