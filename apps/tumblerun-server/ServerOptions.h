@@ -16,4 +16,5 @@ struct ServerOptions {
     double directoryExpirySeconds = 5;  // a server not heard from for this long leaves the directory
     double minTickMs = 0;               // the least time between service ticks; 0: service whatever arrives at once
     int metricsPort = -1;               // -1: no metrics endpoint; 0: any free port
+    std::string roomHostSecretFile;     // the secret trusted room hosts present; empty: no room hosts
 };

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--metrics-port", options.metricsPort, "TCP port of the /metrics endpoint (0: any free port)")
         ->check(CLI::Range(0, 65535));
+    cli.add_option("--room-host-secret", options.roomHostSecretFile,
+                   "File whose first line is the secret trusted room hosts present (tumblerun-roomhost)");
     CLI11_PARSE(cli, argc, argv);
     return ServerApp(options).Run();
 }

@@ -59,7 +59,8 @@ void GameManager::Start() {
                             "round's row is used",
                             values->round));
         if (values->round > 0) {
-            if (values->isOffline || values->CheckIfQualified()) {
+            // A room's host has no character to qualify: it carries the room on to its end.
+            if (values->isOffline || values->CheckIfQualified() || NetworkClient::Current().IsRoomHost()) {
                 values->ResetValues(values->round);
             } else if (RoundRoom* sync = RoundSync()) {
                 sync->LeaveRoom();
@@ -362,6 +363,12 @@ void GameManager::WayOn() {
         return;
     }
 
+    // A room's host takes the room on after every round but the last; after the last it stays
+    // until the room's people have left it, and the server ends the room.
+    if (NetworkClient::Current().IsRoomHost()) {
+        if (!IsFinalRound()) scenes->LoadNextRound();
+        return;
+    }
     // After the final round there is no next course: the room ends as everyone leaves it.
     if (IsFinalRound()) {
         if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();

@@ -125,9 +125,13 @@ void NetworkClient::SampleInput() {
         switch (e.kind) {
             case TransportEvent::Kind::Connected: {
                 _serverNickName = NickNameToSend();
-                Send(NetLimits::kReliableChannel,
-                     Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion,
-                                _serverNickName});
+                const std::string version = gameVersion.empty() ? std::string("1") : gameVersion;
+                if (IsRoomHost())
+                    Send(NetLimits::kReliableChannel,
+                         Msg::HostHello{NetLimits::kProtocolVersion, version, roomHostSecret});
+                else
+                    Send(NetLimits::kReliableChannel,
+                         Msg::Hello{NetLimits::kProtocolVersion, version, _serverNickName});
                 break;
             }
             case TransportEvent::Kind::Disconnected:

@@ -25,9 +25,10 @@ enum class DropReason : uint32_t {
     RateLimited,       // more messages per second than the token bucket allows
     ServerFull,        // no free connection slot
     ServerMisbehaved,  // the client got a message from the server that it could not use
+    NotRoomHost,       // a room host's greeting without the server's secret
 };
 
-inline constexpr uint32_t kDropReasonCount = static_cast<uint32_t>(DropReason::ServerMisbehaved) + 1;
+inline constexpr uint32_t kDropReasonCount = static_cast<uint32_t>(DropReason::NotRoomHost) + 1;
 
 // A stable lower-case name for logs and stats ("not-master").
 std::string_view DropReasonName(DropReason reason);

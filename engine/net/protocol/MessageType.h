@@ -33,10 +33,15 @@ enum class MessageType : uint8_t {
     States,
     // client -> server
     Rename,
+    // a trusted room host: its greeting (client -> server), and what it asks of its room
+    HostHello,
+    RemovePlayer,
+    // server -> client: the room is over for this client, which goes back to the lobby
+    RoomEnded,
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rename);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::RoomEnded);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -55,7 +60,8 @@ constexpr bool SentByServer(MessageType type) {
         case MessageType::MasterSwitched:
         case MessageType::Goodbye:
         case MessageType::Redirect:
-        case MessageType::States: return true;
+        case MessageType::States:
+        case MessageType::RoomEnded: return true;
         default: return false;
     }
 }

@@ -23,7 +23,7 @@ using NetMessage =
     std::variant<Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed,
                  Msg::Joined, Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye,
                  Msg::RoomFlags, Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect,
-                 Msg::JoinNamed, Msg::States, Msg::Rename>;
+                 Msg::JoinNamed, Msg::States, Msg::Rename, Msg::HostHello, Msg::RemovePlayer, Msg::RoomEnded>;
 
 inline MessageType TypeOf(const NetMessage& m) { return static_cast<MessageType>(m.index() + kFirstMessageType); }
 

@@ -20,7 +20,10 @@ struct ServerRoom {
     int maxPlayers = 0;
     bool open = true;
     bool visible = true;
-    std::vector<PeerId> members;  // joining order
+    std::vector<PeerId> members;  // joining order (the room host first, when there is one)
+    // The trusted room host that runs the room as its master client; 0 when its players run it.
+    // It is a member (it hears everything) but no person: it takes no place and nobody sees it.
+    PeerId host = 0;
     int32_t masterActor = 0;
     int32_t nextActor = 1;
     std::string level;
@@ -36,9 +39,11 @@ struct ServerRoom {
     std::vector<PendingState> pendingStates;
     std::vector<uint8_t> stateBytes;
 
-    bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
+    // The people in the room: its members but the room host.
+    int People() const { return static_cast<int>(members.size()) - (host != 0 ? 1 : 0); }
+    bool Full() const { return People() >= maxPlayers; }
     // Full counting the people on their way in.
-    bool FullWithArriving() const { return static_cast<int>(members.size()) + arriving >= maxPlayers; }
+    bool FullWithArriving() const { return People() + arriving >= maxPlayers; }
     bool HasView(int32_t viewId) const {
         for (const Creation& c : creations)
             if (c.viewId == viewId) return true;

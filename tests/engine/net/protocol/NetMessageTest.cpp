@@ -34,6 +34,9 @@ std::vector<NetMessage> Samples() {
         Msg::JoinNamed{"room-1", 42},
         Msg::States{{SampleState(), SampleState()}},
         Msg::Rename{"Robert"},
+        Msg::HostHello{NetLimits::kProtocolVersion, "1", "a secret"},
+        Msg::RemovePlayer{3, "speed", "You moved faster than anyone can"},
+        Msg::RoomEnded{"The room's host is gone"},
     };
 }
 
