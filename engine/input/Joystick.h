@@ -8,7 +8,9 @@
 
 // The on-screen stick. A pointer pressed on the background and dragged gives a value in the
 // unit circle: the offset from the background's centre over its half-size. Values below deadZone
-// read as zero. The handle is drawn at value × half-size × handleRange. While the input source
+// read as zero. The handle is drawn at value × half-size × handleRange. With an area, a thumb may
+// touch down anywhere in it: the background comes to the touch (kept inside the area) and the
+// value is the drag from where the thumb came down; on release it goes back. While the input source
 // holds the joysticks at a value (keys, scripted input), that value is read instead and the
 // handle shows it, so the knob follows the keys.
 class Joystick : public Component {
@@ -20,6 +22,7 @@ public:
     AxisOptions axisOptions = AxisOptions::Both;
     Ref<RectTransform> background;  // this object's rectangle when empty
     Ref<RectTransform> handle;
+    Ref<RectTransform> area;  // where a thumb may touch down; empty: only on the background
 
     // Each in -1..1.
     float Horizontal() const { return Direction().x; }
@@ -42,12 +45,18 @@ public:
                 {"Vertical", AxisOptions::Vertical}});
         f.Field("background", &Joystick::background);
         f.Field("handle", &Joystick::handle);
+        f.Field("area", &Joystick::area);
     }
 
 private:
+    RectTransform& Background();
+    void ComeToTheTouch(Vec2 canvasPoint);
     void MoveHandle(Vec2 radius);
     Vec2 Radius();
 
     Vec2 _input;
     bool _showedHeld = false;
+    bool _floating = false;  // the background moved to a touch in the area
+    Vec2 _origin;            // where that touch came down, in canvas coordinates
+    Vec2 _restPosition;      // the background's anchored position before it moved
 };

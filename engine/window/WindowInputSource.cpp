@@ -1,5 +1,6 @@
 #include "engine/window/WindowInputSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <SDL_keyboard.h>
@@ -41,9 +42,21 @@ KeyCode WindowInputSource::FromScancode(SDL_Scancode s) {
 
 void WindowInputSource::Queue(const SDL_Event& event) { _queue.push_back(event); }
 
-void WindowInputSource::SetWindowSize(int /*width*/, int height, float pixelScale) {
+void WindowInputSource::SetWindowSize(int width, int height, float pixelScale) {
+    _width = width;
     _height = height;
     _pixelScale = pixelScale > 0 ? pixelScale : 1;
+}
+
+void WindowInputSource::PressKey(KeyCode key) {
+    _held.set(Index(key));
+    _downThisSample.set(Index(key));
+    _releaseAfterSample.reset(Index(key));
+}
+
+void WindowInputSource::ReleaseKey(KeyCode key) {
+    if (_downThisSample.test(Index(key))) _releaseAfterSample.set(Index(key));
+    else _held.reset(Index(key));
 }
 
 void WindowInputSource::Handle(const SDL_Event& e) {
@@ -59,22 +72,19 @@ void WindowInputSource::Handle(const SDL_Event& e) {
             }
             const KeyCode key = FromScancode(e.key.keysym.scancode);
             if (key == KeyCode::None || e.key.repeat) break;
-            _held.set(Index(key));
-            _downThisSample.set(Index(key));
-            _releaseAfterSample.reset(Index(key));
+            PressKey(key);
             break;
         }
         case SDL_KEYUP: {
             const KeyCode key = FromScancode(e.key.keysym.scancode);
-            if (key == KeyCode::None) break;
-            if (_downThisSample.test(Index(key))) _releaseAfterSample.set(Index(key));
-            else _held.reset(Index(key));
+            if (key != KeyCode::None) ReleaseKey(key);
             break;
         }
         case SDL_TEXTINPUT:
             if (typing) _pointer.Type(e.text.text);
             break;
         case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             const Vec2 p = Pixels(e.motion.x, e.motion.y);
             _pointerDelta = _pointerDelta +
                             Vec2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)} * _pixelScale;
@@ -83,25 +93,51 @@ void WindowInputSource::Handle(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const Vec2 p = Pixels(e.button.x, e.button.y);
-            _pointerPixels = p;
-            const KeyCode key = e.button.button == SDL_BUTTON_LEFT    ? KeyCode::Mouse0
-                                : e.button.button == SDL_BUTTON_RIGHT ? KeyCode::Mouse1
-                                                                      : KeyCode::Mouse2;
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                _held.set(Index(key));
-                _downThisSample.set(Index(key));
-                if (key == KeyCode::Mouse0) _pointer.Press(p);
-            } else {
-                if (_downThisSample.test(Index(key))) _releaseAfterSample.set(Index(key));
-                else _held.reset(Index(key));
-                if (key == KeyCode::Mouse0) _pointer.Release(p);
-            }
-            break;
-        }
+        case SDL_MOUSEBUTTONUP: HandleMouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: HandleFinger(e.tfinger, e.type); break;
         default: break;
     }
+}
+
+void WindowInputSource::HandleMouseButton(const SDL_MouseButtonEvent& b, bool down) {
+    if (b.which == SDL_TOUCH_MOUSEID) return;  // a finger, already taken as one
+    const Vec2 p = Pixels(b.x, b.y);
+    _pointerPixels = p;
+    const KeyCode key = b.button == SDL_BUTTON_LEFT    ? KeyCode::Mouse0
+                        : b.button == SDL_BUTTON_RIGHT ? KeyCode::Mouse1
+                                                       : KeyCode::Mouse2;
+    if (down) PressKey(key);
+    else ReleaseKey(key);
+    if (key != KeyCode::Mouse0) return;
+    if (down) _pointer.Press(p);
+    else _pointer.Release(p);
+}
+
+void WindowInputSource::HandleFinger(const SDL_TouchFingerEvent& f, uint32_t type) {
+    if (f.touchId == SDL_MOUSE_TOUCHID) return;  // the mouse, already taken as itself
+    // Finger positions come as fractions of the window.
+    const Vec2 p{f.x * static_cast<float>(_width), f.y * static_cast<float>(_height)};
+    const auto at = std::find(_fingers.begin(), _fingers.end(), f.fingerId);
+    const bool known = at != _fingers.end();
+    const UiPointer::Id id = static_cast<UiPointer::Id>(f.fingerId);
+    if (type == SDL_FINGERDOWN) {
+        if (!known) _fingers.push_back(f.fingerId);
+        if (_fingers.size() == 1) PressKey(KeyCode::Mouse0);
+        if (_fingers.front() == f.fingerId) _pointerPixels = p;
+        _pointer.Press(p, id);
+        return;
+    }
+    if (!known) return;
+    if (_fingers.front() == f.fingerId) _pointerPixels = p;
+    if (type == SDL_FINGERMOTION) {
+        _pointer.Move(p, id);
+        return;
+    }
+    _pointer.Release(p, id);
+    _fingers.erase(at);
+    if (_fingers.empty()) ReleaseKey(KeyCode::Mouse0);
 }
 
 void WindowInputSource::Sample(InputFrame& frame) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -131,45 +132,93 @@ TEST_F(RoomDirectoryEndToEnd, ClientsOfDifferentServersMeetInOneRoom) {
     EXPECT_TRUE(bob->WaitForLine("hello from Cal", 5000)) << bob->output();
 }
 
-// One client on each server, of equal load, asks to join or create at the same moment while no
-// room exists anywhere: both creates go to one server, where the two meet.
-TEST_F(RoomDirectoryEndToEnd, TwoWhoAskAtOnceOnDifferentServersMeetInOneRoom) {
-    std::vector<std::unique_ptr<Host>> hosts;
-    for (int i = 0; i < 2; ++i) {
-        hosts.push_back(std::make_unique<Host>());
-        NetworkClient& client = hosts.back()->System<NetworkClient>();
-        ASSERT_TRUE(client.settings.SetServer(address[i]));
-        client.nickName = i == 0 ? "Ann" : "Bob";
-        client.SetTransportFactory([](const NetworkSettings& s) { return std::make_unique<EnetClientTransport>(s); });
-        Host::Scope scope(*hosts.back());
-        ASSERT_TRUE(client.ConnectUsingSettings());
+// Game clients in this process, each on the server given, stepped by the test.
+class RoomDirectoryClients : public RoomDirectoryEndToEnd {
+protected:
+    NetworkClient& Client(size_t i) { return hosts[i]->System<NetworkClient>(); }
+
+    void Connect(const std::vector<int>& serverOf) {
+        for (size_t i = 0; i < serverOf.size(); ++i) {
+            hosts.push_back(std::make_unique<Host>());
+            NetworkClient& client = Client(i);
+            ASSERT_TRUE(client.settings.SetServer(address[serverOf[i]]));
+            client.nickName = "Player" + std::to_string(i);
+            client.SetTransportFactory(
+                [](const NetworkSettings& s) { return std::make_unique<EnetClientTransport>(s); });
+            Host::Scope scope(*hosts.back());
+            ASSERT_TRUE(client.ConnectUsingSettings());
+        }
+        ASSERT_TRUE(Frames(5000, [&] {
+            for (size_t i = 0; i < hosts.size(); ++i)
+                if (!Client(i).IsConnectedAndReady()) return false;
+            return true;
+        }));
     }
-    auto client = [&](size_t i) -> NetworkClient& { return hosts[i]->System<NetworkClient>(); };
-    auto frames = [&](int milliseconds, auto done) {
+
+    // Steps the clients not in `frozen` until `done`, bounded in wall time.
+    template <class Done>
+    bool Frames(int milliseconds, Done done, std::vector<size_t> frozen = {}) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= end) return false;
-            for (auto& h : hosts) h->Frame(0.005f);
+            for (size_t i = 0; i < hosts.size(); ++i)
+                if (std::find(frozen.begin(), frozen.end(), i) == frozen.end()) hosts[i]->Frame(0.005f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
-    };
-    ASSERT_TRUE(frames(5000, [&] { return client(0).IsConnectedAndReady() && client(1).IsConnectedAndReady(); }));
-    // Both servers have reported their one peer.
-    ASSERT_TRUE(frames(5000, [&] {
-        return String("HGET tumblerun:server:" + address[0] + " load") == "1" &&
-               String("HGET tumblerun:server:" + address[1] + " load") == "1";
-    }));
-    for (size_t i = 0; i < 2; ++i) {
-        Host::Scope scope(*hosts[i]);
-        ASSERT_TRUE(client(i).JoinOrCreateRoom(20));
     }
-    ASSERT_TRUE(
-        frames(8000,
-               [&] { return client(0).InRoom() && client(1).InRoom() && client(0).CurrentRoom()->PlayerCount() == 2; }))
-        << servers[0]->output() << servers[1]->output();
-    EXPECT_EQ(client(0).CurrentRoom()->name, client(1).CurrentRoom()->name);
-    EXPECT_EQ(client(0).serverAddress(), client(1).serverAddress());
+
+    // The loads the two servers last reported.
+    bool LoadsAre(int first, int second) {
+        return String("HGET tumblerun:server:" + address[0] + " load") == std::to_string(first) &&
+               String("HGET tumblerun:server:" + address[1] + " load") == std::to_string(second);
+    }
+
+    void JoinOrCreate(size_t i) {
+        Host::Scope scope(*hosts[i]);
+        ASSERT_TRUE(Client(i).JoinOrCreateRoom(20));
+    }
+
+    bool InOneRoom(std::vector<size_t> clients) {
+        return Frames(8000, [&] {
+            for (size_t i : clients)
+                if (!Client(i).InRoom() || Client(i).CurrentRoom()->PlayerCount() != static_cast<int>(clients.size()))
+                    return false;
+            return true;
+        });
+    }
+
+    std::vector<std::unique_ptr<Host>> hosts;
+};
+
+// One client on each server, of equal load, asks to join or create at the same moment while no
+// room exists anywhere: both creates go to one server, where the two meet.
+TEST_F(RoomDirectoryClients, TwoWhoAskAtOnceOnDifferentServersMeetInOneRoom) {
+    ASSERT_NO_FATAL_FAILURE(Connect({0, 1}));
+    ASSERT_TRUE(Frames(5000, [&] { return LoadsAre(1, 1); }));
+    for (size_t i = 0; i < 2; ++i) JoinOrCreate(i);
+    ASSERT_TRUE(InOneRoom({0, 1})) << servers[0]->output() << servers[1]->output();
+    EXPECT_EQ(Client(0).CurrentRoom()->name, Client(1).CurrentRoom()->name);
+    EXPECT_EQ(Client(0).serverAddress(), Client(1).serverAddress());
+}
+
+// The loads change between two players' asking: the first is sent to the other server, and while
+// it is on its way there (its old server's load dropping by one) the second asks there. Both are
+// made to meet on the server chosen first.
+TEST_F(RoomDirectoryClients, ASecondAskedWhileTheFirstIsOnItsWayToANewRoomMeetsItThere) {
+    const int low = address[0] < address[1] ? 0 : 1, high = 1 - low;
+    // The first player and an idle one on the lower address, the second on the other.
+    ASSERT_NO_FATAL_FAILURE(Connect({low, low, high}));
+    ASSERT_TRUE(Frames(5000, [&] { return low == 0 ? LoadsAre(2, 1) : LoadsAre(1, 2); }));
+    JoinOrCreate(0);
+    ASSERT_TRUE(Frames(5000, [&] { return Client(0).serverAddress() == address[high]; })) << servers[low]->output();
+    // The first is held on its way; its old server reports it gone, so the loads tie.
+    ASSERT_TRUE(Frames(5000, [&] { return LoadsAre(1, 1); }, {0}));
+    JoinOrCreate(2);
+    ASSERT_TRUE(Frames(5000, [&] { return Client(2).InRoom(); }, {0})) << servers[high]->output();
+    ASSERT_TRUE(InOneRoom({0, 2})) << servers[0]->output() << servers[1]->output();
+    EXPECT_EQ(Client(0).serverAddress(), address[high]);
+    EXPECT_EQ(Client(2).serverAddress(), address[high]);
 }
 
 TEST_F(RoomDirectoryEndToEnd, AKilledServersRoomsLeaveWithinTheExpiryAndNewClientsGoToTheOther) {
@@ -346,6 +395,44 @@ TEST_F(RedisDirectoryScripts, OnATieAJoinFirstCreateGoesToOneServerWhoeverAsks) 
     EXPECT_EQ(leastLoaded(*b, true), "10.0.0.2:5055");
     EXPECT_EQ(leastLoaded(*a, false), "10.0.0.1:5055");
     EXPECT_EQ(leastLoaded(*b, false), "10.0.0.1:5055");
+}
+
+// A join-first create finds a place, or the server where a room is to be made, in one step: once
+// one server is chosen, the others asked before its room is listed go there too, whatever the
+// loads say by then.
+TEST_F(RedisDirectoryScripts, JoinFirstCreatesAskedBeforeTheNewRoomIsListedAllGoToOneServer) {
+    auto a = Open("10.0.0.1:5055");
+    auto b = Open("10.0.0.2:5055");
+    ASSERT_TRUE(a && b);
+    auto ask = [&](RoomDirectory& d, const std::string& version = "1") -> std::string {
+        d.Flush();
+        auto answer = AnswerTo(d, d.ReserveOrPlace(version));
+        if (!answer || !answer->reached) return "unreachable";
+        if (!answer->placement) return "none";
+        return answer->placement->room.empty() ? "create on " + answer->placement->server
+                                               : answer->placement->server + " " + answer->placement->room;
+    };
+    a->ReportLoad(3);
+    b->ReportLoad(5);
+    List(*a, {});
+    List(*b, {});
+    EXPECT_EQ(ask(*b), "create on 10.0.0.1:5055");
+    // The first one's way there changes the loads; the next asked on either server still meets it.
+    a->ReportLoad(9);
+    List(*a, {});
+    EXPECT_EQ(ask(*b), "create on 10.0.0.1:5055");
+    EXPECT_EQ(ask(*a), "create on 10.0.0.1:5055");
+    EXPECT_EQ(ask(*a, "2"), "create on 10.0.0.2:5055") << "each version has its own";
+
+    // Once the room is listed it is found, and the choice is forgotten.
+    List(*a, {{"room-1", "1", 1, 20, true, true}});
+    EXPECT_EQ(ask(*b), "10.0.0.1:5055 room-1");
+    List(*a, {{"room-1", "1", 20, 20, true, true}});
+    EXPECT_EQ(ask(*b), "create on 10.0.0.2:5055");
+
+    // A chosen server that is gone is not waited for.
+    b.reset();
+    EXPECT_EQ(ask(*a), "create on 10.0.0.1:5055");
 }
 
 TEST_F(RedisDirectoryScripts, ANewRoomGoesToTheServerWhoseReportedLoadIsLeast) {

@@ -26,8 +26,59 @@ constexpr const char* kCommon =
     "  local people, max, open, visible, version = parse(value) "
     "  local set, member = p .. 'open:' .. protocol .. ':' .. version, server .. ' ' .. room "
     "  local n = taken(p, server, room, people) "
-    "  if open == '1' and visible == '1' and n < tonumber(max) then redis.call('ZADD', set, n, member) "
+    "  if open == '1' and visible == '1' and n < tonumber(max) then "
+    "    redis.call('ZADD', set, n, member) "
+    "    local placing = p .. 'placing:' .. protocol .. ':' .. version "
+    "    if redis.call('GET', placing) == server then redis.call('DEL', placing) end "
     "  else redis.call('ZREM', set, member) end "
+    "end "
+    // The fullest room of the version's set that is still what it was listed as, its place held
+    // for a new ticket: {server, room, ticket}, or nil. An entry found stale on the way is dropped
+    // or scored again, so each costs one look.
+    "local function reserve(p, protocol, version, hold) "
+    "  local set = p .. 'open:' .. protocol .. ':' .. version "
+    "  while true do "
+    "    local top = redis.call('ZREVRANGE', set, 0, 0, 'WITHSCORES') "
+    "    if #top == 0 then return nil end "
+    "    local member, score = top[1], tonumber(top[2]) "
+    "    local server, room = string.match(member, '^(%S+) (.+)$') "
+    "    local expires = server and redis.call('ZSCORE', p .. 'servers', server) "
+    "    local value = expires and tonumber(expires) >= now and redis.call('HGET', p .. 'rooms:' .. server, room) "
+    "    local people, max, open, visible, v "
+    "    if value and redis.call('HGET', p .. 'server:' .. server, 'protocol') == protocol then "
+    "      people, max, open, visible, v = parse(value) "
+    "    end "
+    "    if v ~= version or open ~= '1' or visible ~= '1' then "
+    "      redis.call('ZREM', set, member) "
+    "    else "
+    "      local n = taken(p, server, room, people) "
+    "      if n >= tonumber(max) then redis.call('ZREM', set, member) "
+    "      elseif n < score then redis.call('ZADD', set, n, member) "
+    "      else "
+    "        local ticket = redis.call('INCR', p .. 'tickets') % 4294967295 + 1 "
+    "        local key = p .. 'held:' .. server .. ':' .. room "
+    "        redis.call('ZADD', key, now + hold, ticket) "
+    "        redis.call('PEXPIRE', key, hold) "
+    "        if n + 1 < tonumber(max) then redis.call('ZADD', set, n + 1, member) "
+    "        else redis.call('ZREM', set, member) end "
+    "        return {server, room, ticket} "
+    "      end "
+    "    end "
+    "  end "
+    "end "
+    // The live server of the protocol with the least load; on a tie `self` when preferSelf is '1',
+    // else the lowest address.
+    "local function leastLoaded(p, protocol, self, preferSelf) "
+    "  local best, bestLoad "
+    "  for _, id in ipairs(redis.call('ZRANGEBYSCORE', p .. 'servers', now, '+inf')) do "
+    "    local info = redis.call('HMGET', p .. 'server:' .. id, 'protocol', 'load') "
+    "    if info[1] == protocol then "
+    "      local load = tonumber(info[2]) or 0 "
+    "      local tie = load == bestLoad and ((preferSelf == '1' and id == self) or (preferSelf == '0' and id < best)) "
+    "      if bestLoad == nil or load < bestLoad or tie then best, bestLoad = id, load end "
+    "    end "
+    "  end "
+    "  return best "
     "end ";
 
 // ARGV: prefix, self, load, protocol, build, expiry ms.
@@ -68,51 +119,30 @@ constexpr const char* kUnpublish =
     "return 1";
 
 // ARGV: prefix, game version, protocol, hold ms. Returns {server, room, ticket} or nil.
-// The fullest room of the version's set that is still what it was listed as; an entry found
-// stale on the way is dropped or scored again, so each costs one look.
-constexpr const char* kReserve =
-    "local p = ARGV[1] local set = p .. 'open:' .. ARGV[3] .. ':' .. ARGV[2] local hold = tonumber(ARGV[4]) "
-    "while true do "
-    "  local top = redis.call('ZREVRANGE', set, 0, 0, 'WITHSCORES') "
-    "  if #top == 0 then return false end "
-    "  local member, score = top[1], tonumber(top[2]) "
-    "  local server, room = string.match(member, '^(%S+) (.+)$') "
-    "  local expires = server and redis.call('ZSCORE', p .. 'servers', server) "
-    "  local value = expires and tonumber(expires) >= now and redis.call('HGET', p .. 'rooms:' .. server, room) "
-    "  local people, max, open, visible, version "
-    "  if value and redis.call('HGET', p .. 'server:' .. server, 'protocol') == ARGV[3] then "
-    "    people, max, open, visible, version = parse(value) "
-    "  end "
-    "  if version ~= ARGV[2] or open ~= '1' or visible ~= '1' then "
-    "    redis.call('ZREM', set, member) "
-    "  else "
-    "    local n = taken(p, server, room, people) "
-    "    if n >= tonumber(max) then redis.call('ZREM', set, member) "
-    "    elseif n < score then redis.call('ZADD', set, n, member) "
-    "    else "
-    "      local ticket = redis.call('INCR', p .. 'tickets') % 4294967295 + 1 "
-    "      local key = p .. 'held:' .. server .. ':' .. room "
-    "      redis.call('ZADD', key, now + hold, ticket) "
-    "      redis.call('PEXPIRE', key, hold) "
-    "      if n + 1 < tonumber(max) then redis.call('ZADD', set, n + 1, member) else redis.call('ZREM', set, member) "
+constexpr const char* kReserve = "return reserve(ARGV[1], ARGV[3], ARGV[2], tonumber(ARGV[4])) or false";
+
+// ARGV: prefix, game version, protocol, hold ms. A place as kReserve finds one, or else where a
+// room of the version is to be made: {server, "", 0}. The server chosen for it is remembered
+// (`placing:PROTOCOL:VERSION`) until it lists a room of that version with a free place, or for the
+// hold, so every join-first create asked meanwhile, on any server, is sent to the same one and
+// meets there. One script, so no two of them can each find nothing and each make a room.
+constexpr const char* kReserveOrPlace =
+    "local p, version, protocol, hold = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4]) "
+    "local found = reserve(p, protocol, version, hold) "
+    "if found then return found end "
+    "local placing = p .. 'placing:' .. protocol .. ':' .. version "
+    "local server = redis.call('GET', placing) "
+    "local expires = server and redis.call('ZSCORE', p .. 'servers', server) "
+    "if not (expires and tonumber(expires) >= now "
+    "        and redis.call('HGET', p .. 'server:' .. server, 'protocol') == protocol) then "
+    "  server = leastLoaded(p, protocol, '', '0') "
+    "  if not server then return false end "
+    "  redis.call('SET', placing, server, 'PX', hold) "
     "end "
-    "      return {server, room, ticket} "
-    "    end "
-    "  end "
-    "end";
+    "return {server, '', 0}";
 
 // ARGV: prefix, protocol, self, prefer self ("1") or the lowest address ("0") on a tie. Returns the address or nil.
-constexpr const char* kLeastLoaded =
-    "local p = ARGV[1] local best, bestLoad "
-    "for _, id in ipairs(redis.call('ZRANGEBYSCORE', p .. 'servers', now, '+inf')) do "
-    "  local info = redis.call('HMGET', p .. 'server:' .. id, 'protocol', 'load') "
-    "  if info[1] == ARGV[2] then "
-    "    local load = tonumber(info[2]) or 0 "
-    "    local tie = load == bestLoad and ((ARGV[4] == '1' and id == ARGV[3]) or (ARGV[4] == '0' and id < best)) "
-    "    if bestLoad == nil or load < bestLoad or tie then best, bestLoad = id, load end "
-    "  end "
-    "end "
-    "return best or false";
+constexpr const char* kLeastLoaded = "return leastLoaded(ARGV[1], ARGV[2], ARGV[3], ARGV[4]) or false";
 
 // ARGV: prefix, self, room, ticket, people counting the newcomer, maximum, listed value, expiry ms,
 // protocol.
@@ -134,9 +164,11 @@ enum Script : size_t {
     kUnpublishScript,
     kReserveScript,
     kLeastLoadedScript,
-    kClaimScript
+    kClaimScript,
+    kReserveOrPlaceScript
 };
-constexpr std::array<const char*, 7> kScripts{kHeartbeat, kLoad, kPublish, kUnpublish, kReserve, kLeastLoaded, kClaim};
+constexpr std::array<const char*, 8> kScripts{kHeartbeat, kLoad,        kPublish, kUnpublish,
+                                              kReserve,   kLeastLoaded, kClaim,   kReserveOrPlace};
 
 std::string Body(size_t script) { return std::string(kCommon) + kScripts[script]; }
 
@@ -269,6 +301,10 @@ uint64_t RedisRoomDirectory::ReserveRandom(std::string_view gameVersion) {
     return Ask(Kind::Reserve, {std::string(gameVersion)});
 }
 
+uint64_t RedisRoomDirectory::ReserveOrPlace(std::string_view gameVersion) {
+    return Ask(Kind::ReserveOrPlace, {std::string(gameVersion)});
+}
+
 uint64_t RedisRoomDirectory::LeastLoaded(bool preferSelf) { return Ask(Kind::LeastLoaded, {preferSelf ? "1" : "0"}); }
 
 uint64_t RedisRoomDirectory::Claim(const ListedRoom& room, uint32_t ticket) {
@@ -333,8 +369,10 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
             answer.reached = true;
             return answer;
         }
-        case Kind::Reserve: {
-            Reply reply = Command(Script(kReserveScript, {args[0], protocol, std::to_string(_settings.holdMs)}));
+        case Kind::Reserve:
+        case Kind::ReserveOrPlace: {
+            Reply reply = Command(Script(job.kind == Kind::Reserve ? kReserveScript : kReserveOrPlaceScript,
+                                         {args[0], protocol, std::to_string(_settings.holdMs)}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
             if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 3) {

@@ -21,6 +21,8 @@ struct redisContext;
 //   open:PROTOCOL:VERSION   sorted set: "ADDR ROOM" -> places taken, for the open, visible rooms
 //                           with a free place (an entry of a gone server or room is dropped when met)
 //   held:ADDR:ROOM          sorted set: ticket -> when the held place is given up
+//   placing:PROTOCOL:VERSION  the server a join-first create was sent to while no room had a place,
+//                           until it lists one of that version (or for the hold)
 //   tickets                 counter
 // Finding and holding a place, and claiming it, are each one script, so Redis runs them whole:
 // two clients racing for one last place never both get it. One Redis, not a cluster.
@@ -51,12 +53,13 @@ public:
     void ReportLoad(int load) override;
     void Flush() override;
     uint64_t ReserveRandom(std::string_view gameVersion) override;
+    uint64_t ReserveOrPlace(std::string_view gameVersion) override;
     uint64_t LeastLoaded(bool preferSelf) override;
     uint64_t Claim(const ListedRoom& room, uint32_t ticket) override;
     void TakeAnswers(std::vector<Answer>& out) override;
 
 private:
-    enum class Kind { Heartbeat, Publications, Reserve, LeastLoaded, Claim };
+    enum class Kind { Heartbeat, Publications, Reserve, ReserveOrPlace, LeastLoaded, Claim };
     struct Job {
         Kind kind;
         uint64_t question = 0;

@@ -59,6 +59,12 @@ public:
     // Finds the fullest open, visible room of the game version with a free place on any live
     // server of this protocol, and holds that place for a new ticket.
     virtual uint64_t ReserveRandom(std::string_view gameVersion) = 0;
+    // For a join-first create: a place as ReserveRandom finds it, or, when no room has one, the
+    // server where the room is to be made (a placement whose room is empty). A directory that can
+    // answer both in one step does, so that creates asked at once on several servers cannot each
+    // find nothing and each make a room; this one answers the first half only, and the server asks
+    // LeastLoaded(false) after it.
+    virtual uint64_t ReserveOrPlace(std::string_view gameVersion) { return ReserveRandom(gameVersion); }
     // The live server of this protocol with the fewest peers. On a tie this one, or with
     // preferSelf false the tied server of the lowest address: join-first creates asked at the
     // same moment on several servers then go to one, where they meet.

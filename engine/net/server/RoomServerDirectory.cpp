@@ -110,6 +110,12 @@ void RoomServer::TakeAnswers() {
 void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirectory::Answer& answer) {
     switch (waiting.step) {
         case Waiting::Step::Reserve: {
+            // No room had a place, and the directory chose the server for a new one in the same step.
+            if (waiting.joinFirst && answer.reached && answer.placement && answer.placement->room.empty()) {
+                Waiting place = waiting;
+                place.step = Waiting::Step::Place;
+                return Answered(peer, place, answer);
+            }
             // A join-first create that finds no room anywhere goes on to create one.
             if (waiting.joinFirst && (!answer.reached || !answer.placement)) {
                 if (!answer.reached) return JoinOrCreateHere(peer, waiting);

@@ -81,7 +81,7 @@ void RoomServer::On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_
     // The least-loaded server holds a new room (a join-first create looks for a room on every
     // server before), unless the directory already sent the client here.
     if (AskDirectory() && !m.placed)
-        return Wait(peer, m.joinFirst ? _directory->ReserveRandom(peer.gameVersion) : _directory->LeastLoaded(true),
+        return Wait(peer, m.joinFirst ? _directory->ReserveOrPlace(peer.gameVersion) : _directory->LeastLoaded(true),
                     std::move(waiting));
     if (m.joinFirst) return JoinOrCreateHere(peer, waiting);
     CreateHere(peer, m.maxPlayers, m.open, m.visible);

@@ -125,27 +125,38 @@ TEST_F(DirectoryAnswers, RelayingGoesOnWhileAJoinWaitsForTheDirectory) {
 // Three who ask in the same tick while no room exists: the directory finds none for each and
 // sends each to create here, yet they meet in one room, the later two claiming places in it.
 TEST_F(DirectoryAnswers, JoinFirstCreatesAskedAtOnceMeetInOneRoom) {
-    for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(Client(i).JoinOrCreateRoom(20));
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            return std::count_if(directory.questions.begin(), directory.questions.end(),
-                                 [](const auto& q) { return q.kind == "reserve"; }) == 3;
-        },
-        1));
-    for (int i = 0; i < 3; ++i) directory.Say("reserve", HeldDirectory::Reached());
-    Step(2);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(
-            directory.Say("least-loaded", HeldDirectory::Reached(RoomDirectory::Placement{directory.address, {}, 0})));
-    Step(2);
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(directory.Say("claim", HeldDirectory::Reached(std::nullopt, true)));
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = 0; i < 3; ++i)
-            if (!Client(i).InRoom()) return false;
-        return true;
-    }));
-    EXPECT_EQ(server.roomCount(), 1u);
-    EXPECT_EQ(Client(0).CurrentRoom()->PlayerCount(), 3);
+    const RoomDirectory::Placement createHere{directory.address, {}, 0};
+    // A directory that answers in two steps (no room, then the least loaded server), or in one.
+    for (bool oneStep : {false, true}) {
+        SCOPED_TRACE(oneStep ? "one step" : "two steps");
+        for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(Client(i).JoinOrCreateRoom(20));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return std::count_if(directory.questions.begin(), directory.questions.end(),
+                                     [](const auto& q) { return q.kind == "reserve" && !q.answered; }) == 3;
+            },
+            1));
+        for (int i = 0; i < 3; ++i)
+            directory.Say("reserve", oneStep ? HeldDirectory::Reached(createHere) : HeldDirectory::Reached());
+        Step(2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(directory.Say("least-loaded", HeldDirectory::Reached(createHere)), !oneStep);
+        Step(2);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(directory.Say("claim", HeldDirectory::Reached(std::nullopt, true)));
+        ASSERT_TRUE(RunUntil([&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (!Client(i).InRoom()) return false;
+            return true;
+        }));
+        EXPECT_EQ(server.roomCount(), 1u);
+        EXPECT_EQ(Client(0).CurrentRoom()->PlayerCount(), 3);
+        for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(Client(i).LeaveRoom());
+        ASSERT_TRUE(RunUntil([&] {
+            for (size_t i = 0; i < 3; ++i)
+                if (Client(i).state() != NetworkClient::State::ConnectedToMaster) return false;
+            return server.roomCount() == 0;
+        }));
+    }
 }
 
 TEST_F(DirectoryAnswers, TheLoadIsReportedInTheTickItChangesNotAtTheNextHeartbeat) {
