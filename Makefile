@@ -1,7 +1,7 @@
 # The two set-up commands. Each installs what is missing, configures, builds, then runs.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test
+.PHONY: run test web
 
 # With a display the game opens in a window for a person to play; without one the autopilot
 # plays one whole run headless.
@@ -24,8 +24,16 @@ test:
 	scripts/install-deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
+	# The web page, for the suite's browser cases (incremental after the first time).
+	JOBS=$(JOBS) scripts/build-web
 	cd build && ctest --output-on-failure -j $(JOBS)
 	# The fuzz targets with clang and libFuzzer, each fuzzed a few seconds.
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS)
+
+# The game as a web page in build-web/dist: Debian's sources of its libraries built once with
+# Emscripten under build-web/deps, then the game itself.
+web:
+	scripts/install-deps
+	JOBS=$(JOBS) scripts/build-web

@@ -18,8 +18,12 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/net/client/NetworkClient.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/net/transport/EnetClientTransport.h"
+#endif
 #include "engine/net/transport/NetworkSettings.h"
+#include "engine/platform/FrameDriver.h"
+#include "engine/services/CloudWorker.h"
 #include "engine/services/LocalAdvertisingSdk.h"
 #include "engine/services/LocalPurchaseService.h"
 #include "engine/services/Services.h"
@@ -167,8 +171,9 @@ Result<void> GameApp::OpenRunFiles(const std::string& dataDir) {
     if (auto files = Services::Current().UseDataFolder(dataDir, cloudFailure); !files)
         return Error{"can't open the analytics files: " + files.ErrorMessage()};
     // Headless, each frame waits for the cloud's answers, so that a seed gives the same run; in a
-    // window they arrive when they arrive. The files are flushed when the host goes.
-    Services::Current().settleCloudEachFrame = _options.headless;
+    // window they arrive when they arrive. The files are flushed when the host goes. Without a
+    // thread of its own (the browser) the cloud's jobs run when the frame settles them.
+    Services::Current().settleCloudEachFrame = _options.headless || !CloudWorker::kOwnThread;
     std::string error;
     if (!_options.reportFile.empty() && !_report.Open(_options.reportFile, error)) return Error{error};
     if (!_options.traceFile.empty() && !_trace.Open(_options.traceFile, error)) return Error{error};
@@ -224,6 +229,9 @@ Result<void> GameApp::PrepareNetwork(const Content& content) {
     auto network = file ? NetworkSettings::LoadFile(*file) : Result<NetworkSettings>(NetworkSettings{});
     if (!network) return Error{"content error: " + network.ErrorMessage(), BadContent};
     if (_options.server.empty()) return {};
+#ifdef __EMSCRIPTEN__
+    return Error{"--server: online play is not in the browser's build yet", BadFlags};
+#else
     if (auto set = network.Value().SetServer(_options.server); !set) return set;
     NetworkClient& client = _host->System<NetworkClient>();
     client.settings = network.Value();
@@ -231,6 +239,7 @@ Result<void> GameApp::PrepareNetwork(const Content& content) {
         return std::make_unique<TrafficMeter>(std::make_unique<EnetClientTransport>(s), traffic);
     });
     return {};
+#endif
 }
 
 // What the run starts with: the player's name, the autopilot, the report's and progress's listeners.
@@ -461,41 +470,68 @@ void GameApp::AfterFrame() {
 }
 
 int GameApp::Run() {
+    int exitCode = Failure;
+    Run([&exitCode](int code) { exitCode = code; });
+    return exitCode;
+}
+
+void GameApp::Run(std::function<void(int)> finished) {
+    if (auto failed = Start()) return finished(*failed);
+    // Headless frames run as fast as the platform lets them; in a window the view paces them.
+    FrameDriver::Run(
+        [this, finished = std::move(finished)] {
+            const std::optional<int> done = Step();
+            if (done) finished(*done);
+            return !done;
+        },
+        _view ? FrameDriver::Pace::Display : FrameDriver::Pace::AsFastAsPossible);
+}
+
+std::optional<int> GameApp::Start() {
     if (auto prepared = Prepare(); !prepared) {
         std::fprintf(stderr, "tumblerun: %s\n", prepared.ErrorMessage().c_str());
         return prepared.ErrorCode() != 0 ? prepared.ErrorCode() : Failure;
     }
-    Host& host = *_host;
-    Host::Scope scope(host);
-    if (auto started = host.LoadSceneNow(SceneNames::LoadingScreen); !started) {
+    Host::Scope scope(*_host);
+    if (auto started = _host->LoadSceneNow(SceneNames::LoadingScreen); !started) {
         std::fprintf(stderr, "tumblerun: %s\n", started.ErrorMessage().c_str());
         return BadContent;
     }
-    while (!_goalReached && !host.quitRequested()) {
-        // Headless, game time is the frame clock: it runs on while a menu holds the time scale at 0.
-        if (host.clock().realtimeSinceStartup >= _options.maxGameSeconds) {
-            std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);
-            return TimeLimit;
-        }
-        // In a window the frame lasts what the wall clock says.
-        // Headless, frames keep to the wall clock while the game waits on the server or plays in a
-        // room: a lobby racing ahead of the network gave up on connections and joins before a slow
-        // or lossy link could answer. Connected but idle (a training replayed before going online),
-        // nothing waits on the network, so the frames run free.
-        const NetworkClient::State net = host.System<NetworkClient>().state();
-        const bool paced = !_view && net != NetworkClient::State::Disconnected &&
-                           net != NetworkClient::State::ConnectedToMaster;
-        if (!paced) _lastFrameAt = {};
-        const float dt = _view ? _view->BeginFrame() : paced ? PaceFrame() : kFrameSeconds;
-        if (_autopilot) _autopilot->BeforeFrame();
-        host.Frame(dt);
-        AfterFrame();
-        if (_view) _view->EndFrame();
-        if (std::string failed = WriteError(); !failed.empty()) {
-            std::fprintf(stderr, "tumblerun: %s\n", failed.c_str());
-            return Failure;
-        }
+    return std::nullopt;
+}
+
+std::optional<int> GameApp::Step() {
+    Host& host = *_host;
+    Host::Scope scope(host);
+    if (_goalReached || host.quitRequested()) return Finish();
+    // Headless, game time is the frame clock: it runs on while a menu holds the time scale at 0.
+    if (host.clock().realtimeSinceStartup >= _options.maxGameSeconds) {
+        std::fprintf(stderr, "tumblerun: reached --max-game-seconds %g before the goal\n", _options.maxGameSeconds);
+        return TimeLimit;
     }
+    // In a window the frame lasts what the wall clock says.
+    // Headless, frames keep to the wall clock while the game waits on the server or plays in a
+    // room: a lobby racing ahead of the network gave up on connections and joins before a slow
+    // or lossy link could answer. Connected but idle (a training replayed before going online),
+    // nothing waits on the network, so the frames run free.
+    const NetworkClient::State net = host.System<NetworkClient>().state();
+    const bool paced = !_view && net != NetworkClient::State::Disconnected &&
+                       net != NetworkClient::State::ConnectedToMaster;
+    if (!paced) _lastFrameAt = {};
+    const float dt = _view ? _view->BeginFrame() : paced ? PaceFrame() : kFrameSeconds;
+    if (_autopilot) _autopilot->BeforeFrame();
+    host.Frame(dt);
+    AfterFrame();
+    if (_view) _view->EndFrame();
+    if (std::string failed = WriteError(); !failed.empty()) {
+        std::fprintf(stderr, "tumblerun: %s\n", failed.c_str());
+        return Failure;
+    }
+    return std::nullopt;
+}
+
+int GameApp::Finish() {
+    Host& host = *_host;
     // A report that cannot be completed is a failed run, however the game went.
     if (!_report.Close()) {
         std::fprintf(stderr, "tumblerun: %s\n", _report.Error().c_str());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +34,20 @@ public:
     // Without a view factory the app runs headless only.
     explicit GameApp(AppOptions options, AppViewFactory viewFactory = nullptr);
     ~GameApp();
+    // Runs the game to its end and returns the exit code (the desktop's blocking form).
     int Run();
+    // Runs the game and hands `finished` the exit code at its end. On the desktop that is before
+    // this returns; in the browser this returns at once and the page's frames run the game.
+    void Run(std::function<void(int)> finished);
 
     // Documented in --help and the README: scripts tell the cases apart by them.
     enum ExitCode { Success = 0, Failure = 1, BadContent = 2, BadFlags = 2, TimeLimit = 3, DataFolderInUse = 4 };
 
 private:
+    // The exit code when the start fails; then one frame at a time, the exit code once it ends.
+    std::optional<int> Start();
+    std::optional<int> Step();
+    int Finish();
     // The start-up's steps, in the order Prepare takes them.
     Result<void> Prepare();
     Result<std::string> OpenDataFolder();

@@ -12,6 +12,8 @@
 // read it, so field names are fixed once written.
 class RunReport {
 public:
+    // In the browser, the report's "file" that is the console.
+    static constexpr const char* kConsole = "console";
     // nullptr is JSON null: no value (a run without a place); a list of texts is a JSON array.
     using Value = std::variant<std::nullptr_t, bool, int, double, std::string, std::vector<std::string>>;
     using Fields = std::vector<std::pair<std::string, Value>>;
@@ -36,5 +38,6 @@ public:
 private:
     std::FILE* _file = nullptr;
     std::string _path;
+    std::string _linePrefix;
     std::string _error;
 };

@@ -34,12 +34,14 @@ std::unique_ptr<AppView> WindowRunner::Open(Host& host, const AppOptions& option
 
 float WindowRunner::BeginFrame() {
     using SteadyClock = std::chrono::steady_clock;
+#ifndef __EMSCRIPTEN__  // the browser's animation frame paces the page, which must never block
     const int target = _host.clock().targetFrameRate;
     if (_started && target > 0) {
         const auto next = _lastFrame + std::chrono::duration_cast<SteadyClock::duration>(
                                            std::chrono::duration<double>(1.0 / target));
         std::this_thread::sleep_until(next);
     }
+#endif
     const auto now = SteadyClock::now();
     _deltaTime = _started ? std::chrono::duration<float>(now - _lastFrame).count() : 1.0f / 60;
     _deltaTime = std::clamp(_deltaTime, 0.0f, kLongestFrame);

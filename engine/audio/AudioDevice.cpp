@@ -6,7 +6,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 
 AudioDevice::~AudioDevice() {
     auto* context = static_cast<ALCcontext*>(_context);
@@ -33,7 +35,7 @@ bool AudioDevice::CreateContext(const int* attributes, std::string& why) {
     return true;
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(std::string& why, const std::string& settings) {
+std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(std::string& why, [[maybe_unused]] const std::string& settings) {
 #ifndef __EMSCRIPTEN__
     if (!settings.empty()) setenv("ALSOFT_CONF", settings.c_str(), 0);
     // The game says once itself when there is no device; OpenAL's own errors would say it again.
@@ -110,10 +112,12 @@ void AudioDevice::MakeCurrent() const {
 
 // Mixed as floats and rounded here: OpenAL's own 16-bit output adds dither, and silence must
 // read as zeros.
-void AudioDevice::Render(int16_t* stereo, int frames) {
+void AudioDevice::Render([[maybe_unused]] int16_t* stereo, int frames) {
     if (!_render || frames <= 0) return;
+#ifndef __EMSCRIPTEN__
     _floats.resize(static_cast<size_t>(frames) * 2);
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(_render)(static_cast<ALCdevice*>(_device), _floats.data(), frames);
     for (size_t i = 0; i < _floats.size(); ++i)
         stereo[i] = static_cast<int16_t>(std::lround(std::clamp(_floats[i], -1.0f, 1.0f) * 32767.0f));
+#endif
 }

@@ -32,6 +32,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextPop.h"
+#include "engine/ui/UprightLayout.h"
 
 void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<Rigidbody>("Rigidbody");
@@ -51,6 +52,7 @@ void RegisterEngineComponents(ComponentTypes& types) {
     types.Register<Slider>("Slider");
     types.Register<InputField>("InputField");
     types.Register<Joystick>("Joystick");
+    types.Register<UprightLayout>("UprightLayout");
 
     types.Register<Animator>("Animator");
     types.Register<Camera>("Camera");

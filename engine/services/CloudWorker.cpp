@@ -51,6 +51,7 @@ fs::path AsideName(const fs::path& file) {
 }  // namespace
 
 CloudWorker::~CloudWorker() {
+    if constexpr (!kOwnThread) RunQueued();
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
@@ -64,12 +65,14 @@ void CloudWorker::Post(Job job) {
     {
         std::lock_guard lock(_mutex);
         _jobs.push_back(std::move(job));
+        if (!kOwnThread) return;
         if (!_thread.joinable()) _thread = std::thread([this] { Run(); });
     }
     _wake.notify_one();
 }
 
 void CloudWorker::WaitUntilIdle() {
+    if constexpr (!kOwnThread) return RunQueued();
     std::unique_lock lock(_mutex);
     _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
 }
@@ -114,16 +117,32 @@ void CloudWorker::Run() {
         _jobs.pop_front();
         _busy = true;
         lock.unlock();
-        std::string failure;
-        try {
-            job(_db, _openError);
-        } catch (const std::exception& e) {
-            // Jobs answer their own tasks; one that throws must not take the thread down.
-            failure = fmt::format("A cloud request failed unexpectedly: {}", e.what());
-        }
+        RunJob(job);
         lock.lock();
-        if (!failure.empty()) _warnings.push_back(std::move(failure));
         _busy = false;
         if (_jobs.empty()) _idle.notify_all();
+    }
+}
+
+void CloudWorker::RunJob(const Job& job) {
+    try {
+        job(_db, _openError);
+    } catch (const std::exception& e) {
+        // Jobs answer their own tasks; one that throws must not take the thread down.
+        std::lock_guard lock(_mutex);
+        _warnings.push_back(fmt::format("A cloud request failed unexpectedly: {}", e.what()));
+    }
+}
+
+void CloudWorker::RunQueued() {
+    if (_jobs.empty()) return;
+    if (!_opened) {
+        _opened = true;
+        Open();
+    }
+    while (!_jobs.empty()) {
+        Job job = std::move(_jobs.front());
+        _jobs.pop_front();
+        RunJob(job);
     }
 }

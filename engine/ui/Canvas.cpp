@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UprightLayout.h"
 
 const Canvas& Canvas::RootCanvas() const {
     const Canvas* root = this;
@@ -38,5 +39,11 @@ float Canvas::Fit(int width, int height) {
     _fitted = true;
     _scale = scale;
     _size = {w / scale, h / scale};
+    if (const bool upright = h > w; upright != _upright) TurnElements(upright);
     return scale;
+}
+
+void Canvas::TurnElements(bool upright) {
+    _upright = upright;
+    for (UprightLayout* element : gameObject().GetComponentsInChildren<UprightLayout>(true)) element->Apply(upright);
 }

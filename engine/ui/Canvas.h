@@ -34,6 +34,8 @@ public:
     float scaleFactor() const { return RootCanvas()._scale; }
     // The outermost canvas this one sits in (itself when it is the root): it sets the size.
     const Canvas& RootCanvas() const;
+    // Laid out for a window taller than wide: elements with an UprightLayout are in their upright places.
+    bool upright() const { return RootCanvas()._upright; }
 
     static void Fields(FieldSet<Canvas>& f) {
         f.Enum("renderMode", &Canvas::renderMode,
@@ -54,7 +56,10 @@ public:
     }
 
 private:
+    void TurnElements(bool upright);
+
     bool _fitted = false;
+    bool _upright = false;
     Vec2 _size;
     float _scale = 1;
 };

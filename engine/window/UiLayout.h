@@ -25,6 +25,13 @@ struct CanvasMap {
     }
 };
 
+// The edges of the window that the screen's shape or the system keeps for itself (a notch, rounded
+// corners, a home bar), in window pixels: screen canvases lie inside them. Zero on the desktop.
+struct SafeInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 // What the last drawn interface showed, front-most last: the pointer finds what it presses here.
 struct UiLayout {
     struct Target {

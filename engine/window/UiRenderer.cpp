@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kUiVertex = R"(#version 330 core
+constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -51,7 +51,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFragment = R"(#version 330 core
+constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vPattern;
@@ -211,11 +211,14 @@ void UiRenderer::DrawAdvertCard(bool rewarded, double secondsLeft, int width, in
     DrawText(label, {0, 0, w, h}, map, Color::White());
 }
 
-CanvasMap UiRenderer::ScreenMap(Canvas& canvas, int width, int height) {
+CanvasMap UiRenderer::ScreenMap(Canvas& canvas, int width, int height, SafeInsets insets) {
     CanvasMap map;
-    const float scale = canvas.Fit(width, height);
+    const auto inner = [](int size, float low, float high) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) - low - high)));
+    };
+    const float scale = canvas.Fit(inner(width, insets.left, insets.right), inner(height, insets.top, insets.bottom));
     map.scale = {scale, scale};
-    map.origin = {0, static_cast<float>(height)};
+    map.origin = {insets.left, static_cast<float>(height) - insets.bottom};
     map.textScale = scale;
     return map;
 }
@@ -436,9 +439,13 @@ void UiRenderer::Visit(Transform& node, const CanvasMap& map, const Rect& parent
     const Rect rect = rectTransform ? rectTransform->CanvasRect() : parentRect;
     // A button and what is on it grow under the pointer and sink when pressed.
     const CanvasMap drawn = ButtonMap(object, rect, map);
-    const bool target = DrawElement(object, rect, drawn) || object.GetComponent<Selectable>() != nullptr;
+    const bool fills = _screenRect.width > 0 && std::abs(rect.x - _screenRect.x) < 0.5f &&
+                       std::abs(rect.y - _screenRect.y) < 0.5f && std::abs(rect.width - _screenRect.width) < 0.5f &&
+                       std::abs(rect.height - _screenRect.height) < 0.5f;
+    const Rect shown = fills ? _bleedRect : rect;
+    const bool target = DrawElement(object, shown, drawn) || object.GetComponent<Selectable>() != nullptr;
     // Pressed where it lies at rest, so a press near its edge still clicks when it sinks.
-    if (target) _layout.targets.push_back({Ref<GameObject>(&object), map.ToPixels(rect), map});
+    if (target) _layout.targets.push_back({Ref<GameObject>(&object), map.ToPixels(shown), map});
     for (Transform* child : node.children()) Visit(*child, drawn, rect);
 }
 
@@ -479,7 +486,13 @@ CanvasMap UiRenderer::ButtonMap(GameObject& object, const Rect& rect, const Canv
 }
 
 void UiRenderer::DrawCanvas(Canvas& canvas, const CanvasMap& map) {
+    // What fills the whole canvas (a backdrop, a fade) also fills the edges kept clear of controls.
+    const Vec2 low{_insets.left / map.scale.x, _insets.bottom / map.scale.y};
+    const Vec2 high{_insets.right / map.scale.x, _insets.top / map.scale.y};
+    _screenRect = {Vec2::Zero(), canvas.size()};
+    _bleedRect = {-low, canvas.size() + low + high};
     Visit(canvas.transform(), map, Rect{Vec2::Zero(), canvas.referenceResolution});
+    _screenRect = _bleedRect = {};
 }
 
 void UiRenderer::BeginFrame(Host& host, const UiPointer& pointer) {
@@ -568,7 +581,7 @@ void UiRenderer::Draw(Host& host, int width, int height, const WorldRenderer& wo
 
     for (Canvas* canvas : RootCanvases(host)) {
         if (canvas->renderMode == Canvas::RenderMode::WorldSpace) DrawWorldCanvas(*canvas, world);
-        else DrawCanvas(*canvas, ScreenMap(*canvas, width, height));
+        else DrawCanvas(*canvas, ScreenMap(*canvas, width, height, _insets));
     }
 
     if (_caretText && std::fmod(realTime, 1.0) < 0.55) {

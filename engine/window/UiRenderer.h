@@ -43,8 +43,9 @@ public:
               float deltaTime, DrawStats& stats);
     const UiLayout& layout() const { return _layout; }
 
-    // Where a screen canvas lies in a window of this size (fitting the canvas to it).
-    static CanvasMap ScreenMap(Canvas& canvas, int width, int height);
+    // Where a screen canvas lies in a window of this size (fitting the canvas to it), inside the insets.
+    static CanvasMap ScreenMap(Canvas& canvas, int width, int height, SafeInsets insets = {});
+    void SetSafeInsets(SafeInsets insets) { _insets = insets; }
     FontAtlas& font() { return _font; }
 
 private:
@@ -98,6 +99,8 @@ private:
     // Per frame.
     int _width = 0, _height = 0;
     const UiPointer* _pointer = nullptr;
+    SafeInsets _insets;
+    Rect _screenRect, _bleedRect;  // the screen canvas being drawn: its rectangle, and with the insets
     double _time = 0;
     float _deltaTime = 0;
     std::map<const Graphic*, Selectable*> _tinted;  // graphic → the control it shows

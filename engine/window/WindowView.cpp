@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/QualityLevels.h"
 #include "engine/window/GlIncludes.h"
+#include "engine/window/SafeArea.h"
 
 #ifndef TUMBLERUN_FONT_DIR
 #define TUMBLERUN_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -67,6 +68,8 @@ void WindowView::Draw(float realDeltaTime) {
     int windowWidth = 0, windowHeight = 0;
     SDL_GetWindowSize(_window->sdl(), &windowWidth, &windowHeight);
     _input->SetWindowSize(w, h, windowWidth > 0 ? static_cast<float>(w) / static_cast<float>(windowWidth) : 1);
+    _insets = _insetsOverride ? *_insetsOverride : SafeArea::OfWindow(w, h);
+    _ui.SetSafeInsets(_insets);
     _world.Draw(_host, w, h, _stats);
     if (_world.hasCamera()) _particles.Draw(_host, _world.view(), _world.viewProjection(), _stats);
     _ui.Draw(_host, w, h, _world, _pointer, _host.clock().realtimeSinceStartup, realDeltaTime, _stats);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -45,6 +46,9 @@ public:
     Window& window() { return *_window; }
     WorldRenderer& world() { return _world; }
     const UiLayout& layout() const { return _ui.layout(); }
+    // The window's edges the interface keeps clear of (the system's, or set here: tests).
+    SafeInsets safeInsets() const { return _insets; }
+    void OverrideSafeInsets(std::optional<SafeInsets> insets) { _insetsOverride = insets; }
     const DrawStats& stats() const { return _stats; }
     DrawStats& stats() { return _stats; }
     const std::shared_ptr<WindowInputSource>& input() const { return _input; }
@@ -61,5 +65,7 @@ private:
     UiPointer _pointer;
     std::shared_ptr<WindowInputSource> _input;
     DrawStats _stats;
+    SafeInsets _insets;
+    std::optional<SafeInsets> _insetsOverride;
     uint64_t _qualityListener = 0;
 };

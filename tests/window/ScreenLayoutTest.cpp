@@ -6,22 +6,26 @@
 
 #include <stb_image_write.h>
 
+#include "engine/render/QualityLevels.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "tests/window/WindowFixture.h"
 
-// The game's screens at three window shapes (16:9, a phone held upright, 21:9): every control and
-// every free-standing text lies inside the window and clear of its neighbours, and at 1280 × 720
-// no text is under 12 pixels high. With TUMBLERUN_SCREENSHOTS set to a folder, the pictures are
-// written there (the README's are made this way).
+// The game's screens at four window shapes (16:9, a phone held upright, 21:9, a phone held sideways
+// with a notch at each side and a home bar): every control and every free-standing text lies
+// inside the window's safe area and clear of its neighbours, none over the lobby's figure, and at
+// 1280 × 720 no text is under 12 pixels high. With TUMBLERUN_SCREENSHOTS set to a folder, the
+// pictures are written there (the README's are made this way).
 class ScreenLayout : public WindowFixture {
 protected:
     struct Size {
         int width, height;
+        SafeInsets insets{};
     };
 
     void Resize(Size size) {
+        view->OverrideSafeInsets(size.insets);
         SDL_SetWindowSize(view->window().sdl(), size.width, size.height);
         ASSERT_TRUE(
             RunUntil([&] { return view->window().width() == size.width && view->window().height() == size.height; }, 2))
@@ -51,7 +55,7 @@ protected:
     Rect Pixels(GameObject& o) {
         Canvas* canvas = o.GetComponentInParent<Canvas>();
         Canvas& root = const_cast<Canvas&>(canvas->RootCanvas());
-        return UiRenderer::ScreenMap(root, _size.width, _size.height)
+        return UiRenderer::ScreenMap(root, _size.width, _size.height, _size.insets)
             .ToPixels(o.GetComponent<RectTransform>()->CanvasRect());
     }
     static bool Overlap(const Rect& a, const Rect& b) {
@@ -69,13 +73,15 @@ protected:
             Collect(root->transform(), elements);
         }
         ASSERT_FALSE(elements.empty());
-        const Rect window{0, 0, static_cast<float>(_size.width), static_cast<float>(_size.height)};
+        const SafeInsets& in = _size.insets;
+        const Rect safe{in.left, in.top, static_cast<float>(_size.width) - in.left - in.right,
+                        static_cast<float>(_size.height) - in.top - in.bottom};
         for (size_t i = 0; i < elements.size(); ++i) {
             GameObject& a = *elements[i];
             const Rect r = Pixels(a);
-            EXPECT_TRUE(r.x >= -1 && r.y >= -1 && r.x + r.width <= window.width + 1 &&
-                        r.y + r.height <= window.height + 1)
-                << a.name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            EXPECT_TRUE(r.x >= safe.x - 1 && r.y >= safe.y - 1 && r.x + r.width <= safe.x + safe.width + 1 &&
+                        r.y + r.height <= safe.y + safe.height + 1)
+                << a.name << " lies outside the safe area: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
             if (auto* text = a.GetComponent<Text>(); text && _size.width == 1280 && _size.height == 720) {
                 const float pixels = static_cast<float>(text->fontSize) *
                                      a.GetComponentInParent<Canvas>()->scaleFactor();
@@ -90,12 +96,58 @@ protected:
         }
     }
 
+    // No control of these roots covers the lobby's figure (where it is drawn: the pixels that
+    // change when it is hidden, with the interface and the shadows off).
+    void CheckClearOfTheFigure(const std::vector<const char*>& roots) {
+        const Rect figure = FigureOnScreen();
+        ASSERT_GT(figure.width, 10) << "the figure was not found on the screen";
+        for (const char* name : roots) {
+            std::vector<GameObject*> elements;
+            Collect(GameObject::Find(name)->transform(), elements);
+            for (GameObject* e : elements)
+                EXPECT_FALSE(Overlap(Pixels(*e), figure))
+                    << e->name << " covers the figure (" << figure.x << "," << figure.y << " " << figure.width << "x"
+                    << figure.height << ")";
+        }
+    }
+    Rect FigureOnScreen() {
+        QualityLevels& quality = host->System<QualityLevels>();
+        const int level = quality.level();
+        quality.SetLevel(0);
+        std::vector<Canvas*> shown;
+        for (Canvas* c : host->FindObjectsOfType<Canvas>())
+            if (c->enabled() && c->renderMode != Canvas::RenderMode::WorldSpace) shown.push_back(c);
+        for (Canvas* c : shown) c->SetEnabled(false);
+        const std::vector<uint8_t> with = Picture();
+        std::vector<GameObject*> parts;
+        for (Transform* child : GameObject::Find("CharacterDisplay")->transform().children())
+            if (child->gameObject().activeSelf()) parts.push_back(&child->gameObject());
+        for (GameObject* part : parts) part->SetActive(false);
+        const std::vector<uint8_t> without = Picture();
+        for (GameObject* part : parts) part->SetActive(true);
+        for (Canvas* c : shown) c->SetEnabled(true);
+        quality.SetLevel(level);
+        int x0 = _size.width, y0 = _size.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < _size.height; ++y)
+            for (int x = 0; x < _size.width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * _size.width + x) * 3;
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d += std::abs(int{with[i + k]} - int{without[i + k]});
+                if (d < 40) continue;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        if (x1 < 0) return {};
+        return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                static_cast<float>(y1 - y0 + 1)};
+    }
+
     void Shoot(const std::string& screen) {
         Frame();
         const char* folder = std::getenv("TUMBLERUN_SCREENSHOTS");
         if (!folder || !*folder) return;
+        const bool notched = _size.insets != SafeInsets{};
         const std::string file = std::string(folder) + "/" + screen + "-" + std::to_string(_size.width) + "x" +
-                                 std::to_string(_size.height) + ".png";
+                                 std::to_string(_size.height) + (notched ? "-notch" : "") + ".png";
         EXPECT_TRUE(view->SaveScreenshot(file)) << file;
     }
 
@@ -110,12 +162,14 @@ protected:
 };
 
 TEST_F(ScreenLayout, LobbySettingsShopAndRaceFitEveryWindowShape) {
-    const Size sizes[] = {{1280, 720}, {400, 800}, {2560, 1080}};
+    // The last: a phone held sideways, its notch on the left and right and its home bar below.
+    const Size sizes[] = {{1280, 720}, {400, 800}, {2560, 1080}, {844, 390, {47, 0, 47, 21}}};
     ASSERT_TRUE(RunUntilScene("Lobby"));
     for (Size size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Resize(size);
         CheckLayout({"Canvas", "CharacterDisplayControls", "NoInternetIcon"});
+        CheckClearOfTheFigure({"Canvas", "CharacterDisplayControls"});
         Shoot("lobby");
         Click("SettingsButton");
         CheckLayout({"SettingsPanel"});

@@ -164,7 +164,7 @@ protected:
                                             ? c->transform().parent()->gameObject().GetComponentInParent<Canvas>()
                                             : nullptr)
             canvas = c;
-        return UiRenderer::ScreenMap(*canvas, kWidth, kHeight).ToPixels(rect->CanvasRect());
+        return UiRenderer::ScreenMap(*canvas, kWidth, kHeight, view->safeInsets()).ToPixels(rect->CanvasRect());
     }
 
     std::filesystem::path _folder;

@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UprightLayout.h"
 
 namespace {
 
@@ -176,6 +177,36 @@ TEST_F(UiTest, AFittedScreenCanvasScalesUniformlyAndItsEdgesFollowTheWindow) {
         EXPECT_NEAR(placed.x + placed.width, c.size().x - 40, 0.05f);
         EXPECT_NEAR(placed.width, 400, 1e-3f);
     }
+}
+
+TEST_F(UiTest, HeldUprightAnElementTakesItsUprightPlaceAndTurnedBackItsOwn) {
+    GameObject& button = Element("Button");
+    auto& r = button.AddComponent<RectTransform>();
+    r.anchoredPosition = {0, -260};
+    r.sizeDelta = {250, 88};
+    auto& upright = button.AddComponent<UprightLayout>();
+    upright.anchorMin = upright.anchorMax = upright.pivot = {0.5f, 0};
+    upright.anchoredPosition = {0, 410};  // its size left out: kept
+    Canvas& c = *canvas->GetComponent<Canvas>();
+    c.referenceResolution = {1920, 1080};
+
+    c.Fit(1280, 720);
+    EXPECT_EQ(r.anchoredPosition, (Vec2{0, -260}));
+    c.Fit(400, 800);
+    EXPECT_EQ(r.CanvasRect().y, 410);
+    EXPECT_EQ(r.sizeDelta, (Vec2{250, 88}));
+    c.Fit(2560, 1080);
+    EXPECT_EQ(r.anchorMin, (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(r.anchoredPosition, (Vec2{0, -260}));
+
+    // One shown while the window is upright takes its upright place as it is enabled.
+    c.Fit(400, 800);
+    GameObject& later = Element("Later");
+    later.SetActive(false);
+    later.AddComponent<RectTransform>();
+    later.AddComponent<UprightLayout>().anchoredPosition = {10, 20};
+    later.SetActive(true);
+    EXPECT_EQ(later.GetComponent<RectTransform>()->anchoredPosition, (Vec2{10, 20}));
 }
 
 TEST_F(UiTest, ImageFillIsClampedAndCutsTheRectangleFromItsOrigin) {

@@ -1,0 +1,6 @@
+#include "engine/platform/FrameDriver.h"
+
+void FrameDriver::Run(std::function<bool()> frame, Pace) {
+    while (frame()) {
+    }
+}

@@ -1,0 +1,83 @@
+// The page's glue: the address's query becomes the game's flags, the game's output goes to the
+// console (report=console marks its report lines), and whatever stops the game is said on the page.
+'use strict';
+(function () {
+  const message = document.getElementById('message');
+  const canvas = document.getElementById('canvas');
+  const query = new URLSearchParams(location.search);
+  let stopped = false;
+  let lastError = '';
+
+  function say(text) {
+    message.textContent = text;
+  }
+  function fail(text) {
+    if (stopped) return;
+    stopped = true;
+    say(text);
+    console.error('tumblerun: ' + text);
+  }
+
+  // ?autoplay&runs=1 → --autoplay --runs=1: the same flags, the same parser as the desktop's.
+  function flagsFromQuery() {
+    const flags = [];
+    for (const [key, value] of query) flags.push(value === '' ? '--' + key : '--' + key + '=' + value);
+    if (!query.has('data-dir')) flags.push('--data-dir=' + TumblerunStorage.folder);
+    return flags;
+  }
+
+  const headless = query.has('headless');
+  if (!headless && !document.createElement('canvas').getContext('webgl2')) {
+    fail('This browser cannot show Tumblerun: it has no WebGL 2. Try a recent Chrome, Firefox or Safari.');
+    return;
+  }
+
+  window.Module = {
+    canvas: canvas,
+    arguments: flagsFromQuery(),
+    preRun: [() => TumblerunStorage.prepare(Module)],
+    print: (line) => console.log(line),
+    printErr: (line) => {
+      console.error(line);
+      // The app's own error lines start with its name; the first says what went wrong.
+      if (line.startsWith('tumblerun: ') && !lastError) lastError = line.slice('tumblerun: '.length);
+    },
+    // Emscripten's progress: "Downloading data... (done/total)", then "Running...", then nothing.
+    setStatus: (text) => {
+      if (stopped) return;
+      const progress = /\((\d+)\/(\d+)\)/.exec(text);
+      if (progress && +progress[2] > 0) say('Loading Tumblerun… ' + Math.floor((100 * progress[1]) / progress[2]) + '%');
+      else if (!text || /^Running/.test(text)) say('');
+    },
+    monitorRunDependencies: (left) => {
+      if (left === 0 && !stopped) say('');
+    },
+    onAbort: (what) => fail('Tumblerun stopped: ' + (what || 'an internal error') + '. Reload the page to try again.'),
+    tumblerunExit: (code) => {
+      console.log('tumblerun-exit ' + code);
+      if (code !== 0) fail(lastError || 'Tumblerun stopped (exit code ' + code + ').');
+      else {
+        stopped = true;
+        say(headless ? 'The run is over.' : 'Thanks for playing. Reload the page to play again.');
+      }
+    },
+  };
+
+  // A file that does not arrive (the program, its packed files) leaves a sentence, not a blank page.
+  window.addEventListener('error', (event) => {
+    const text = String(event.message || '');
+    if (/NetworkError|Failed to fetch|download/i.test(text)) fail('Tumblerun could not download its files. Check the connection and reload the page.');
+    else if (text) fail('Tumblerun stopped: ' + text + '. Reload the page to try again.');
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    const text = String((event.reason && event.reason.message) || event.reason || '');
+    fail(/fetch|download|NetworkError/i.test(text)
+      ? 'Tumblerun could not download its files. Check the connection and reload the page.'
+      : 'Tumblerun stopped: ' + text + '. Reload the page to try again.');
+  });
+
+  const script = document.createElement('script');
+  script.src = 'tumblerun.js';
+  script.onerror = () => fail('Tumblerun could not download its files. Check the connection and reload the page.');
+  document.body.appendChild(script);
+})();
