@@ -7,6 +7,7 @@
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/online/RoundReferee.h"
 #include "game/online/RunManagers.h"
 
 RoomHostGame::RoomHostGame(std::shared_ptr<const Content> content, NetworkClient::TransportFactory transports,
@@ -26,7 +27,8 @@ Result<void> RoomHostGame::Start() {
     _content->InstallInto(h);
     // The long-lived managers the boot scene makes for a player; the host has no saved data, no
     // sound and no services beyond them.
-    AddRunManagers(h);
+    // The referee lives as long as the host, judging each course's race.
+    AddRunManagers(h).AddComponent<RoundReferee>();
 
     NetworkClient& net = h.System<NetworkClient>();
     net.settings = _settings.network;

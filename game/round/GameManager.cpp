@@ -162,6 +162,12 @@ std::string GameManager::FormatRaceTime(std::chrono::milliseconds time) {
 // --- the finish
 
 void GameManager::PlayerHasQualified(Player& player) {
+    // A room's host counts another client's finish only when its referee saw it.
+    if (!player.isMinePlayer && !IsOffline() && NetworkClient::Current().IsRoomHost()) {
+        QualificationClaim claim{&player.gameObject()};
+        GameEvents::Current().qualificationClaimed.Invoke(claim);
+        if (claim.refused) return;
+    }
     // Once the round is over nobody qualifies any more, however the round ended.
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(playersQualified, player)) {
         const bool mine = player.isMinePlayer;

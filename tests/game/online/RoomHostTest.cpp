@@ -1,4 +1,5 @@
 #include "engine/net/protocol/RoomHostSecret.h"
+#include "game/online/RoundReferee.h"
 #include "tests/game/online/OnlineFixture.h"
 
 namespace online_test {
@@ -70,6 +71,8 @@ TEST_F(RoomHost, RunsTheRoomUnseenAndTheMasterSwitchNeverGoesToAPlayer) {
     ASSERT_TRUE(RunUntil([&] { return AllCharactersEverywhere(3); }, 5));
     EXPECT_EQ(static_cast<int>(host.host().FindObjectsOfType<Player>().size()), 3) << "the host made a character";
     ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
+    // The players' finishes here are placements, not runs: the referee's cases are below.
+    host.host().FindObjectOfType<RoundReferee>()->SetEnabled(false);
 
     // The first to join leaves mid-race; the two others finish and the host's bots fill the quota.
     {
@@ -162,6 +165,90 @@ TEST_F(RoomHost, AHostGoneMidRoundSendsItsPeopleToTheLobbyAndLeavesOtherRoomsAlo
     }
     EXPECT_TRUE(Client(3).InRoom());
     EXPECT_EQ(server->roomCount(), 1u);
+}
+
+// The race under way on everyone, the host's referee watching.
+class Refereed : public RoomHost {
+protected:
+    void SetUp() override {
+        ThreePeopleInAHostedRoom();
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(0) && RoundOf(1) && RoundOf(2) && AllCharactersEverywhere(3); }, 30));
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(0)->gameState == RoundOf(0)->GameInProgress; }, 10));
+        Step(30);
+    }
+    Player* Mine(size_t i) {
+        for (Player* p : H(i).FindObjectsOfType<Player>())
+            if (p->IsMinePlayer()) return p;
+        return nullptr;
+    }
+    RoundReferee& Referee() { return *roomHosts[0]->host().FindObjectOfType<RoundReferee>(); }
+    // Player 0 is out: back in the lobby with the referee's words, counted by the server by reason;
+    // the others race on.
+    void ExpectTheFirstTakenOut(const std::set<std::string>& reasons) {
+        ASSERT_TRUE(RunUntil([&] { return Scene(0) == "Lobby"; }, 5)) << "the cheater stayed";
+        ASSERT_EQ(Referee().verdicts.size(), 1u);
+        EXPECT_EQ(Referee().verdicts[0].actor, 2) << "the first player is actor 2, after the host";
+        EXPECT_TRUE(reasons.contains(Referee().verdicts[0].reason)) << Referee().verdicts[0].reason;
+        EXPECT_EQ(server->stats().playersRemoved.at(Referee().verdicts[0].reason), 1u);
+        Step(2);
+        GameObject* message = LauncherOf(0)->roomEndedMessage.Get();
+        ASSERT_TRUE(message && message->activeInHierarchy());
+        EXPECT_EQ(message->GetComponentInChildren<Text>()->text.rfind("You were taken out of the round: ", 0), 0u);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_TRUE(Client(i).InRoom()) << "player " << i;
+            EXPECT_EQ(Count<Player>(i), 2) << "player " << i << " still sees the cheater";
+        }
+    }
+    // The host's bots fill the quota: the others' round ends as any round does.
+    void ExpectTheRoundToEndNormally() {
+        Host& h = roomHosts[0]->host();
+        std::vector<BotMovement*> bots = h.FindObjectsOfType<BotMovement>();
+        for (size_t b = 0; b < 15; ++b) {
+            IntoTheFinishOn(h, *bots[b], static_cast<float>(b % 5) - 2);
+            Step(4);
+        }
+        ASSERT_TRUE(
+            RunUntil([&] { return games[1]->roundsEnded.size() == 1 && games[2]->roundsEnded.size() == 1; }, 5));
+        for (size_t i = 1; i < 3; ++i) EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "player " << i;
+        EXPECT_TRUE(games[0]->roundsEnded.empty()) << "the cheater's round went on";
+    }
+};
+
+// The rules hold for honest runners: a referee judging every bot's stream (the host drives them)
+// on a player's client through a whole race, falls, respawns, pushes and launches, takes none out.
+TEST_F(Refereed, HonestRunnersAreNeverTakenOut) {
+    GameObject& watcher = H(1).CreateGameObject("Referee");
+    H(1).DontDestroyOnLoad(watcher);
+    auto& referee = watcher.AddComponent<RoundReferee>();
+    referee.watchEveryCopy = true;
+    ASSERT_TRUE(RunUntil([&] { return games[1]->roundsEnded.size() == 1; }, 200)) << "the bots never filled the quota";
+    for (const RoundReferee::Verdict& v : referee.verdicts)
+        ADD_FAILURE() << "actor " << v.actor << ": " << v.reason << ": " << v.detail;
+}
+
+// A client that puts its character on the finish is refused the qualification and taken out.
+TEST_F(Refereed, ATeleportToTheFinishIsRefusedAndItsClientTakenOut) {
+    IntoTheFinish(0, *Mine(0), 0);
+    ExpectTheFirstTakenOut({RoundReferee::kSpeed, RoundReferee::kThroughWall, RoundReferee::kSkippedCheckpoint,
+                            RoundReferee::kUnseenFinish});
+    EXPECT_EQ(roomHosts[0]->host().FindObjectOfType<GameManager>()->qualified, 0) << "the teleport was counted";
+    ExpectTheRoundToEndNormally();
+}
+
+// A client whose character runs at twice its speed is taken out before it gets far.
+TEST_F(Refereed, DoubleSpeedIsTakenOut) {
+    Player* cheat = Mine(0);
+    const float speed = 2 * cheat->SpeedOnGround;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (Scene(0) == "Lobby") return true;
+            Host::Scope scope(H(0));
+            if (Rigidbody* body = cheat->body()) body->SetVelocity({0, body->velocity().y, -speed});
+            return false;
+        },
+        40));
+    ExpectTheFirstTakenOut({RoundReferee::kSpeed});
+    ExpectTheRoundToEndNormally();
 }
 
 }  // namespace
