@@ -26,7 +26,7 @@ test:
 	cmake --build --preset default -j $(JOBS)
 	# The web page, for the suite's browser cases (incremental after the first time).
 	JOBS=$(JOBS) scripts/build-web
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && TUMBLERUN_REQUIRE_WEB=1 ctest --output-on-failure -j $(JOBS)
 	# The fuzz targets with clang and libFuzzer, each fuzzed a few seconds.
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
@@ -37,3 +37,12 @@ test:
 web:
 	scripts/install-deps
 	JOBS=$(JOBS) scripts/build-web
+
+# The browser build's folder on a plain static host: `make serve-web WEB_BIND=0.0.0.0 WEB_PORT=8080`
+# for a phone on the same network (see the README's browser section).
+WEB_BIND ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+.PHONY: serve-web
+serve-web:
+	scripts/serve-web --dir build-web/dist --bind $(WEB_BIND) --port $(WEB_PORT)

@@ -10,7 +10,9 @@ find_package(Threads REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
-# The server's metrics endpoint.
+# The WebSocket transports: Boost.Beast (header-only) over OpenSSL.
+find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
 # The window view.
 find_package(SDL2 REQUIRED)
 find_package(GLEW REQUIRED)

@@ -47,6 +47,6 @@ web_library(SDL2::SDL2 INCLUDES ${TUMBLERUN_WEB_DEPS}/include/SDL2 LIBS SDL2)
 # Emscripten's own: OpenAL over Web Audio, WebGL 2 behind the GLES 3 headers.
 web_library(OpenAL::OpenAL LINK -lopenal)
 web_library(OpenGL::GL LINK -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
-foreach(none GLEW::GLEW PkgConfig::ENET PkgConfig::HIREDIS Threads::Threads)
+foreach(none GLEW::GLEW PkgConfig::ENET PkgConfig::HIREDIS Threads::Threads Boost::headers OpenSSL::SSL OpenSSL::Crypto)
   add_library(${none} INTERFACE IMPORTED GLOBAL)
 endforeach()

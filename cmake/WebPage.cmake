@@ -36,8 +36,16 @@ set_property(TARGET tumblerun APPEND PROPERTY LINK_DEPENDS ${packed_files})
 
 # web/'s page and glue beside the program.
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+# The service worker is written from its template by web-offline, with the build's files in it.
+list(FILTER page_files EXCLUDE REGEX "/service-worker\\.js$")
 add_custom_target(tumblerun-page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${TUMBLERUN_WEB_DIST}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${TUMBLERUN_WEB_DIST}/"
   DEPENDS ${page_files}
   COMMENT "Laying out the page in ${TUMBLERUN_WEB_DIST}")
+
+# Last: the icons, the manifest and the service worker listing every file of the build by its hash.
+add_custom_target(tumblerun-offline ALL
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-offline "${TUMBLERUN_WEB_DIST}"
+  COMMENT "Making the page installable and playable offline")
+add_dependencies(tumblerun-offline tumblerun tumblerun-page)

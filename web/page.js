@@ -47,12 +47,9 @@
       if (stopped) return;
       const progress = /\((\d+)\/(\d+)\)/.exec(text);
       if (progress && +progress[2] > 0) say('Loading Tumblerun… ' + Math.floor((100 * progress[1]) / progress[2]) + '%');
-      else if (!text || /^Running/.test(text)) say('');
+      else if (!text || /^Running/.test(text)) say(headless ? 'Playing headless: nothing is drawn.' : '');
     },
-    monitorRunDependencies: (left) => {
-      if (left === 0 && !stopped) say('');
-    },
-    onAbort: (what) => fail('Tumblerun stopped: ' + (what || 'an internal error') + '. Reload the page to try again.'),
+    onAbort: (what) => stoppedBy(String(what || '')),
     tumblerunExit: (code) => {
       console.log('tumblerun-exit ' + code);
       if (code !== 0) fail(lastError || 'Tumblerun stopped (exit code ' + code + ').');
@@ -64,20 +61,26 @@
   };
 
   // A file that does not arrive (the program, its packed files) leaves a sentence, not a blank page.
-  window.addEventListener('error', (event) => {
-    const text = String(event.message || '');
-    if (/NetworkError|Failed to fetch|download/i.test(text)) fail('Tumblerun could not download its files. Check the connection and reload the page.');
-    else if (text) fail('Tumblerun stopped: ' + text + '. Reload the page to try again.');
-  });
-  window.addEventListener('unhandledrejection', (event) => {
-    const text = String((event.reason && event.reason.message) || event.reason || '');
-    fail(/fetch|download|NetworkError/i.test(text)
-      ? 'Tumblerun could not download its files. Check the connection and reload the page.'
-      : 'Tumblerun stopped: ' + text + '. Reload the page to try again.');
-  });
+  // Emscripten says "NetworkError for: F" or "File not found : F" for its packed files, and
+  // "failed to asynchronously prepare wasm" (after a failed fetch) for the program.
+  const downloadFailure = /NetworkError|File not found|Failed to fetch|failed to asynchronously prepare wasm|fetching of the wasm|download/i;
+  function stoppedBy(text) {
+    if (downloadFailure.test(text)) fail('Tumblerun could not download its files. Check the connection and reload the page.');
+    else fail('Tumblerun stopped: ' + (text || 'an internal error') + '. Reload the page to try again.');
+  }
+  window.addEventListener('error', (event) => stoppedBy(String(event.message || '').replace(/^Uncaught (Error: )?/, '')));
+  window.addEventListener('unhandledrejection', (event) =>
+    stoppedBy(String((event.reason && event.reason.message) || event.reason || '')));
 
   const script = document.createElement('script');
   script.src = 'tumblerun.js';
   script.onerror = () => fail('Tumblerun could not download its files. Check the connection and reload the page.');
-  document.body.appendChild(script);
+  // First a newer build of the page if there is one (offline.js), then the lock and the saved data
+  // folder (storage.js): a second tab, or storage the browser refuses, stops here with its sentence.
+  Promise.all([window.tumblerunOffline, TumblerunStorage.open()]).then(([, refused]) => {
+    if (!refused) return document.body.appendChild(script);
+    lastError = refused.text;
+    console.error('tumblerun: ' + refused.text);
+    window.Module.tumblerunExit(refused.code);
+  });
 })();

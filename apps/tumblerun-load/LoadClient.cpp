@@ -6,7 +6,7 @@
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/transport/NetworkSettings.h"
 
-LoadClient::LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed,
+LoadClient::LoadClient(const LoadOptions& options, ConnectionPool& host, std::string server, uint32_t seed,
                        double startAt)
     : _options(options), _host(host), _home(std::move(server)), _startAt(startAt), _random(seed) {}
 

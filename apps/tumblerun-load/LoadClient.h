@@ -6,17 +6,17 @@
 #include <random>
 #include <string>
 
+#include "ConnectionPool.h"
 #include "LatencyHistogram.h"
 #include "LoadOptions.h"
-#include "SharedEnetHost.h"
 #include "engine/net/client/JoinRedirect.h"
 #include "engine/net/protocol/NetMessage.h"
 #include "engine/net/transport/ClientTransport.h"
 
-// One simulated player speaking the real protocol over ENet: greets, joins a random room (or
+// One simulated player speaking the real protocol over ENet or WebSocket: greets, joins a random room (or
 // creates one when none is open), follows a redirect to the server holding its room, streams
 // its placement at the send rate, sends a round's procedures, and leaves and joins again at the
-// churn rate. No game host: only the codec and a connection on its thread's shared ENet host.
+// churn rate. No game host: only the codec and a connection on its thread's pool.
 class LoadClient {
 public:
     struct Counters {
@@ -30,7 +30,7 @@ public:
         }
     };
 
-    LoadClient(const LoadOptions& options, SharedEnetHost& host, std::string server, uint32_t seed, double startAt);
+    LoadClient(const LoadOptions& options, ConnectionPool& host, std::string server, uint32_t seed, double startAt);
     ~LoadClient();
 
     // Takes in what arrived, answers it and sends what is due. State deliveries' times from
@@ -81,7 +81,7 @@ private:
     void StartRoundWhenFull(Counters& counters);
 
     const LoadOptions& _options;
-    SharedEnetHost& _host;
+    ConnectionPool& _host;
     std::string _home;    // the server it first connects to
     std::string _server;  // the one it is connected to
     std::unique_ptr<ClientTransport> _transport;

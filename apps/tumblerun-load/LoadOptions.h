@@ -16,4 +16,5 @@ struct LoadOptions {
     int threads = 1;
     std::vector<int> serverPids;  // resident memory of these processes is reported per player
     std::string gameVersion = "load";
+    std::string transport = "enet";  // or "ws": the players' WebSockets against the servers' --ws-port
 };

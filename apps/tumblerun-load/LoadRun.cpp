@@ -23,6 +23,7 @@
 #include "LatencyHistogram.h"
 #include "LoadClient.h"
 #include "SharedEnetHost.h"
+#include "SharedWsContext.h"
 #include "engine/net/transport/EnetLibrary.h"
 
 namespace {
@@ -67,8 +68,12 @@ double CpuSeconds(int pid) {
 // One thread's clients on their shared ENet host, and what they measured since the main thread
 // last collected it.
 struct Worker {
-    explicit Worker(size_t connections) : host(connections) {}
-    SharedEnetHost host;
+    Worker(const LoadOptions& options, size_t connections)
+        : pool(options.transport == "ws" ? std::unique_ptr<ConnectionPool>(std::make_unique<SharedWsContext>())
+                                         : std::make_unique<SharedEnetHost>(connections)),
+          host(*pool) {}
+    std::unique_ptr<ConnectionPool> pool;
+    ConnectionPool& host;
     std::vector<std::unique_ptr<LoadClient>> clients;
     std::mutex mutex;
     LatencyHistogram window;
@@ -105,7 +110,7 @@ struct Second {
 Result<size_t> ConnectionsPerThread(const LoadOptions& options) {
     const size_t perThread = (static_cast<size_t>(options.clients) + options.threads - 1) / options.threads;
     const size_t connections = perThread + perThread / 2 + 16;
-    if (connections > kMaxConnectionsPerHost)
+    if (connections > kMaxConnectionsPerHost && options.transport != "ws")
         return Error{
             fmt::format("{} players a thread is more than one ENet host holds; use more --threads", perThread)};
     return connections;
@@ -115,7 +120,7 @@ Result<size_t> ConnectionsPerThread(const LoadOptions& options) {
 Result<std::vector<std::unique_ptr<Worker>>> MakeWorkers(const LoadOptions& options, size_t connections) {
     std::vector<std::unique_ptr<Worker>> workers;
     for (int t = 0; t < options.threads; ++t) {
-        workers.push_back(std::make_unique<Worker>(connections));
+        workers.push_back(std::make_unique<Worker>(options, connections));
         if (!workers.back()->host.Open())
             return Error{fmt::format("cannot make an ENet host for {} connections", connections)};
     }

@@ -4,8 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/net/transport/ClientTransport.h"
-#include "engine/net/transport/NetworkSettings.h"
+#include "ConnectionPool.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -15,21 +14,21 @@ struct _ENetPeer;
 // weighs more than the players themselves. Each connection is a ClientTransport of its own and
 // speaks to the server exactly as a game's transport does; the host is serviced once per pass,
 // and what arrives is handed to the connection it belongs to.
-class SharedEnetHost {
+class SharedEnetHost final : public ConnectionPool {
 public:
     // Room for `connections` at once; false from Open when ENet cannot make the host.
     explicit SharedEnetHost(size_t connections);
-    ~SharedEnetHost();
+    ~SharedEnetHost() override;
     SharedEnetHost(const SharedEnetHost&) = delete;
     SharedEnetHost& operator=(const SharedEnetHost&) = delete;
 
-    bool Open();
+    bool Open() override;
     // A transport over this host (it must outlive them all).
-    std::unique_ptr<ClientTransport> Dial(const NetworkSettings& settings);
+    std::unique_ptr<ClientTransport> Dial(const NetworkSettings& settings) override;
     // Takes in what arrived, for every connection; waits up to `milliseconds` for the first datagram.
-    void Service(int milliseconds);
+    void Service(int milliseconds) override;
     // Sends what every connection queued since the last time.
-    void Flush();
+    void Flush() override;
 
 private:
     class Connection;

@@ -8,8 +8,10 @@
 
 namespace {
 // Only this machine is ever loaded: a load generator aimed elsewhere is an attack.
-bool Loopback(const std::string& hostAndPort) {
-    const std::string host = hostAndPort.substr(0, hostAndPort.rfind(':'));
+bool Loopback(const std::string& server) {
+    NetworkSettings parsed;
+    if (!parsed.SetServer(server)) return false;
+    const std::string& host = parsed.serverAddress;
     return host.rfind("127.", 0) == 0 || host == "localhost";
 }
 }  // namespace
@@ -20,10 +22,10 @@ int main(int argc, char** argv) {
     cli.add_option("--server", o.servers,
                    "HOST:PORT of a room server on loopback; repeat to spread clients over several")
         ->check([](const std::string& s) {
-            if (!Loopback(s)) return std::string("only servers on loopback (127.x, localhost)");
             NetworkSettings parsed;
             const Result<void> set = parsed.SetServer(s);
-            return set ? std::string() : set.ErrorMessage();
+            if (!set) return set.ErrorMessage();
+            return Loopback(s) ? std::string() : std::string("only servers on loopback (127.x, localhost)");
         })
         ->capture_default_str();
     cli.add_option("--clients", o.clients, "Simulated players")->check(CLI::Range(1, 8000))->capture_default_str();
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--server-pid", o.serverPids, "A server process whose memory per player is reported");
     cli.add_option("--game-version", o.gameVersion, "Game version the clients announce")->capture_default_str();
+    cli.add_option("--transport", o.transport,
+                   "How the players connect: enet (UDP) or ws (WebSocket, the servers' --ws-port)")
+        ->check(CLI::IsMember({"enet", "ws"}))
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     if (o.rampSeconds >= o.seconds) {
         std::fprintf(stderr, "tumblerun-load: --ramp must be shorter than --seconds\n");

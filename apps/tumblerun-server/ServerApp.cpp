@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <fmt/core.h>
@@ -15,8 +16,10 @@
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/server/RedisRoomDirectory.h"
 #include "engine/net/server/RoomServer.h"
+#include "engine/net/transport/CombinedServerTransport.h"
 #include "engine/net/transport/EnetServerTransport.h"
 #include "engine/net/transport/NetworkSettings.h"
+#include "engine/net/transport/WsServerTransport.h"
 
 namespace {
 
@@ -144,11 +147,16 @@ Result<void> ServerApp::Serve() {
     if (Result<void> opened = OpenLog(log); !opened) return opened;
     Result<std::unique_ptr<EnetServerTransport>> transport = OpenTransport();
     if (!transport) return Error{transport.ErrorMessage()};
+    Result<std::unique_ptr<WsServerTransport>> ws = OpenWebSocket(log);
+    if (!ws) return Error{ws.ErrorMessage()};
+    // Browsers and desktops in the same rooms: one room logic over both listeners.
+    std::optional<CombinedServerTransport> both;
+    if (*ws) both.emplace(**transport, **ws);
     RoomServer::Settings roomSettings;
     roomSettings.maxPeers = _options.maxPeers;
     roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
-    RoomServer server(**transport, log, roomSettings);
-    Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port());
+    RoomServer server(both ? static_cast<ServerTransport&>(*both) : **transport, log, roomSettings);
+    Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port(), ws->get());
     if (!directory) return Error{directory.ErrorMessage()};
     if (*directory) server.SetDirectory(directory->get());
     // The secret is read from its file and never logged.
@@ -162,7 +170,7 @@ Result<void> ServerApp::Serve() {
     if (!metrics) return Error{metrics.ErrorMessage()};
     CatchSignals();
 
-    Running running{log, **transport, server, directory->get(), metrics->get()};
+    Running running{log, **transport, ws->get(), server, directory->get(), metrics->get()};
     // A scrape before the first second's page finds the counters at zero, not an empty page.
     if (running.metrics)
         running.metrics->Update(MetricsPage(running.server, running.server.stats(), running.server.stats(), 0,
@@ -195,8 +203,21 @@ Result<std::unique_ptr<EnetServerTransport>> ServerApp::OpenTransport() const {
     return EnetServerTransport::Open(settings);
 }
 
+Result<std::unique_ptr<WsServerTransport>> ServerApp::OpenWebSocket(Log& log) const {
+    if (_options.wsPort < 0) return std::unique_ptr<WsServerTransport>();
+    WsServerTransport::Settings settings;
+    settings.bind = _options.bind;
+    settings.port = static_cast<uint16_t>(_options.wsPort);
+    settings.maxPeers = _options.maxPeers;
+    settings.tlsCertFile = _options.wsTlsCert;
+    settings.tlsKeyFile = _options.wsTlsKey;
+    settings.allowedOrigins = _options.wsAllowOrigins;
+    settings.note = [&log, this](const std::string& text) { log.Write(LogLevel::Warning, text, Seconds()); };
+    return WsServerTransport::Open(settings);
+}
+
 // With --redis: the directory shared with the other servers; nullptr without.
-Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t port) const {
+Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t port, const WsServerTransport* ws) const {
     if (_options.redis.empty()) return std::unique_ptr<RedisRoomDirectory>();
     NetworkSettings redis, self;
     if (!redis.SetServer(_options.redis))
@@ -213,6 +234,17 @@ Result<std::unique_ptr<RedisRoomDirectory>> ServerApp::OpenDirectory(uint16_t po
     ds.host = redis.serverAddress;
     ds.port = redis.port;
     ds.self = fmt::format("{}:{}", self.serverAddress, self.port);
+    if (ws) {
+        // Browsers sent on here come to the WebSocket listener, at the public host by default.
+        NetworkSettings browsers;
+        const std::string given = _options.wsPublicAddress.empty()
+                                      ? fmt::format("{}://{}:{}", ws->secure() ? "wss" : "ws", self.serverAddress,
+                                                    ws->port())
+                                      : _options.wsPublicAddress;
+        if (!browsers.SetServer(given) || browsers.scheme.empty())
+            return Error{fmt::format("--ws-public-address \"{}\": expected ws://HOST:PORT or wss://HOST:PORT", given)};
+        ds.webSocket = browsers.Server();
+    }
     ds.protocol = NetLimits::kProtocolVersion;
     ds.expiryMs = static_cast<uint32_t>(_options.directoryExpirySeconds * 1000);
     auto made = RedisRoomDirectory::Open(ds);
@@ -236,6 +268,11 @@ void ServerApp::CatchSignals() {
 
 void ServerApp::Announce(Running& r) const {
     r.log.Write(LogLevel::Info, fmt::format("listening on {}:{}", _options.bind, r.transport.port()), Seconds());
+    if (r.ws)
+        r.log.Write(LogLevel::Info,
+                    fmt::format("WebSocket listening on {}://{}:{}", r.ws->secure() ? "wss" : "ws", _options.bind,
+                                r.ws->port()),
+                    Seconds());
     if (r.directory)
         r.log.Write(LogLevel::Info, fmt::format("room directory at {} as {}", _options.redis, r.directory->self()),
                     Seconds());
@@ -250,7 +287,8 @@ void ServerApp::Loop(Running& r) {
     TickTimes ticks;
     double lastTick = 0;
     while (!g_stop) {
-        r.transport.Wait(5);
+        if (r.ws) r.ws->Wait(5, r.transport.socketFd());
+        else r.transport.Wait(5);
         // A tick's traffic to one peer leaves in one datagram: a minimum tick gathers more into each.
         if (const double wait = lastTick + _options.minTickMs / 1000.0 - Seconds(); wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -280,5 +318,6 @@ void ServerApp::Stop(Running& r) const {
     // On a lossy link a goodbye may need a resend or two (a round trip and more each) to arrive;
     // the drain ends as soon as every peer has it.
     r.transport.Drain(2000);
+    if (r.ws) r.ws->Drain(1000);
     r.log.Write(LogLevel::Info, "stopped", Seconds());
 }

@@ -12,6 +12,7 @@ class Log;
 class MetricsEndpoint;
 class RedisRoomDirectory;
 class RoomServer;
+class WsServerTransport;
 
 // Runs the room server on ENet until SIGTERM or SIGINT: then every client is told the server
 // is stopping and the process exits 0 within a second. Prints "listening on HOST:PORT" once
@@ -28,6 +29,7 @@ private:
     struct Running {
         Log& log;
         EnetServerTransport& transport;
+        WsServerTransport* ws;  // nullptr without --ws-port
         RoomServer& server;
         RedisRoomDirectory* directory;  // nullptr without --redis
         MetricsEndpoint* metrics;       // nullptr without --metrics-port
@@ -37,7 +39,9 @@ private:
     Result<void> Serve();
     Result<void> OpenLog(Log& log) const;
     Result<std::unique_ptr<EnetServerTransport>> OpenTransport() const;
-    Result<std::unique_ptr<RedisRoomDirectory>> OpenDirectory(uint16_t port) const;
+    // With --ws-port: the WebSocket listener, whose refusals go to the log; nullptr without.
+    Result<std::unique_ptr<WsServerTransport>> OpenWebSocket(Log& log) const;
+    Result<std::unique_ptr<RedisRoomDirectory>> OpenDirectory(uint16_t port, const WsServerTransport* ws) const;
     Result<std::unique_ptr<MetricsEndpoint>> StartMetrics() const;
     static void CatchSignals();
     void Announce(Running& r) const;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The server's command line.
 struct ServerOptions {
@@ -16,5 +17,9 @@ struct ServerOptions {
     double directoryExpirySeconds = 5;  // a server not heard from for this long leaves the directory
     double minTickMs = 0;               // the least time between service ticks; 0: service whatever arrives at once
     int metricsPort = -1;               // -1: no metrics endpoint; 0: any free port
-    std::string roomHostSecretFile;     // the secret trusted room hosts present; empty: no room hosts
+    int wsPort = -1;                    // -1: no WebSocket listener; 0: any free port
+    std::string wsTlsCert, wsTlsKey;    // both: wss:// (TLS)
+    std::vector<std::string> wsAllowOrigins;  // empty: any Origin
+    std::string wsPublicAddress;     // ws(s)://HOST:PORT browsers are sent on to; defaults from --public-address
+    std::string roomHostSecretFile;  // the secret trusted room hosts present; empty: no room hosts
 };

@@ -32,6 +32,17 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--metrics-port", options.metricsPort, "TCP port of the /metrics endpoint (0: any free port)")
         ->check(CLI::Range(0, 65535));
+    cli.add_option("--ws-port", options.wsPort, "TCP port of the WebSocket listener for browsers (0: any free port)")
+        ->check(CLI::Range(0, 65535));
+    cli.add_option("--ws-tls-cert", options.wsTlsCert, "PEM certificate (chain) for wss://; with --ws-tls-key")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--ws-tls-key", options.wsTlsKey, "PEM private key for wss://; with --ws-tls-cert")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--ws-allow-origin", options.wsAllowOrigins,
+                   "An Origin browsers may connect from (https://example.org); repeat for more; none: any");
+    cli.add_option("--ws-public-address", options.wsPublicAddress,
+                   "ws://HOST:PORT or wss://HOST:PORT other servers send browsers on to (default: the public "
+                   "address's host and --ws-port)");
     cli.add_option("--room-host-secret", options.roomHostSecretFile,
                    "File whose first line is the secret trusted room hosts present (tumblerun-roomhost)");
     CLI11_PARSE(cli, argc, argv);

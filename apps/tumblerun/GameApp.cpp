@@ -20,6 +20,7 @@
 #include "engine/net/client/NetworkClient.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/net/transport/EnetClientTransport.h"
+#include "engine/net/transport/WsClientTransport.h"
 #endif
 #include "engine/net/transport/NetworkSettings.h"
 #include "engine/platform/FrameDriver.h"
@@ -236,7 +237,11 @@ Result<void> GameApp::PrepareNetwork(const Content& content) {
     NetworkClient& client = _host->System<NetworkClient>();
     client.settings = network.Value();
     client.SetTransportFactory([traffic = _traffic](const NetworkSettings& s) -> std::unique_ptr<ClientTransport> {
-        return std::make_unique<TrafficMeter>(std::make_unique<EnetClientTransport>(s), traffic);
+        // A ws:// or wss:// server (given, or where a redirect sends a browser's kind) over WebSocket.
+        std::unique_ptr<ClientTransport> transport;
+        if (s.scheme.empty()) transport = std::make_unique<EnetClientTransport>(s);
+        else transport = std::make_unique<WsClientTransport>(s);
+        return std::make_unique<TrafficMeter>(std::move(transport), traffic);
     });
     return {};
 #endif

@@ -28,6 +28,7 @@ void CameraBrain::EndOfFrame() {
     if (live != _live.Get()) {
         if (_live) {
             _blendFrom = _state;
+            _blendFromCamera = _live;
             _blendLeft = blendSeconds;
         }
         _live = live;
@@ -38,6 +39,10 @@ void CameraBrain::EndOfFrame() {
         _blendLeft = std::max(0.0f, _blendLeft - dt);
         float t = 1 - _blendLeft / blendSeconds;
         _state = CameraState::Blend(_blendFrom, wanted, t * t * (3 - 2 * t));
+        // The straight way between two places can cross a wall or a turning obstacle: a follow
+        // camera at either end keeps it out, as it keeps itself.
+        _state.position = live->KeptClear(_state.position);
+        if (_blendFromCamera) _state.position = _blendFromCamera->KeptClear(_state.position);
     } else {
         _blendLeft = 0;
         _state = wanted;

@@ -40,6 +40,7 @@ private:
     Host& _host;
     CameraState _state;
     CameraState _blendFrom;
+    Ref<RigCamera> _blendFromCamera;  // the camera the blend comes from, while it lasts
     Ref<RigCamera> _live;
     std::vector<Ref<RigCamera>> _cameras;   // the enabled ones
     std::vector<Ref<Camera>> _realCameras;  // the enabled ones, in the order they were enabled

@@ -62,6 +62,10 @@ CameraState FreeLookCamera::UpdateState(float dt) {
     return s;
 }
 
+Vec3 FreeLookCamera::KeptClear(Vec3 position) const {
+    return follow && clearDistance ? PulledIn(follow->position(), position) : position;
+}
+
 Vec3 FreeLookCamera::PulledIn(Vec3 target, Vec3 wanted) const {
     if (!clearDistance) return wanted;
     const Vec3 pivot = target + Vec3{0, pivotHeight, 0};

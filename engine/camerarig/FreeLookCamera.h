@@ -44,6 +44,7 @@ public:
 
     CameraState UpdateState(float dt) override;
     void Snap() override { _hasTracked = false; }
+    Vec3 KeptClear(Vec3 position) const override;
     // The offset from the follow target on the blended orbit, before damping.
     Vec3 OrbitOffset() const;
     Orbit BlendedOrbit() const;

@@ -22,6 +22,9 @@ public:
     virtual CameraState UpdateState(float dt) = 0;
     // Forgets damping history, so the next update jumps straight to the target.
     virtual void Snap() {}
+    // A place the real camera passes through on a blend to or from this one, kept out of what this
+    // camera keeps its own place out of (as it is, for a camera that keeps out of nothing).
+    virtual Vec3 KeptClear(Vec3 position) const { return position; }
 
     uint64_t activationOrder() const { return _activationOrder; }
 

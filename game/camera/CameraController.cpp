@@ -49,15 +49,24 @@ float CameraController::ClearDistance(Vec3 pivot, Vec3 wanted) {
     const float length = out.Magnitude();
     if (length <= 0) return 0;
     const Vec3 direction = out / length;
+    auto blocked = [&](float at, float radius) {
+        return Physics::CheckSphere(pivot + direction * at, radius, kSolid, QueryTriggerInteraction::Ignore);
+    };
+    // A head inside something that sweeps through the runner (a paddle, a closing door): the view
+    // is taken from beyond it, not from inside it at the head.
+    float from = 0;
+    if (blocked(0, kNearRadius)) {
+        while (from < length && blocked(from, kCameraRadius)) from += kCameraRadius;
+        if (from >= length) return length;
+    }
     float clear = length;
     // The ray finds walls thinner than the sphere's steps; the steps find what passes beside the ray.
-    if (auto hit = Physics::RaycastNearest(pivot, direction, length + kCameraRadius, kSolid,
+    if (auto hit = Physics::RaycastNearest(pivot + direction * from, direction, length - from + kCameraRadius, kSolid,
                                            QueryTriggerInteraction::Ignore))
-        clear = std::max(0.0f, hit->distance - kCameraRadius);
-    for (float along = kCameraRadius;; along += kCameraRadius) {
+        clear = std::max(from, from + hit->distance - kCameraRadius);
+    for (float along = from + kCameraRadius;; along += kCameraRadius) {
         const float at = std::min(along, clear);
-        if (Physics::CheckSphere(pivot + direction * at, kCameraRadius, kSolid, QueryTriggerInteraction::Ignore))
-            return std::max(0.0f, at - kCameraRadius);
+        if (blocked(at, kCameraRadius)) return std::max(from, at - kCameraRadius);
         if (at >= clear) return clear;
     }
 }

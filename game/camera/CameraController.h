@@ -21,6 +21,7 @@ public:
 
     static constexpr float kFarClipPlane = 5000;
     static constexpr float kCameraRadius = 0.3f;  // the sphere kept clear of walls and platforms
+    static constexpr float kNearRadius = 0.1f;    // the lens's near plane: what must never be inside geometry
 
     // How far out from the pivot towards `wanted` a camera-sized sphere gets before it would touch
     // the course (characters, triggers and dead lines do not count).

@@ -133,6 +133,8 @@ public:
     Event<const CharacterMishap&> characterKnockedDown;
     Event<const CharacterMishap&> characterRespawned;
     Event<const RoundEnded&> roundEnded;
+    // The round's banner and the advert after it are over: the standings are due.
+    Event<> roundSummaryDue;
     Event<const RunEnded&> runEnded;
     Event<const PlacementShown&> placementShown;
     Event<const SkinBought&> skinBought;

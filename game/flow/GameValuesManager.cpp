@@ -106,6 +106,10 @@ void GameValuesManager::GameEnded() {
             text->text = fmt::format("{} place!", place);
         }
     }
+    // The player's own block of the podium carries its badge.
+    for (size_t n = 1; n <= rewards.size(); ++n)
+        if (Transform* you = placementUI->transform().Find(fmt::format("Podium{}/You", n)))
+            you->gameObject().SetActive(static_cast<int>(n) == place);
     PlacementOffer offer{placementUI.Get(), reward};
     GameEvents::Current().placementOffered.Invoke(offer);
     canDoubleReward = offer.doublingOffered;

@@ -313,7 +313,6 @@ void GameManager::OnDestroy() {
 }
 
 Routine GameManager::EndingRoutine() {
-    _interstitialAllowed = true;
     // The master client's count is the room's last word on the round.
     if (!IsOffline() && NetworkClient::Current().IsMasterClient())
         if (RoundRoom* sync = RoundSync()) sync->Qualified(qualified);
@@ -323,15 +322,29 @@ Routine GameManager::EndingRoutine() {
     // place is free when the master client fills that course. The lobby comes after the pause.
     if (!IsOffline() && !localPlayerIsQualified() && !NetworkClient::Current().IsMasterClient())
         if (RoundRoom* sync = RoundSync()) sync->LeaveRoomBeforeTheLobby();
-    co_await Wait(kWayOnDelay);
+    // In the order a player takes it in: how the round went, an advert, the standings and what
+    // comes next, then the next course. The app stands still while an advert is on screen, so the
+    // next frame is the first after it.
+    co_await Wait(kBannerSeconds);
+    ShowInterstitialBetweenRounds();
+    co_await NextFrame();
+    GameEvents::Current().roundSummaryDue.Invoke();
+    co_await Wait(kWayOnDelay - kBannerSeconds);
     WayOn();
     if (GameValuesManager::Instance) GameValuesManager::Instance->NextRound();
     if (AnalyticsEventsManager::Instance) AnalyticsEventsManager::Instance->LogLevelEndEvent();
+}
+
+void GameManager::ShowInterstitialBetweenRounds() {
+    if (!IronSourceManager::Instance) return;
     // The training course is known by its scene name, or by its tutorial where a test course plays it.
     const bool tutorial = (GameSceneManager::Instance && GameSceneManager::Instance->IsTutorial()) ||
                           FindObjectOfType<TutorialManager>() != nullptr;
-    if (_interstitialAllowed && IronSourceManager::Instance && !tutorial)
-        IronSourceManager::Instance->ShowInterstitial();
+    // A won final offers a rewarded video to double its reward on the placement screen: no
+    // interstitial beside it.
+    const bool doublingAhead = IsFinalRound() && localPlayerIsQualified() &&
+                               IronSourceManager::Instance->IsRewardedVideoAvailable();
+    if (!tutorial && !doublingAhead) IronSourceManager::Instance->ShowInterstitial();
 }
 
 void GameManager::WayOn() {
@@ -341,10 +354,8 @@ void GameManager::WayOn() {
     const bool wentThrough = localPlayerIsQualified();
 
     if (wentThrough && IsFinalRound()) {
-        if (values) {
-            values->GameEnded();
-            if (values->CanDoubleReward()) _interstitialAllowed = false;
-        } else Debug::LogError("GameManager: there is no GameValuesManager to show the placement with");
+        if (values) values->GameEnded();
+        else Debug::LogError("GameManager: there is no GameValuesManager to show the placement with");
         return;
     }
     if (!scenes) {

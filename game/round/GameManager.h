@@ -64,7 +64,8 @@ public:
     static constexpr float kGoSeconds = 1;           // "Go!" stays this long after the start
     static constexpr float kCelebrationSeconds = 4;  // the local player's celebration before spectating
     static constexpr float kBotHideDelay = 2;        // a counted bot stays visible this long
-    static constexpr float kWayOnDelay = 3.5f;       // from the round end to the next scene
+    static constexpr float kBannerSeconds = 1.2f;    // the round-end banner alone, before an advert
+    static constexpr float kWayOnDelay = 3.5f;       // from the round end to the next scene, an advert aside
     static constexpr float kRestartDelay = 3;
     static constexpr int kTargetFrameRate = 60;
     static constexpr const char* kTimerTextName = "TimerText";
@@ -173,15 +174,15 @@ private:
     Routine Celebrate(Ref<CameraController> camera);
     Routine HideBotLater(Ref<BotMovement> bot);
     Routine EndingRoutine();
+    void ShowInterstitialBetweenRounds();
     Routine RestartRoutine();
 
     std::vector<Ref<Transform>> _authoredSpawnPoints;  // the course's list before any point was taken
     std::vector<int> _pendingReservations;             // numbers asked for and not yet taken
     std::vector<int> _takenBy;                         // by number: the actor that took it first, or -1
     RoutineHandle _countdown;
-    double _raceStartedAt = -1;        // game time of "Go!"
-    bool _started = false;             // the round's start was announced: a repeated start signal is not a new round
-    bool _ending = false;              // EndTheGame has run: one ending per round
-    bool _wentOn = false;              // WayOn has run
-    bool _interstitialAllowed = true;  // no interstitial when the final result offers the rewarded video
+    double _raceStartedAt = -1;  // game time of "Go!"
+    bool _started = false;       // the round's start was announced: a repeated start signal is not a new round
+    bool _ending = false;        // EndTheGame has run: one ending per round
+    bool _wentOn = false;        // WayOn has run
 };

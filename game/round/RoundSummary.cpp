@@ -30,6 +30,7 @@ void RoundSummary::OnEnable() {
     GameEvents& events = GameEvents::Current();
     _qualified = events.characterQualified.Add([this](const CharacterQualified& e) { Qualified(e); });
     _ended = events.roundEnded.Add([this](const RoundEnded& e) { Ended(e); });
+    _due = events.roundSummaryDue.Add([this] { Show(); });
     if (panel) panel->SetActive(false);
 }
 
@@ -37,6 +38,7 @@ void RoundSummary::OnDisable() {
     GameEvents& events = GameEvents::Current();
     events.characterQualified.Remove(_qualified);
     events.roundEnded.Remove(_ended);
+    events.roundSummaryDue.Remove(_due);
 }
 
 void RoundSummary::Qualified(const CharacterQualified& e) {
@@ -54,7 +56,7 @@ void RoundSummary::Ended(const RoundEnded& e) {
     const GameManager* round = FindObjectOfType<GameManager>();
     const int rounds = round ? static_cast<int>(round->maxQualified.size()) : 4;
     const bool final = round && round->IsFinalRound();
-    std::string heading;
+    std::string& heading = _heading;
     if (!e.playerQualified)
         heading = fmt::format("{} of {} went through", e.qualified, round ? round->GetMaxQualified() : e.qualified);
     else if (final) heading = fmt::format("Final: {}", GameManager::Ordinal(e.place));
@@ -62,12 +64,11 @@ void RoundSummary::Ended(const RoundEnded& e) {
         const size_t next = static_cast<size_t>(std::min(e.round + 1, rounds - 1));
         heading = NextRoundLine(e.round, rounds, e.quota, round ? round->maxQualified[next] : e.quota);
     }
-    StartRoutine(ShowLater(heading));
 }
 
-Routine RoundSummary::ShowLater(std::string heading) {
-    co_await Wait(showAfterSeconds);
-    if (title) title->text = heading;
+void RoundSummary::Show() {
+    if (_heading.empty()) return;
+    if (title) title->text = _heading;
     if (standings) standings->text = StandingsText();
     if (panel) panel->SetActive(true);
 }

@@ -159,8 +159,11 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
                                    [](const auto& a, const auto& b) { return a.second < b.second; })
                       ->second,
                   20);
+        // An advert after the round's banner stands the game still, removals and all.
+        const double advertFrom = P(i).Report("round_ended").front()["t"].get<double>() + 1.2;
         for (size_t k = 1; k < reference.size(); ++k) {
             const double by = start + reference[k - 1] + 3.0;
+            if (by >= advertFrom) break;
             auto later = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.first >= by; });
             if (later == frames.end()) break;  // the course was over here
             EXPECT_LE(later->second, 20 - static_cast<int>(k)) << k << " qualified by " << by - 3 << " s";

@@ -25,6 +25,7 @@ enum class DropReason : uint32_t {
     RateLimited,       // more messages per second than the token bucket allows
     ServerFull,        // no free connection slot
     ServerMisbehaved,  // the client got a message from the server that it could not use
+    TooSlow,           // what was sent to the peer stayed behind (a stream that is not read)
     NotRoomHost,       // a room host's greeting without the server's secret
 };
 

@@ -81,12 +81,13 @@ constexpr const char* kCommon =
     "  return best "
     "end ";
 
-// ARGV: prefix, self, load, protocol, build, expiry ms.
+// ARGV: prefix, self, load, protocol, build, expiry ms, WebSocket address ("" for none).
 constexpr const char* kHeartbeat =
     "local p = ARGV[1] local expiry = tonumber(ARGV[6]) "
     "redis.call('ZADD', p .. 'servers', now + expiry, ARGV[2]) "
     "redis.call('ZREMRANGEBYSCORE', p .. 'servers', '-inf', now) "
-    "redis.call('HSET', p .. 'server:' .. ARGV[2], 'load', ARGV[3], 'protocol', ARGV[4], 'build', ARGV[5]) "
+    "redis.call('HSET', p .. 'server:' .. ARGV[2], 'load', ARGV[3], 'protocol', ARGV[4], 'build', ARGV[5], 'ws', "
+    "ARGV[7]) "
     "redis.call('PEXPIRE', p .. 'server:' .. ARGV[2], expiry) "
     "redis.call('PEXPIRE', p .. 'rooms:' .. ARGV[2], expiry) "
     "return 1";
@@ -332,6 +333,13 @@ void RedisRoomDirectory::Work() {
     }
 }
 
+void RedisRoomDirectory::AddWebSocket(Answer& answer) {
+    // A server's WebSocket address is set once by its heartbeat: no need to read it in the script.
+    Reply reply = Command({"HGET", _prefix + "server:" + answer.placement->server, "ws"});
+    if (auto* r = static_cast<redisReply*>(reply.get()); r && r->type == REDIS_REPLY_STRING)
+        answer.webSocket.assign(r->str, r->len);
+}
+
 RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
     Answer answer;
     answer.question = job.question;
@@ -344,8 +352,8 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
     switch (job.kind) {
         case Kind::Heartbeat:
             // args: load
-            answer.reached = Command(Script(kHeartbeatScript,
-                                            {_settings.self, args[0], protocol, TUMBLERUN_VERSION, expiry})) != nullptr;
+            answer.reached = Command(Script(kHeartbeatScript, {_settings.self, args[0], protocol, TUMBLERUN_VERSION,
+                                                               expiry, _settings.webSocket})) != nullptr;
             return answer;
         case Kind::Publications: {
             for (std::vector<std::string>& c : job.commands) {
@@ -381,6 +389,7 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
                 p.room.assign(r->element[1]->str, r->element[1]->len);
                 p.ticket = static_cast<uint32_t>(r->element[2]->integer);
                 answer.placement = std::move(p);
+                AddWebSocket(answer);
             }
             return answer;
         }
@@ -388,7 +397,10 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
             Reply reply = Command(Script(kLeastLoadedScript, {protocol, _settings.self, args[0]}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
-            if (r && r->type == REDIS_REPLY_STRING) answer.placement = Placement{std::string(r->str, r->len), {}, 0};
+            if (r && r->type == REDIS_REPLY_STRING) {
+                answer.placement = Placement{std::string(r->str, r->len), {}, 0};
+                AddWebSocket(answer);
+            }
             return answer;
         }
         case Kind::Claim: {

@@ -16,7 +16,7 @@ struct redisContext;
 
 // The room directory in Redis. Keys, under "tumblerun:":
 //   servers                 sorted set: server address -> when its entry expires (ms, Redis's clock)
-//   server:ADDR             hash: load, protocol, build; expires with the entry
+//   server:ADDR             hash: load, protocol, build, ws (its WebSocket address, or ""); expires with the entry
 //   rooms:ADDR              hash: room name -> "PEOPLE MAX OPEN VISIBLE GAMEVERSION"; expires with it
 //   open:PROTOCOL:VERSION   sorted set: "ADDR ROOM" -> places taken, for the open, visible rooms
 //                           with a free place (an entry of a gone server or room is dropped when met)
@@ -35,6 +35,7 @@ public:
         std::string host = "127.0.0.1";
         uint16_t port = 6379;
         std::string self;          // this server's public "HOST:PORT"
+        std::string webSocket;     // its "ws://HOST:PORT" or "wss://..." for browsers; empty: none
         uint16_t protocol = 0;     // only servers of one protocol send clients to each other
         uint32_t expiryMs = 5000;  // a server not heard from for this long is gone
         uint32_t holdMs = 10000;   // how long a ticket holds its place for a client on its way
@@ -82,6 +83,8 @@ private:
     // The command line of one of the scripts, by the digest Connect loaded it under.
     std::vector<std::string> Script(size_t script, std::vector<std::string> args) const;
     std::string Value(const ListedRoom& room) const;
+    // The placement's server's WebSocket address, read after the script that chose it.
+    void AddWebSocket(Answer& answer);
 
     Settings _settings;
     std::string _prefix;

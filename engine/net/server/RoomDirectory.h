@@ -38,6 +38,7 @@ public:
         bool reached = false;                // false: it did not answer, so match alone for now
         std::optional<Placement> placement;  // ReserveRandom and LeastLoaded; nullopt when none fits
         bool claimed = false;                // Claim
+        std::string webSocket;  // the placement's server's address for browsers ("ws://HOST:PORT"); empty: none
     };
 
     virtual ~RoomDirectory() = default;

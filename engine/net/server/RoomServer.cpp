@@ -36,7 +36,9 @@ void RoomServer::Service(double now) {
             case TransportEvent::Kind::Disconnected: {
                 auto it = _peers.find(e.peer);
                 if (it == _peers.end()) break;
-                if (e.reason == DropReason::Timeout) ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
+                // The transport's own drops: silence, or a stream left unread.
+                if (e.reason == DropReason::Timeout || e.reason == DropReason::TooSlow)
+                    ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
                 Write(LogLevel::Info, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName,
                                                   DropReasonName(e.reason)));
                 LeaveRoom(it->second);

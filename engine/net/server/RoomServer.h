@@ -177,7 +177,8 @@ private:
     // A join-first create that loses the place makes its room instead.
     void ClaimPlace(Peer& peer, ServerRoom& room, uint32_t ticket, MessageType asked, const Waiting* create = nullptr);
     void JoinFailed(Peer& peer, std::string_view why);
-    void Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket);
+    // Sends the peer on to the placement's server, at its address of the peer's kind (UDP or WebSocket).
+    void Redirect(Peer& peer, const RoomDirectory::Placement& to, const std::string& webSocket);
     ServerRoom* FindRoom(std::string_view name);
     void Changed(const ServerRoom& room);
     void ServiceDirectory();

@@ -127,7 +127,7 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
             if (!answer.reached) return JoinRandomHere(peer);
             if (!answer.placement) return JoinFailed(peer, "no open room");
             const RoomDirectory::Placement& found = *answer.placement;
-            if (found.server != _directory->self()) return Redirect(peer, found.server, found.room, found.ticket);
+            if (found.server != _directory->self()) return Redirect(peer, found, answer.webSocket);
             ServerRoom* room = FindRoom(found.room);
             if (room && room->gameVersion == peer.gameVersion && room->open && !room->FullWithArriving())
                 return ClaimPlace(peer, *room, found.ticket, MessageType::JoinRandom,
@@ -137,7 +137,7 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
         }
         case Waiting::Step::Place:
             if (answer.reached && answer.placement && answer.placement->server != _directory->self())
-                return Redirect(peer, answer.placement->server, {}, 0);
+                return Redirect(peer, {answer.placement->server, {}, 0}, answer.webSocket);
             // A room made here since the directory was asked is joined rather than made twice.
             if (waiting.joinFirst) return JoinOrCreateHere(peer, waiting);
             return CreateHere(peer, waiting.maxPlayers, waiting.open, waiting.visible);

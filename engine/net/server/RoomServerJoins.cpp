@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "engine/net/protocol/NetLimits.h"
+#include "engine/net/transport/ServerTransport.h"
 
 namespace {
 
@@ -128,10 +129,14 @@ ServerRoom* RoomServer::FindRoom(std::string_view name) {
 
 void RoomServer::JoinFailed(Peer& peer, std::string_view why) { Send(peer.id, Msg::JoinFailed{std::string(why)}); }
 
-void RoomServer::Redirect(Peer& peer, const std::string& server, const std::string& room, uint32_t ticket) {
+void RoomServer::Redirect(Peer& peer, const RoomDirectory::Placement& to, const std::string& webSocket) {
+    const std::string& server = _transport.IsWebSocket(peer.id) ? webSocket : to.server;
+    // A server without a WebSocket listener cannot take a browser; its place lapses with the ticket.
+    if (server.empty())
+        return JoinFailed(peer, fmt::format("the server holding the room ({}) takes no WebSocket", to.server));
     Write(LogLevel::Info, fmt::format("peer {} ({}) sent on to {}{}", peer.id, peer.nickName, server,
-                                      room.empty() ? std::string(" to create a room") : " for " + room));
-    Send(peer.id, Msg::Redirect{server, room, ticket});
+                                      to.room.empty() ? std::string(" to create a room") : " for " + to.room));
+    Send(peer.id, Msg::Redirect{server, to.room, to.ticket});
 }
 
 void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {

@@ -119,6 +119,8 @@ EnetServerTransport::~EnetServerTransport() {
 
 uint16_t EnetServerTransport::port() const { return _host->address.port; }
 
+int EnetServerTransport::socketFd() const { return static_cast<int>(_host->socket); }
+
 void EnetServerTransport::NoteOversize(ENetPeer* peer, size_t bytes) {
     const PeerId id = IdOf(peer);
     if (_peers.contains(id) && !_oversize.contains(id)) _oversize.emplace(id, bytes);

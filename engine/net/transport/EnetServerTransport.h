@@ -37,6 +37,8 @@ public:
     void Disconnect(PeerId peer, DropReason reason) override;
     void Flush() override;
 
+    // The UDP socket, for a wait on it beside other sockets.
+    int socketFd() const;
     // Waits up to the time for traffic (or a signal) without taking it.
     void Wait(uint32_t milliseconds);
     // Services the host until every peer's disconnect has gone out, or the time is up.

@@ -51,16 +51,30 @@ Result<NetworkSettings> NetworkSettings::LoadFile(const std::filesystem::path& f
     return Parse(text.str(), file.generic_string());
 }
 
-Result<void> NetworkSettings::SetServer(std::string_view hostAndPort) {
+Result<void> NetworkSettings::SetServer(std::string_view server) {
+    std::string_view hostAndPort = server, schemeGiven;
+    if (const size_t at = server.find("://"); at != std::string_view::npos) {
+        schemeGiven = server.substr(0, at);
+        if (schemeGiven != "ws" && schemeGiven != "wss")
+            return Error{fmt::format("--server \"{}\": the scheme must be ws:// or wss:// (or none, for UDP)", server)};
+        hostAndPort = server.substr(at + 3);
+        if (hostAndPort.ends_with('/')) hostAndPort.remove_suffix(1);
+    }
     size_t colon = hostAndPort.rfind(':');
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == hostAndPort.size())
-        return Error{fmt::format("--server \"{}\": expected HOST:PORT, e.g. 127.0.0.1:5055", hostAndPort)};
+        return Error{fmt::format("--server \"{}\": expected HOST:PORT, e.g. 127.0.0.1:5055", server)};
     std::string_view portText = hostAndPort.substr(colon + 1);
     int value = 0;
     auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
     if (ec != std::errc() || end != portText.data() + portText.size() || value < 1 || value > 65535)
-        return Error{fmt::format("--server \"{}\": the port must be a number from 1 to 65535", hostAndPort)};
+        return Error{fmt::format("--server \"{}\": the port must be a number from 1 to 65535", server)};
     serverAddress = std::string(hostAndPort.substr(0, colon));
     port = static_cast<uint16_t>(value);
+    scheme = std::string(schemeGiven);
     return {};
+}
+
+std::string NetworkSettings::Server() const {
+    return scheme.empty() ? fmt::format("{}:{}", serverAddress, port)
+                          : fmt::format("{}://{}:{}", scheme, serverAddress, port);
 }

@@ -16,11 +16,18 @@ struct NetworkSettings {
     int sendRate = 20;            // state updates per second of each view a client controls
     int connectTimeoutMs = 5000;  // giving up on a server that does not answer
     int timeoutMs = 10000;        // a peer heard from for this long is dead (a phone on a train)
+    // How: "" over UDP (ENet), "ws" or "wss" over WebSocket (a browser, or a desktop client given
+    // a ws:// address), wss with TLS.
+    std::string scheme;
+    std::string tlsTrustFile;  // wss: a certificate to trust besides the system's (a self-signed one)
 
     // Parses the file's text; the error names the file and the field.
     static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);
     // The settings file the content catalogue resolved (network.json).
     static Result<NetworkSettings> LoadFile(const std::filesystem::path& file);
-    // "HOST:PORT" into the address and port.
+    // "HOST:PORT" into the address and port, or "ws://HOST:PORT" / "wss://HOST:PORT" into those
+    // and the scheme.
     Result<void> SetServer(std::string_view hostAndPort);
+    // The server as SetServer takes it.
+    std::string Server() const;
 };

@@ -21,4 +21,7 @@ public:
     virtual void Disconnect(PeerId peer, DropReason reason) = 0;
     // Pushes queued traffic out now.
     virtual void Flush() = 0;
+    // Whether the peer came over WebSocket (a browser): a client sent to another server is
+    // given that server's address of its own kind.
+    virtual bool IsWebSocket(PeerId) const { return false; }
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/camerarig/Camera.h"
 #include "engine/camerarig/CameraBrain.h"
@@ -84,6 +87,42 @@ TEST_F(CameraRig, HighestPriorityActiveCameraIsLiveAndTheBrainBlendsToIt) {
     host.Run(1);
     EXPECT_FALSE(brain.IsBlending());
     EXPECT_TRUE(ApproximatelyEqual(real.transform().position(), {0, 0, 0}));
+}
+
+// A blend's straight way from a fixed camera to a follow camera that keeps out of a wall (here
+// everything beyond x = 2 from its pivot) keeps out of it too, on every frame of the blend.
+TEST_F(CameraRig, ABlendToOrFromAFollowCameraKeepsOutOfWhatTheFollowCameraKeepsOutOf) {
+    auto& fixed = host.CreateGameObject("fixed").AddComponent<VirtualCamera>();
+    fixed.transform().SetPosition({8, 3, 0});
+    fixed.priority = 20;
+    auto& follow = host.CreateGameObject("follow").AddComponent<FreeLookCamera>();
+    follow.follow = &target;
+    follow.middleOrbit = {0, 1};
+    follow.pivotHeight = 0;
+    follow.priority = 10;
+    // Only a sideways distance of 2 is clear of the pivot.
+    follow.clearDistance = [](Vec3 pivot, Vec3 wanted) {
+        const Vec3 out = wanted - pivot;
+        const float length = out.Magnitude();
+        return std::abs(out.x) <= 2 ? length : length * 2 / std::abs(out.x);
+    };
+    CameraBrain& brain = host.System<CameraBrain>();
+    host.Frame(1.0f / 60);
+    ASSERT_EQ(brain.liveCamera(), &fixed);
+    for (bool toFollow : {true, false}) {
+        SCOPED_TRACE(toFollow ? "to the follow camera" : "from it");
+        fixed.gameObject().SetActive(!toFollow);
+        host.Frame(1.0f / 60);
+        ASSERT_TRUE(brain.IsBlending());
+        float farthest = 0;
+        for (int i = 0; i < 40 && brain.IsBlending(); ++i) {
+            farthest = std::max(farthest, std::abs(real.transform().position().x));
+            host.Frame(1.0f / 60);
+        }
+        EXPECT_LE(farthest, 2.001f) << "the blend went through the wall";
+        EXPECT_GT(farthest, 1.5f) << "as far out as the wall lets it";
+        host.Run(1);
+    }
 }
 
 TEST_F(CameraRig, VirtualCameraFollowsWithItsOffsetAndAims) {

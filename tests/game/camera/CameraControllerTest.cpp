@@ -234,6 +234,18 @@ TEST_F(FollowCameraView, PullsInBeforeAWallButNotBeforeARunner) {
     EXPECT_NEAR(Distance(), open, 0.05f) << "back out once the way is clear";
 }
 
+// A paddle sweeping through the runner's head: the view is from beyond it, not from inside it.
+TEST_F(FollowCameraView, WithTheHeadInsideSomethingItLooksFromBeyondIt) {
+    const float open = Distance();
+    GameObject& paddle = host.CreateGameObject("Paddle");
+    paddle.transform().SetPosition(pivot);
+    paddle.AddComponent<BoxCollider>().SetSize({3, 0.8f, 0.8f});
+    const float pulled = Distance();
+    EXPECT_GT(pulled, 0.4f) << "out of the paddle";
+    EXPECT_NEAR(pulled, open, 0.05f) << "nothing else is in the way";
+    EXPECT_FALSE(Physics::CheckSphere(view.transform().position(), CameraController::kNearRadius));
+}
+
 TEST_F(FollowCameraView, HoldsItsViewWhenTheCharacterLeaves) {
     Distance();
     const Vec3 seen = view.transform().position();

@@ -5,6 +5,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "game/economy/IronSourceManager.h"
+#include "game/round/RoundSummary.h"
 #include "tests/game/round/RoundFixture.h"
 
 namespace {
@@ -75,6 +76,33 @@ TEST_F(Adverts, TheRoundEndShowsAnInterstitialExceptInTrainingAndBesideTheDoubli
         EXPECT_EQ(host->log().Count("Showing ads"), c.shown);
         EXPECT_EQ(values->CanDoubleReward(), c.round == 3 && c.fillRate > 0);
     }
+}
+
+// Between rounds a player sees how the round went, then the advert, then the standings with what
+// comes next, then the next course: the standings are never hidden under the advert.
+TEST_F(Adverts, BetweenRoundsTheBannerComesFirstThenTheAdvertThenTheStandingsThenTheNextCourse) {
+    BeginWithAdverts({}, {.fillRate = 1, .loadSeconds = 1, .advertSeconds = 5});
+    auto* summary = host->FindObjectOfType<RoundSummary>();
+    ASSERT_TRUE(summary && summary->panel);
+    const std::string course = Scene();
+    ASSERT_TRUE(RaceStarted());
+    Touch(*round->localPlayer, 0);
+    ASSERT_TRUE(RunUntil([&] { return round->gameState == round->GameEnd; }, 4));
+    EXPECT_TRUE(round->QualifiedCelebration && round->QualifiedCelebration->activeSelf());
+    EXPECT_FALSE(summary->panel->activeSelf());
+
+    ASSERT_TRUE(RunUntil([&] { return host->paused(); }, 3)) << "the advert";
+    EXPECT_FALSE(summary->panel->activeSelf()) << "the standings wait for the advert";
+    EXPECT_EQ(Scene(), course);
+    ASSERT_TRUE(RunUntil([&] { return !host->paused(); }, 6));
+    host->Frames(2, kFrame);
+    EXPECT_TRUE(summary->panel->activeSelf()) << "the standings once the advert is over";
+    EXPECT_EQ(summary->title->text, "Round 2 of 4 \u2014 15 \u2192 10");
+    EXPECT_EQ(Scene(), course);
+    host->Run(2, kFrame);
+    EXPECT_EQ(Scene(), course) << "the standings stay a while";
+    EXPECT_TRUE(RunUntil([&] { return Scene() != course; }, 3)) << "then the next course";
+    EXPECT_EQ(host->log().Count("Showing ads"), 1);
 }
 
 TEST_F(Adverts, AnAdvertOnScreenPausesTheGameUntilItCloses) {

@@ -44,6 +44,11 @@ TEST_F(GameValues, PlacementRewardDoubledIsPaidOnceInTheLobby) {
     EXPECT_EQ(values.reward, 200);
     EXPECT_EQ(PlacementText("RewardText").text, "200");
     EXPECT_EQ(PlacementText("PlacementText").text, "2 place!");
+    for (int block = 1; block <= 3; ++block) {
+        Transform* you = values.placementUI->transform().Find("Podium" + std::to_string(block) + "/You");
+        ASSERT_TRUE(you) << block;
+        EXPECT_EQ(you->gameObject().activeSelf(), block == 2) << "the player's own block is marked: " << block;
+    }
     ASSERT_TRUE(values.CanDoubleReward());  // the simulated advert service has a video ready
 
     // Accepting the offer plays the video; once watched the reward doubles.

@@ -163,6 +163,56 @@ TEST_F(OnlineRound, WhenTheMasterLeavesMidRaceTheNewMasterTakesTheRaceOverAsItSt
     }
 }
 
+// The master client counts a bot and is gone in the same moment, leaving or killed: the new
+// master client counts on from the room's count, every bot once, and the round ends by the quota
+// on both clients that are left, each having announced every runner once.
+TEST_F(OnlineRound, AfterATakeoverTheNewMasterCountsOnFromTheRoomsCountEveryBotOnce) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "left");
+        games.clear();
+        ThreeOnTheCourse();
+        std::vector<std::vector<const GameObject*>> heard(3);
+        for (size_t i = 0; i < 3; ++i)
+            H(i).System<GameEvents>().characterQualified.Add(
+                [&heard, i](const CharacterQualified& e) { heard[i].push_back(e.runner); });
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (size_t i = 0; i < 3; ++i)
+                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+                return true;
+            },
+            10));
+        BotsFinish(0, 4);
+        ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->qualified == 4 && RoundOf(2)->qualified == 4; }, 2));
+        // One more into the finish; the master client counts it and is gone in that frame.
+        BotMovement* next = nullptr;
+        for (BotMovement* bot : H(0).FindObjectsOfType<BotMovement>())
+            if (!bot->finished()) next = bot;
+        ASSERT_TRUE(next);
+        IntoTheFinish(0, *next, 0);
+        for (int f = 0; f < 30 && RoundOf(0)->qualified < 5; ++f) H(0).Frame(kFrame);
+        ASSERT_EQ(RoundOf(0)->qualified, 5);
+        games[0]->running = false;
+        if (killed) games[0]->host.reset();
+        else Client(0).Disconnect();
+        ASSERT_TRUE(RunUntil([&] { return Client(1).IsMasterClient() || Client(2).IsMasterClient(); }, 12));
+        const size_t master = Client(1).IsMasterClient() ? 1 : 2;
+        const size_t other = 3 - master;
+        Step(10);
+        for (size_t i : {master, other}) EXPECT_EQ(RoundOf(i)->qualified, 5) << "host " << i;
+
+        BotsFinish(master, 17);
+        ASSERT_TRUE(RunUntil([&] { return !games[1]->roundsEnded.empty() && !games[2]->roundsEnded.empty(); }, 8));
+        for (size_t i : {master, other}) {
+            EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "host " << i;
+            EXPECT_EQ(heard[i].size(), 15u) << "host " << i;
+            std::vector<const GameObject*> once = heard[i];
+            std::sort(once.begin(), once.end());
+            EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a runner announced twice, host " << i;
+        }
+    }
+}
+
 // A person and some bots qualify: their characters go from every client as they go from the one
 // that drives them (the person's at once, a bot 2 s after it was counted), every client counts and
 // announces each of them, and the qualified person spectates only runners still racing.
@@ -356,9 +406,10 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
         SCOPED_TRACE(masterTookTheRoomOn ? "the master client loaded the next course" : "it quit before");
         games.clear();
         ThreeOnTheCourse();
-        for (size_t i = 0; i < 3; ++i) {
-            Host::Scope scope(H(i));
-            H(i).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
+        // Only Bob's game shows adverts.
+        {
+            Host::Scope scope(H(1));
+            H(1).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
         }
         ASSERT_TRUE(RunUntil(
             [&] {
@@ -384,7 +435,8 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
         // A master client that dies now never takes the room on.
         if (!masterTookTheRoomOn) games[0]->running = false;
 
-        // Bob's advert goes up before the way on (3.5 s after the end) and lasts 5 s.
+        // Bob's advert goes up after the round's banner, before the way on (3.5 s after the end), and
+        // lasts 5 s.
         Step(60);
         {
             Host::Scope scope(H(1));

@@ -55,7 +55,7 @@ struct HeldDirectory : RoomDirectory {
         return true;
     }
     static Answer Reached(std::optional<Placement> placement = std::nullopt, bool claimed = false) {
-        return {0, true, std::move(placement), claimed};
+        return {0, true, std::move(placement), claimed, {}};
     }
 };
 

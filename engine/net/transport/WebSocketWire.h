@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/net/protocol/DropReason.h"
+
+// What a WebSocket carries besides the protocol's messages, the same on both ends: one binary
+// message is one protocol message, its channel read from its type byte (there is one ordered
+// stream), and a connection ends with a close code that carries the drop reason.
+class WebSocketWire {
+public:
+    // The application's close codes start here (RFC 6455 leaves 4000-4999 to applications).
+    static constexpr uint16_t kFirstReasonCode = 4000;
+
+    // The state channel for State and States, the reliable one for every other message.
+    static uint8_t ChannelOf(std::span<const uint8_t> message);
+    static uint16_t CloseCode(DropReason reason) {
+        return static_cast<uint16_t>(kFirstReasonCode + static_cast<uint32_t>(reason));
+    }
+    // A close code read back: ours carry the reason; "normal" and "going away" are a leave, "too
+    // big" an oversize message; any other is a leave.
+    static DropReason ReasonOf(uint16_t closeCode);
+};
