@@ -29,6 +29,8 @@ target_link_options(tumblerun PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=134217728
   -sEXIT_RUNTIME=0
+  # The browser's WebSocket for online play.
+  -lwebsocket.js
   "-sEXPORTED_RUNTIME_METHODS=[FS]")
 # A changed content file packs the page again.
 file(GLOB_RECURSE packed_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/* ${TUMBLERUN_RENDERED_CONTENT}/*)

@@ -27,6 +27,9 @@
   }
 
   const headless = query.has('headless');
+  // ?help and ?version answer in text, as the app does on a terminal: the page shows it.
+  const asksForText = query.has('help') || query.has('version');
+  const printed = [];
   if (!headless && !document.createElement('canvas').getContext('webgl2')) {
     fail('This browser cannot show Tumblerun: it has no WebGL 2. Try a recent Chrome, Firefox or Safari.');
     return;
@@ -34,9 +37,13 @@
 
   window.Module = {
     canvas: canvas,
+    thisProgram: 'tumblerun',
     arguments: flagsFromQuery(),
     preRun: [() => TumblerunStorage.prepare(Module)],
-    print: (line) => console.log(line),
+    print: (line) => {
+      console.log(line);
+      if (asksForText) printed.push(line);
+    },
     printErr: (line) => {
       console.error(line);
       // The app's own error lines start with its name; the first says what went wrong.
@@ -55,7 +62,11 @@
       if (code !== 0) fail(lastError || 'Tumblerun stopped (exit code ' + code + ').');
       else {
         stopped = true;
-        say(headless ? 'The run is over.' : 'Thanks for playing. Reload the page to play again.');
+        if (asksForText) {
+          Object.assign(message.style, { textAlign: 'left', top: '2%', whiteSpace: 'pre-wrap', maxWidth: '60em',
+                                         font: '13px/1.35 monospace', maxHeight: '90vh', overflow: 'auto' });
+          say(printed.join('\n'));
+        } else say(headless ? 'The run is over.' : 'Thanks for playing. Reload the page to play again.');
       }
     },
   };

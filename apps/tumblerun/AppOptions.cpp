@@ -116,6 +116,11 @@ bool Check(const FlagTexts& texts, const CLI::App& cli, AppOptions& options) {
     }
     if (options.headless && (cli.count("--window") || options.fullscreen || cli.count("--screenshot")))
         return BadFlag("--window, --fullscreen and --screenshot need a window: leave out --headless");
+#ifdef __EMSCRIPTEN__
+    // The page's sound is the browser's own mix (Web Audio), which the game cannot read back.
+    if (!options.audioOut.empty())
+        return BadFlag("--audio-out: the page plays its sound through the browser and records none");
+#endif
     if (!options.audioOut.empty() && !options.headless)
         return BadFlag("--audio-out records a headless run (a window plays its sound): add --headless");
     if (!options.audioOut.empty() && options.mute)

@@ -20,9 +20,9 @@
 #include "engine/net/client/NetworkClient.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/net/transport/EnetClientTransport.h"
-#include "engine/net/transport/WsClientTransport.h"
 #endif
 #include "engine/net/transport/NetworkSettings.h"
+#include "engine/net/transport/WsClientTransport.h"
 #include "engine/platform/FrameDriver.h"
 #include "engine/services/CloudWorker.h"
 #include "engine/services/LocalAdvertisingSdk.h"
@@ -229,22 +229,32 @@ Result<void> GameApp::PrepareNetwork(const Content& content) {
     const auto file = content.ResolveFile("network.json");
     auto network = file ? NetworkSettings::LoadFile(*file) : Result<NetworkSettings>(NetworkSettings{});
     if (!network) return Error{"content error: " + network.ErrorMessage(), BadContent};
-    if (_options.server.empty()) return {};
 #ifdef __EMSCRIPTEN__
-    return Error{"--server: online play is not in the browser's build yet", BadFlags};
+    // The page reaches the room server's WebSocket listener: ?server=ws://HOST:PORT (or wss://, or
+    // a bare HOST:PORT taken as ws://), else the content's "webSocket" address; without either it
+    // stays offline.
+    std::string server = _options.server.empty() ? network.Value().webSocket : _options.server;
+    if (server.empty()) return {};
+    if (server.find("://") == std::string::npos) server = "ws://" + server;
 #else
-    if (auto set = network.Value().SetServer(_options.server); !set) return set;
+    if (_options.server.empty()) return {};
+    const std::string& server = _options.server;
+#endif
+    if (auto set = network.Value().SetServer(server); !set) return set;
     NetworkClient& client = _host->System<NetworkClient>();
     client.settings = network.Value();
     client.SetTransportFactory([traffic = _traffic](const NetworkSettings& s) -> std::unique_ptr<ClientTransport> {
         // A ws:// or wss:// server (given, or where a redirect sends a browser's kind) over WebSocket.
         std::unique_ptr<ClientTransport> transport;
+#ifdef __EMSCRIPTEN__
+        transport = std::make_unique<WsClientTransport>(s);
+#else
         if (s.scheme.empty()) transport = std::make_unique<EnetClientTransport>(s);
         else transport = std::make_unique<WsClientTransport>(s);
+#endif
         return std::make_unique<TrafficMeter>(std::move(transport), traffic);
     });
     return {};
-#endif
 }
 
 // What the run starts with: the player's name, the autopilot, the report's and progress's listeners.

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-// The page's form. One page's memory is its own data folder, so nothing can share it yet; the
-// lock between two tabs of one saved folder belongs here, beside the page's saved storage.
+// The page's form. Two tabs of one page share its saved folder; the page takes the lock between
+// them (web/storage.js) before the game starts, and a second tab never gets this far, so the
+// game's own lock has nothing left to hold.
 Result<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path&, bool& heldElsewhere) {
     heldElsewhere = false;
     return DataFolderLock(0);

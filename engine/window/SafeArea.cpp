@@ -5,13 +5,16 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-// The page keeps the insets in CSS pixels; the canvas's drawable may be larger (device pixels).
+// The page (web/touch.js) keeps the insets in CSS pixels; the canvas's drawable may be larger.
+// clang-format off
 EM_JS(double, tumblerun_safe_inset, (int side), {
-    var insets = Module['tumblerunSafeInsets'];
+    var touch = window['TumblerunTouch'];
+    var insets = touch ? touch['insets'] : null;
     var canvas = Module['canvas'];
     if (!insets || !canvas || !canvas.clientWidth) return 0;
     return (+insets[side] || 0) * (canvas.width / canvas.clientWidth);
 });
+// clang-format on
 
 SafeInsets SafeArea::OfWindow(int drawableWidth, int drawableHeight) {
     SafeInsets insets{static_cast<float>(tumblerun_safe_inset(0)), static_cast<float>(tumblerun_safe_inset(1)),

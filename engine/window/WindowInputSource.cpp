@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL_keyboard.h>
-
 namespace {
 
 size_t Index(KeyCode key) { return static_cast<size_t>(key); }
@@ -142,16 +140,12 @@ void WindowInputSource::HandleFinger(const SDL_TouchFingerEvent& f, uint32_t typ
 
 void WindowInputSource::Sample(InputFrame& frame) {
     _downThisSample.reset();
+    _textEntry.TakeTyped(_pointer);
     std::vector<SDL_Event> events;
     events.swap(_queue);
     for (const SDL_Event& e : events) Handle(e);
 
-    // Typing needs the system's text input only while a field has focus.
-    const bool wantText = _pointer.focusedField() != nullptr;
-    if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
-        if (wantText) SDL_StartTextInput();
-        else SDL_StopTextInput();
-    }
+    _textEntry.Follow(_pointer);
 
     frame.keys = _held;
     frame.pointerPosition = {_pointerPixels.x, static_cast<float>(_height) - _pointerPixels.y};

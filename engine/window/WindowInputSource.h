@@ -8,6 +8,7 @@
 
 #include "engine/input/InputSource.h"
 #include "engine/input/KeyCode.h"
+#include "engine/window/TextEntry.h"
 #include "engine/window/UiPointer.h"
 
 // The window's keyboard, mouse and touch screen as the game reads them. Events are queued as the
@@ -27,6 +28,7 @@ public:
     void SetWindowSize(int width, int height, float pixelScale);
 
     void Sample(InputFrame& frame) override;
+    TextEntry& textEntry() { return _textEntry; }
 
     static KeyCode FromScancode(SDL_Scancode scancode);
 
@@ -41,6 +43,7 @@ private:
     }
 
     UiPointer& _pointer;
+    TextEntry _textEntry;
     std::vector<SDL_Event> _queue;
     std::bitset<KeyCodeCount> _held;
     std::bitset<KeyCodeCount> _releaseAfterSample;

@@ -73,6 +73,7 @@ void WindowView::Draw(float realDeltaTime) {
     _world.Draw(_host, w, h, _stats);
     if (_world.hasCamera()) _particles.Draw(_host, _world.view(), _world.viewProjection(), _stats);
     _ui.Draw(_host, w, h, _world, _pointer, _host.clock().realtimeSinceStartup, realDeltaTime, _stats);
+    _input->textEntry().ShowFields(_ui.layout());
 }
 
 Result<void> WindowView::SaveScreenshot(const std::filesystem::path& file) const {

@@ -26,6 +26,11 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
             if (!v.is_string() || v.get<std::string>().empty())
                 return Error{fmt::format("{}: \"serverAddress\" must be a host name or address", fileName)};
             s.serverAddress = v.get<std::string>();
+        } else if (key == "webSocket") {
+            NetworkSettings check;
+            if (!v.is_string() || !check.SetServer(v.get<std::string>()) || check.scheme.empty())
+                return Error{fmt::format("{}: \"webSocket\" must be ws://HOST:PORT or wss://HOST:PORT", fileName)};
+            s.webSocket = v.get<std::string>();
         } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs") {
             auto n = key == "port" ? integer(1, 65535) : key == "sendRate" ? integer(1, 60) : integer(100, 120000);
             if (!n) return Error{n.ErrorMessage()};
@@ -35,7 +40,7 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
             else s.timeoutMs = *n;
         } else {
             return Error{
-                fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, sendRate, "
+                fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, webSocket, sendRate, "
                             "connectTimeoutMs, timeoutMs)",
                             fileName, key)};
         }

@@ -20,6 +20,8 @@ struct NetworkSettings {
     // a ws:// address), wss with TLS.
     std::string scheme;
     std::string tlsTrustFile;  // wss: a certificate to trust besides the system's (a self-signed one)
+    // The browser's server when the page names none: "ws://HOST:PORT" or "wss://HOST:PORT".
+    std::string webSocket;
 
     // Parses the file's text; the error names the file and the field.
     static Result<NetworkSettings> Parse(std::string_view text, std::string_view fileName);

@@ -261,7 +261,7 @@ bool WsClientTransport::Connect() {
     if (_settings.scheme == "wss") {
         auto context = TlsContext(_settings);
         if (!context) return false;
-        _tls = std::make_unique<net::ssl::context>(std::move(*context));
+        _tls = std::make_shared<net::ssl::context>(std::move(*context));
         _link = std::make_shared<ClientLink<beast::ssl_stream<tcp::socket>>>(_settings, _shared, *_tls);
     } else {
         _link = std::make_shared<ClientLink<tcp::socket>>(_settings, _shared);

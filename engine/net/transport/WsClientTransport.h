@@ -15,7 +15,8 @@ class context;
 // A client's connection to the room server over WebSocket (ws://, or wss:// with the server's
 // certificate checked against the system's and the settings' trusted ones), with the settings'
 // timeouts: it pings the server after a quarter of the timeout's silence and calls it dead at
-// the timeout. The desktop's twin of the browser's connection, for tests and the load generator.
+// the timeout. On the desktop over Boost.Beast (WsClientTransport.cpp); in the browser over its
+// own WebSocket (WsClientTransport.web.cpp), which answers the server's pings by itself.
 class WsClientTransport final : public ClientTransport {
 public:
     explicit WsClientTransport(NetworkSettings settings);
@@ -35,6 +36,6 @@ public:
 private:
     NetworkSettings _settings;
     boost::asio::io_context* _shared = nullptr;
-    std::unique_ptr<boost::asio::ssl::context> _tls;  // wss: outlives the link that uses it
+    std::shared_ptr<boost::asio::ssl::context> _tls;  // wss: outlives the link that uses it
     std::shared_ptr<Link> _link;
 };
