@@ -17,12 +17,18 @@
 #include "game/flow/GameEvents.h"
 #include "game/level/BallFeature.h"
 #include "game/level/Bounce.h"
+#include "game/level/Cheeze.h"
 #include "game/level/CommonObstacleActions.h"
 #include "game/level/DOT_Movement.h"
 #include "game/level/DOT_Rotate.h"
 #include "game/level/Fan.h"
 #include "game/level/Finish.h"
+#include "game/level/HexCookie.h"
+#include "game/level/HexHalf.h"
 #include "game/level/MovingObstacle.h"
+#include "game/level/ObjectSpawning.h"
+#include "game/level/Ramp.h"
+#include "game/level/Slider.h"
 #include "game/level/Swing.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/round/GameManager.h"
@@ -142,7 +148,16 @@ void RoundReferee::TakeCourse() {
     AddTransforms<DOT_Rotate>(_course.flingers);
     AddTransforms<BallFeature>(_course.flingers);
     AddTransforms<CommonObstacleActions>(_course.flingers);
-    for (const Ref<Transform>& f : _course.flingers) _course.movers.insert(f.Get());
+    // Floors that fall, tip or slide are no walls either: a player's device may have them gone or
+    // moved when the host still shows them.
+    std::vector<Ref<Transform>> movers = _course.flingers;
+    AddTransforms<HexCookie>(movers);
+    AddTransforms<HexHalf>(movers);
+    AddTransforms<Cheeze>(movers);
+    AddTransforms<SlidersNotUI::Slider>(movers);
+    AddTransforms<Ramp>(movers);
+    AddTransforms<ObjectSpawning>(movers);
+    for (const Ref<Transform>& m : movers) _course.movers.insert(m.Get());
     AddTransforms<PowerBooster>(_course.boosters);
     _tracks.clear();
 }
@@ -203,7 +218,7 @@ void RoundReferee::Sample(Track& t, Vec3 p, const Limits& limits) {
                       fmt::format("through {} from ({:.1f}, {:.1f}, {:.1f}) to ({:.1f}, {:.1f}, {:.1f})",
                                   wall->gameObject().name, from.x, from.y, from.z, p.x, p.y, p.z));
     for (size_t i = 0; i < _course.checkpoints.size(); ++i)
-        if (_course.checkpoints[i].Crossed(from, p, kVolumeMargin)) t.checkpointsEntered.insert(i);
+        if (Passed(_course.checkpoints[i], from, p)) t.checkpointsEntered.insert(i);
     for (const Ref<Transform>& booster : _course.boosters)
         if (booster && (booster->position() - p).Magnitude() < kBoosterReach &&
             t.boostersPassed.insert(booster.Get()).second)
@@ -211,10 +226,25 @@ void RoundReferee::Sample(Track& t, Vec3 p, const Limits& limits) {
     JudgeSpeed(t, p, limits);
     if (t.removed || !_course.hasFinish || t.finishSeen) return;
     if (_course.finish.Crossed(from, p, kVolumeMargin)) {
-        if (t.checkpointsEntered.size() < _course.checkpoints.size())
-            return Remove(t, kSkippedCheckpoint, MissedCheckpoints(t));
+        if (SkippedTheCourse(t)) return Remove(t, kSkippedCheckpoint, MissedCheckpoints(t));
         t.finishSeen = true;
     }
+}
+
+bool RoundReferee::SkippedTheCourse(const Track& t) const {
+    // Some courses' checkpoints stand off the way an honest runner may take (or fall past): a
+    // finish is refused for the checkpoints only when most of them were never passed.
+    return t.checkpointsEntered.size() * 2 < _course.checkpoints.size();
+}
+
+bool RoundReferee::Passed(const Box& checkpoint, Vec3 from, Vec3 to) {
+    if (checkpoint.Crossed(from, to, kVolumeMargin)) return true;
+    // Running on under it counts too: courses whose floors give way drop their runners below the
+    // stretch a checkpoint guards. A jump (a teleport) passes nothing.
+    if ((to - from).Magnitude() > kJump) return false;
+    const float lowZ = std::min(from.z, to.z), highZ = std::max(from.z, to.z);
+    return highZ >= checkpoint.min.z - kVolumeMargin && lowZ <= checkpoint.max.z + kVolumeMargin &&
+           std::min(from.y, to.y) <= checkpoint.max.y + kVolumeMargin;
 }
 
 std::string RoundReferee::MissedCheckpoints(const Track& t) const {
@@ -289,8 +319,7 @@ void RoundReferee::OnClaim(QualificationClaim& claim) {
     }
     if (t.finishSeen) return;
     // The last update before the finish may fall just short of it.
-    if (t.have && _course.hasFinish && _course.finish.Distance(t.last) <= kFinishReach &&
-        t.checkpointsEntered.size() >= _course.checkpoints.size()) {
+    if (t.have && _course.hasFinish && _course.finish.Distance(t.last) <= kFinishReach && !SkippedTheCourse(t)) {
         t.finishSeen = true;
         return;
     }

@@ -95,6 +95,9 @@ private:
     void Sample(Track& t, Vec3 p, const Limits& limits);
     bool Respawned(Vec3 from, Vec3 to) const;
     std::string MissedCheckpoints(const Track& t) const;
+    bool SkippedTheCourse(const Track& t) const;
+    // Whether the move from→to passed the checkpoint: through its volume, or along under it.
+    static bool Passed(const Box& checkpoint, Vec3 from, Vec3 to);
     // The solid collider of the course's still geometry the move passed through, or null.
     const Collider* ThroughWall(Vec3 from, Vec3 to, int layers) const;
     bool NearFlinger(Vec3 p) const;
