@@ -33,6 +33,10 @@ enum class MessageType : uint8_t {
     States,
     // client -> server
     Rename,
+    // taking a place back after a lost connection
+    Ticket,    // server -> client
+    Rejoin,    // client -> server
+    Rejoined,  // server -> client
     // a trusted room host: its greeting (client -> server), and what it asks of its room
     HostHello,
     RemovePlayer,
@@ -61,6 +65,8 @@ constexpr bool SentByServer(MessageType type) {
         case MessageType::Goodbye:
         case MessageType::Redirect:
         case MessageType::States:
+        case MessageType::Ticket:
+        case MessageType::Rejoined:
         case MessageType::RoomEnded: return true;
         default: return false;
     }

@@ -12,6 +12,7 @@
 #include "engine/net/protocol/ClientMessages.h"
 #include "engine/net/protocol/DropReason.h"
 #include "engine/net/protocol/MessageType.h"
+#include "engine/net/protocol/RejoinMessages.h"
 #include "engine/net/protocol/RelayedMessages.h"
 #include "engine/net/protocol/ServerMessages.h"
 #include "engine/net/protocol/WireWriter.h"
@@ -19,11 +20,11 @@
 // Every message of the room service, both ways: one type byte and the fields of that type,
 // little-endian. The alternatives are in the order of their type bytes, so a message's type is
 // its index plus one and decoding picks its reader from a table.
-using NetMessage =
-    std::variant<Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed,
-                 Msg::Joined, Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye,
-                 Msg::RoomFlags, Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect,
-                 Msg::JoinNamed, Msg::States, Msg::Rename, Msg::HostHello, Msg::RemovePlayer, Msg::RoomEnded>;
+using NetMessage = std::variant<
+    Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed, Msg::Joined,
+    Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye, Msg::RoomFlags,
+    Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect, Msg::JoinNamed, Msg::States,
+    Msg::Rename, Msg::Ticket, Msg::Rejoin, Msg::Rejoined, Msg::HostHello, Msg::RemovePlayer, Msg::RoomEnded>;
 
 inline MessageType TypeOf(const NetMessage& m) { return static_cast<MessageType>(m.index() + kFirstMessageType); }
 

@@ -103,11 +103,11 @@ void RoomServer::On(Peer& peer, const Msg::RemovePlayer& m, std::span<const uint
 
 bool RoomServer::LeaveHostedRoom(Peer& leaver, ServerRoom& room) {
     if (leaver.id == room.host) {
-        if (room.People() > 0) ++_stats.roomHostsLost;
+        if (room.Taken() > 0) ++_stats.roomHostsLost;
         EndRoom(room, "its room host left", "The room's host is gone: the round is over");
         return true;
     }
-    if (room.People() > 1) return false;
+    if (room.Taken() > 1) return false;
     // The last person: the room is over, and its host is free for the next.
     EndRoom(room, "its last person left", {});
     return true;
