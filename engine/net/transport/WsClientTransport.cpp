@@ -82,7 +82,8 @@ public:
     }
 
     void Poll(std::vector<TransportEvent>& events) override {
-        Move();
+        // A shared context is serviced by its owner once for all its connections.
+        if (_own) Move();
         const auto now = Clock::now();
         const auto silence = std::chrono::milliseconds(_settings.timeoutMs);
         if (!_ended && !_open && now >= _deadline) End(DropReason::ConnectFailed);
@@ -118,7 +119,9 @@ public:
         _events.clear();
     }
 
-    void Flush() override { Move(); }
+    void Flush() override {
+        if (_own) Move();
+    }
 
 private:
     void Move() {

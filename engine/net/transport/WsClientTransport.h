@@ -21,7 +21,8 @@ class WsClientTransport final : public ClientTransport {
 public:
     explicit WsClientTransport(NetworkSettings settings);
     // On an I/O context shared with other connections of this thread (the load generator's
-    // players): polling one polls them all. The context must outlive it.
+    // players), which its owner polls once for all of them: Poll and Flush then only hand over
+    // and queue. The context must outlive it.
     WsClientTransport(NetworkSettings settings, boost::asio::io_context& shared);
     ~WsClientTransport() override;
 
