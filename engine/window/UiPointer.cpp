@@ -35,6 +35,11 @@ void UiPointer::Drop(Id id) {
     std::erase_if(_pointers, [id](const Pointer& p) { return p.id == id; });
 }
 
+void UiPointer::LetGo(Id id) {
+    if (Pointer* p = Find(id); p && p->joystick) p->joystick->OnPointerUp();
+    Drop(id);
+}
+
 bool UiPointer::draggingJoystick() const {
     return std::any_of(_pointers.begin(), _pointers.end(), [](const Pointer& p) { return p.joystick.Get(); });
 }
@@ -59,7 +64,8 @@ void UiPointer::Press(Vec2 pixel, Id id) {
     InputField* field = object ? object->GetComponentInParent<InputField>() : nullptr;
     if (InputField* focused = _focused.Get(); focused && focused != field) focused->DeactivateInputField();
     _focused = nullptr;
-    Drop(id);
+    // A press from a pointer still down (its release was lost) lets go of what it held first.
+    LetGo(id);
     if (!object) return;
     Pointer pointer;
     pointer.id = id;
@@ -97,9 +103,8 @@ void UiPointer::Release(Vec2 pixel, Id id) {
     Move(pixel, id);
     Pointer* p = Find(id);
     if (!p) return;
-    if (Joystick* joystick = p->joystick.Get()) joystick->OnPointerUp();
     auto* button = dynamic_cast<Button*>(p->pressed.Get());
-    Drop(id);
+    LetGo(id);
     if (button && SelectableAt(_layout.Hit(pixel)) == button) button->Click();
 }
 

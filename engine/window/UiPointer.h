@@ -52,6 +52,7 @@ private:
 
     Pointer* Find(Id id);
     void Drop(Id id);
+    void LetGo(Id id);
     void Drag(Pointer& p, Vec2 pixel);
     static void DragSlider(const Pointer& p, Vec2 pixel);
     bool PressControl(Pointer& p, const UiLayout::Target& target, Vec2 pixel);

@@ -307,11 +307,20 @@ class Tab:
         except BrowserError:
             pass
 
-    def close(self):
+    def close(self, seconds=15):
+        """Closes the tab and waits until it is gone, so that what it held (the page's lock on the
+        data folder) is free for the next tab."""
+        start = len(self.browser._events)
+
+        def gone():
+            return any(e.get("method") == "Target.detachedFromTarget"
+                       and e.get("params", {}).get("sessionId") == self.session
+                       for e in self.browser._events[start:])
         try:
             self.browser.send("Target.closeTarget", {"targetId": self.target})
+            self.browser.pump(gone, seconds, "the tab to close")
         except BrowserError:
-            pass  # already gone
+            pass  # already gone, or the browser with it
         self.browser.tabs.pop(self.session, None)
 
 

@@ -3,7 +3,8 @@
 stick runs the character and a tap on jump lifts it (the page's own trace of the characters shows
 it), the first touch asks for fullscreen and landscape, a tap on the name field opens the keyboard
 and what is typed there is the name, a notch's insets keep the controls clear of it; and the sound:
-the audio context runs and the player's jump plays the jump clip where the player is."""
+the audio context runs, a tap wakes it when the browser has suspended it, and the player's jump
+plays the jump clip where the player is."""
 
 import base64
 import csv
@@ -223,11 +224,20 @@ class Phone(unittest.TestCase):
         self.browser.pump(heard_it, 5, "the jump clip to start")
         self.assertTrue(all(s["state"] == "running" for s in found), found)
 
+    def test_a_tap_wakes_the_sound_whenever_the_browser_has_suspended_it(self):
+        # Headless Chromium plays sound without a gesture whatever its policy, so the browser's
+        # holding it back is made here: suspended as a phone does (a call, the screen locked).
+        self.into_the_race()
+        self.tab.evaluate("Promise.all(TumblerunTouch.audioContexts.map(c => c.suspend()))", await_promise=True)
+        self.assertTrue(self.tab.evaluate("TumblerunTouch.audioContexts.every(c => c.state === 'suspended')"))
+        self.tap(PHONE[0] / 2, PHONE[1] * 0.2, 4)
+        self.tab.wait_true("TumblerunTouch.audioContexts.every(c => c.state === 'running')", 10)
+
     # --- the lobby of a returning player
 
-    def into_the_lobby(self):
+    def into_the_lobby(self, query="?report=console"):
         self.tab.call("Page.addScriptToEvaluateOnNewDocument", {"source": returning_player()})
-        self.tab.navigate(self.host.url + "?report=console")
+        self.tab.navigate(self.host.url + query)
         self.tab.wait_console(lambda l: l.startswith("tumblerun-report ") and '"scene":"Lobby"' in l, 120)
         # The field is on screen once the game has said where it is.
         self.tab.wait_true("TumblerunTouch.fields.length === 1", 20)

@@ -161,7 +161,7 @@ protected:
     Size _size{kWidth, kHeight};
 };
 
-TEST_F(ScreenLayout, LobbySettingsShopAndRaceFitEveryWindowShape) {
+TEST_F(ScreenLayout, LobbySettingsShopRaceAndTrainingFitEveryWindowShape) {
     // The last: a phone held sideways, its notch on the left and right and its home bar below.
     const Size sizes[] = {{1280, 720}, {400, 800}, {2560, 1080}, {844, 390, {47, 0, 47, 21}}};
     ASSERT_TRUE(RunUntilScene("Lobby"));
@@ -188,5 +188,16 @@ TEST_F(ScreenLayout, LobbySettingsShopAndRaceFitEveryWindowShape) {
         Resize(size);
         CheckLayout({"PlayerCanvas", "Controls", "NoInternetIcon"});
         Shoot("race");
+    }
+    // The training's pause, over the player's controls.
+    Resize(sizes[0]);
+    host->LoadScene("Level_training");
+    ASSERT_TRUE(RunUntilScene("Level_training"));
+    ASSERT_TRUE(RunUntil([&] { return GameObject::Find("TutorialOverlay") != nullptr; }, 20));
+    for (Size size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Resize(size);
+        CheckLayout({"TutorialOverlay"});
+        Shoot("training");
     }
 }

@@ -114,7 +114,13 @@ TEST_F(TouchInput, ATouchNearTheScreensEdgeKeepsThePadWhole) {
     PushFinger(SDL_FINGERMOTION, 3, corner + Vec2{pad.width * 0.3f, 0});
     Frame();
     EXPECT_NEAR(stick.Horizontal(), 0.6f, 0.03f);
-    PushFinger(SDL_FINGERUP, 3, corner);
+    // Its release lost (the system took the touch back), the same finger lands again elsewhere:
+    // the stick lets go rather than run on by itself.
+    const Vec2 sky{kWidth * 0.5f, kHeight * 0.3f};
+    PushFinger(SDL_FINGERDOWN, 3, sky);
+    Frame();
+    EXPECT_EQ(stick.Direction(), Vec2::Zero());
+    PushFinger(SDL_FINGERUP, 3, sky);
     Frame();
 }
 
