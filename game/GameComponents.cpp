@@ -69,6 +69,7 @@
 #include "game/online/Launcher.h"
 #include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
+#include "game/online/ReconnectingNotice.h"
 #include "game/round/GameManager.h"
 #include "game/round/RoundEffects.h"
 #include "game/round/RoundSummary.h"
@@ -200,6 +201,7 @@ void RegisterPopups(ComponentTypes& types) {
     types.Register<UI::Popups::RateOurApp>("RateOurApp");
     types.Register<UI::Popups::TutorialRewardPopup>("TutorialRewardPopup");
     types.Register<NoInternetIcon>("NoInternetIcon");
+    types.Register<ReconnectingNotice>("ReconnectingNotice");
     types.Register<LinkButton>("LinkButton");
 }
 

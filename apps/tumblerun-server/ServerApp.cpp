@@ -130,6 +130,7 @@ Result<void> ServerApp::Serve() {
     RoomServer::Settings roomSettings;
     roomSettings.maxPeers = _options.maxPeers;
     roomSettings.heartbeatSeconds = _options.directoryExpirySeconds / 4;
+    roomSettings.rejoinSeconds = _options.rejoinSeconds;
     RoomServer server(both ? static_cast<ServerTransport&>(*both) : **transport, log, roomSettings);
     Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port(), ws->get());
     if (!directory) return Error{directory.ErrorMessage()};

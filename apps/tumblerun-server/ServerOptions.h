@@ -17,6 +17,7 @@ struct ServerOptions {
     double directoryExpirySeconds = 5;  // a server not heard from for this long leaves the directory
     double minTickMs = 0;               // the least time between service ticks; 0: service whatever arrives at once
     int metricsPort = -1;               // -1: no metrics endpoint; 0: any free port
+    double rejoinSeconds = 20;          // how long a lost connection's place is kept; 0: not at all
     int wsPort = -1;                    // -1: no WebSocket listener; 0: any free port
     std::string wsTlsCert, wsTlsKey;    // both: wss:// (TLS)
     std::vector<std::string> wsAllowOrigins;  // empty: any Origin

@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--metrics-port", options.metricsPort, "TCP port of the /metrics endpoint (0: any free port)")
         ->check(CLI::Range(0, 65535));
+    cli.add_option("--rejoin-seconds", options.rejoinSeconds,
+                   "Seconds a player whose connection was lost keeps their place in the room (0: none)")
+        ->check(CLI::Range(0.0, 600.0))
+        ->capture_default_str();
     cli.add_option("--ws-port", options.wsPort, "TCP port of the WebSocket listener for browsers (0: any free port)")
         ->check(CLI::Range(0, 65535));
     cli.add_option("--ws-tls-cert", options.wsTlsCert, "PEM certificate (chain) for wss://; with --ws-tls-key")

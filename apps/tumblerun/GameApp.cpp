@@ -18,6 +18,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/net/client/NetworkClient.h"
+#include "engine/net/client/NetworkView.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/net/transport/EnetClientTransport.h"
 #endif
@@ -34,6 +35,7 @@
 #include "engine/ui/Slider.h"
 #include "game/GameComponents.h"
 #include "game/characters/CharacterMovement.h"
+#include "game/characters/Player.h"
 #include "game/flow/GameEvents.h"
 #include "game/flow/GameSceneLoadingManager.h"
 #include "game/flow/GameValuesManager.h"
@@ -406,6 +408,44 @@ void GameApp::SubscribeNetwork() {
     });
     client.disconnected.Add(
         [this](DropReason cause) { Progress(fmt::format("disconnected: {}", DropReasonName(cause))); });
+    SubscribeRejoin();
+}
+
+namespace {
+
+// The view id of this client's own character, or null when it has none.
+RunReport::Value LocalCharacter(Host& host) {
+    for (Player* player : host.FindObjectsOfType<Player>())
+        if (player->IsMinePlayer())
+            if (auto* view = player->GetComponent<NetworkView>()) return view->viewID;
+    return nullptr;
+}
+
+}  // namespace
+
+void GameApp::SubscribeRejoin() {
+    NetworkClient& client = _host->System<NetworkClient>();
+    client.reconnecting.Add([this, &client] {
+        Progress("connection lost: reconnecting");
+        const NetRoom* room = client.CurrentRoom();
+        _report.Write(_host->clock().realtimeSinceStartup, "connection_lost",
+                      {{"room", room ? room->name : std::string()},
+                       {"actor", client.LocalActorNumber()},
+                       {"character", LocalCharacter(*_host)}});
+    });
+    client.rejoinedRoom.Add([this, &client] {
+        const NetRoom* room = client.CurrentRoom();
+        Progress(fmt::format("took the place back as actor {}", client.LocalActorNumber()));
+        _report.Write(_host->clock().realtimeSinceStartup, "rejoined",
+                      {{"room", room ? room->name : std::string()},
+                       {"actor", client.LocalActorNumber()},
+                       {"master", room ? room->masterClientId : 0},
+                       {"character", LocalCharacter(*_host)}});
+    });
+    client.rejoinFailed.Add([this](const std::string& why) {
+        Progress("the place in the room is gone: " + why);
+        _report.Write(_host->clock().realtimeSinceStartup, "rejoin_failed", {{"why", why}});
+    });
 }
 
 void GameApp::OnSceneLoaded(const std::string& scene) {

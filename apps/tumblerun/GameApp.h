@@ -65,6 +65,8 @@ private:
     void OnSceneLoaded(const std::string& scene);
     void AfterFrame();
     void SubscribeNetwork();
+    // A lost connection taken back, or not: the report's connection_lost, rejoined, rejoin_failed.
+    void SubscribeRejoin();
     // The largest frame-to-frame step of a character another client drives, for the round's report.
     void WatchRemoteCharacters();
     // Online: the no-connection indicator as the player sees it, on the progress output and in

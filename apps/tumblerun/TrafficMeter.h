@@ -31,6 +31,8 @@ public:
     }
     void Disconnect(DropReason reason) override { _inner->Disconnect(reason); }
     void Flush() override { _inner->Flush(); }
+    void Abandon() override { _inner->Abandon(); }
+    double SecondsSinceHeard() const override { return _inner->SecondsSinceHeard(); }
 
 private:
     std::unique_ptr<ClientTransport> _inner;

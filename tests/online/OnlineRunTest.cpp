@@ -192,7 +192,8 @@ double LongestStandStill(const std::filesystem::path& trace, double raceStart) {
         if (f.size() < 8 || f[0] == "t" || f[1] != "Level_4_candy_new") continue;
         const float z = std::stof(f[7]);
         lowestZ = std::min(lowestZ, z);
-        if (f[4] == "0") rows.push_back({std::stod(f[0]), std::stod(f[2]), std::stod(f[5]), z});
+        // Bots only: a person whose game died keeps their place, standing still, for the rejoin window.
+        if (f[3].starts_with("BotCharacter")) rows.push_back({std::stod(f[0]), std::stod(f[2]), std::stod(f[5]), z});
     }
     std::map<double, Seen> bots;
     double longest = 0;
@@ -220,7 +221,7 @@ int RaceStarts(const std::string& log) {
 // The master client dies mid-race: a remaining game becomes master client and takes the race over
 // as it stands, with no new countdown; the bots stand still no longer than the server takes to
 // call the dead game gone (10 s), then run on under the new master, and the round ends by the
-// quota for both.
+// quota for both. (The dead game's own character keeps its place for the rejoin window.)
 TEST_F(OnlineRun, WhenTheMasterClientIsKilledMidRaceAnotherTakesOverAndTheRoundEnds) {
     MeetInOneRoom();
     // Ten seconds into the race (the countdown takes four): no line says so, so wait that long for none.

@@ -4,7 +4,10 @@
 // duplicating and reordering datagrams at the rates given, the same both ways.
 //
 //   lossy_proxy --to 127.0.0.1:5055 [--port 0] [--loss 0.05] [--delay-ms 100] [--jitter-ms 30]
-//               [--duplicate 0.01] [--reorder 0.01] [--seconds 60] [--seed 1]
+//               [--duplicate 0.01] [--reorder 0.01] [--seconds 60] [--seed 1] [--cut-seconds 5]
+//
+// SIGUSR1 cuts the link: for --cut-seconds every datagram either way is lost, as on a network
+// that went away ("cut for S s" when it starts, "link back" when it ends).
 //
 // Prints "proxy on 127.0.0.1:PORT" once it listens, and on exit (after --seconds, or at SIGTERM)
 // what it did: "forwarded F, dropped D, duplicated U, reordered R". Loopback only.
@@ -32,11 +35,13 @@ using Clock = std::chrono::steady_clock;
 
 volatile sig_atomic_t stopping = 0;
 void Stop(int) { stopping = 1; }
+volatile sig_atomic_t cutAsked = 0;
+void Cut(int) { cutAsked = 1; }
 
 struct Settings {
     sockaddr_in server{};
     uint16_t port = 0;
-    double loss = 0.05, delayMs = 100, jitterMs = 30, duplicate = 0.01, reorder = 0.01, seconds = 60;
+    double loss = 0.05, delayMs = 100, jitterMs = 30, duplicate = 0.01, reorder = 0.01, seconds = 60, cutSeconds = 5;
     unsigned seed = 1;
 };
 
@@ -88,6 +93,9 @@ Settings Parse(int argc, char** argv) {
             s.jitterMs = std::atof(value);
         } else if (flag == "--seconds") {
             s.seconds = std::atof(value);
+        } else if (flag == "--cut-seconds") {
+            s.cutSeconds = std::atof(value);
+            if (!(s.cutSeconds > 0 && s.cutSeconds <= 600)) Usage("--cut-seconds must be from 0 to 600");
         } else if (flag == "--seed") {
             s.seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else {
@@ -148,6 +156,7 @@ public:
                 waitMs = static_cast<int>(std::clamp<long long>(untilDue, 0, 50));
             }
             poll(fds.data(), fds.size(), waitMs);
+            WatchCut();
             if (fds[0].revents & POLLIN) FromClients();
             for (size_t i = 1; i < fds.size(); ++i)
                 if (fds[i].revents & POLLIN) FromServer(fds[i].fd);
@@ -190,7 +199,27 @@ private:
         }
     }
 
+    void WatchCut() {
+        if (cutAsked) {
+            cutAsked = 0;
+            _cutUntil = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_s.cutSeconds));
+            _cut = true;
+            std::printf("cut for %g s\n", _s.cutSeconds);
+            std::fflush(stdout);
+        }
+        if (_cut && Clock::now() >= _cutUntil) {
+            _cut = false;
+            std::printf("link back\n");
+            std::fflush(stdout);
+        }
+    }
+
     void Impair(int fd, const sockaddr_in& to, const char* bytes, size_t size) {
+        if (_cut) {
+            ++_dropped;
+            return;
+        }
         std::uniform_real_distribution<double> share(0, 1);
         if (share(_random) < _s.loss) {
             ++_dropped;
@@ -227,6 +256,8 @@ private:
     std::map<int, sockaddr_in> _clientOf;
     std::priority_queue<Datagram, std::vector<Datagram>, std::greater<>> _queue;
     uint64_t _order = 0;
+    bool _cut = false;
+    Clock::time_point _cutUntil{};
     long _forwarded = 0, _dropped = 0, _duplicated = 0, _reordered = 0;
 };
 
@@ -236,6 +267,7 @@ int main(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
     signal(SIGTERM, Stop);
     signal(SIGINT, Stop);
+    signal(SIGUSR1, Cut);
     Proxy proxy(settings);
     std::printf("proxy on 127.0.0.1:%u\n", proxy.port());
     std::fflush(stdout);

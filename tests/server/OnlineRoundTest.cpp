@@ -111,13 +111,15 @@ TEST(OnlineRound, TheServerKilledMidRoundSendsEveryoneToTheLobbyAndTheyReconnect
     for (auto& g : games) killedAt.push_back(g->output().size());
     server->Signal(SIGKILL);
     server->WaitForExit(3000);
-    // The silence is noticed within the dead-peer time (10 s): the indicator comes up and the lobby
-    // loads, in either order within a frame.
+    // The silence is noticed within seconds: the indicator comes up while the game tries to take its
+    // place back, which it gives up once the server's window (20 s) and timeout (10 s) are past,
+    // and the lobby loads.
     for (size_t i = 0; i < games.size(); ++i) {
         ChildProcess& g = *games[i];
-        EXPECT_TRUE(g.WaitForLine("no-connection indicator shown", 30000)) << g.output();
+        EXPECT_TRUE(g.WaitForLine("connection lost: reconnecting", 30000)) << g.output();
+        EXPECT_TRUE(g.WaitForLine("no-connection indicator shown", 5000)) << g.output();
         EXPECT_TRUE(g.output().find("scene Lobby", killedAt[i]) != std::string::npos ||
-                    g.WaitForLine("scene Lobby", 30000))
+                    g.WaitForLine("scene Lobby", 45000))
             << g.output();
         EXPECT_NE(players[i]->Log().find("disconnected in a course"), std::string::npos) << players[i]->Log();
         EXPECT_EQ(Coins(*players[i]), coins[i]);

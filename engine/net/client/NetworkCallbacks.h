@@ -18,4 +18,9 @@ public:
     virtual void OnPlayerLeftRoom(const NetPerson& /*person*/) {}
     virtual void OnLeftRoom() {}
     virtual void OnMasterClientSwitched(const NetPerson& /*newMaster*/) {}
+    // The room's connection was lost; the client is taking its place back (NetworkClient).
+    virtual void OnReconnecting() {}
+    virtual void OnRejoinedRoom() {}
+    // The place could not be taken back; OnLeftRoom or OnDisconnected follows.
+    virtual void OnRejoinFailed(const std::string& /*why*/) {}
 };

@@ -63,6 +63,7 @@ bool NetworkClient::Open(const NetworkSettings& server) {
         return false;
     }
     _serverAddress = fmt::format("{}:{}", server.serverAddress, server.port);
+    _server = server;
     return true;
 }
 
@@ -87,13 +88,16 @@ void NetworkClient::EndConnection(DropReason cause) {
     if (wasInRoom) DestroyNetworkedObjects([](const NetworkView&) { return true; });
     _room = {};
     _actor = 0;
+    _rejoin.Forget();
     _lastState.clear();
     disconnected.Invoke(cause);
     Notify([&](NetworkCallbacks& c) { c.OnDisconnected(cause); });
 }
 
 void NetworkClient::SendEncoded(uint8_t channel) {
-    if (!_transport) return;
+    // While the place is being taken back the room hears nothing from here: the new connection
+    // is not in the room yet, and the old one is gone.
+    if (!_transport || _rejoin.active()) return;
     if (_encoded.size() > NetLimits::kMaxClientMessageBytes) {
         // The server would drop us for it: refuse it here, naming what was too big.
         _host.log().Write(LogLevel::Error,
@@ -112,7 +116,14 @@ void NetworkClient::PausedFrame() {
     _transport->Flush();
 }
 
+void NetworkClient::SendHello() {
+    _serverNickName = NickNameToSend();
+    SendAlways(
+        Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion, _serverNickName});
+}
+
 void NetworkClient::SampleInput() {
+    if (_rejoin.active()) ServiceRejoin();
     if (!_transport) return;
     // What came while the app was paused goes first, in the order it came.
     _events.swap(_pausedEvents);
@@ -123,14 +134,9 @@ void NetworkClient::SampleInput() {
         // The connection ended, or was replaced by a redirect, while handling an earlier event.
         if (!_transport || _connection != polled) break;
         switch (e.kind) {
-            case TransportEvent::Kind::Connected: {
-                _serverNickName = NickNameToSend();
-                Send(NetLimits::kReliableChannel,
-                     Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion,
-                                _serverNickName});
-                break;
-            }
+            case TransportEvent::Kind::Connected: SendHello(); break;
             case TransportEvent::Kind::Disconnected:
+                if (LinkLost(e.reason)) break;
                 EndConnection(_cause != DropReason::None ? _cause : e.reason);
                 break;
             case TransportEvent::Kind::Oversize: break;  // only a server is told of one
@@ -143,12 +149,15 @@ void NetworkClient::SampleInput() {
                     EndConnection(DropReason::ServerMisbehaved);
                     break;
                 }
+                if (RejoinReply(*decoded.message)) break;
+                CountReceived(e.channel, *decoded.message);
                 if (_holding) _held.push_back(std::move(*decoded.message));
                 else Process(*decoded.message);
                 break;
             }
         }
     }
+    if (_transport && _connection == polled) CheckSilence();
 }
 
 void NetworkClient::SendStates() {
@@ -188,7 +197,7 @@ void NetworkClient::EndOfFrame() {
     if (!_transport) return;
     if (_holding && _releaseAtFrame >= 0 && static_cast<int64_t>(_host.clock().frameCount) >= _releaseAtFrame)
         ReleaseHeld();
-    if (InRoom() && !_holding) {
+    if (InRoom() && !_holding && !_rejoin.active()) {
         _sendClock += _host.clock().unscaledDeltaTime;
         const double interval = 1.0 / std::max(1, settings.sendRate);
         if (_sendClock >= interval) {

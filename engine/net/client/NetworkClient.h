@@ -16,7 +16,9 @@
 #include "engine/core/Vec3.h"
 #include "engine/net/client/JoinRedirect.h"
 #include "engine/net/client/NetRoom.h"
+#include "engine/net/client/RoomRejoin.h"
 #include "engine/net/protocol/DropReason.h"
+#include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
 #include "engine/net/transport/ClientTransport.h"
 #include "engine/net/transport/NetworkSettings.h"
@@ -37,6 +39,14 @@ class NetworkView;
 // Servers that share a room directory may send a joining client on to the server holding its
 // room (or the one that should create it): the client connects there and carries on with the
 // join, and the caller hears only how the join ended.
+//
+// A connection lost in a room (the transport's timeout, or the server silent for the settings'
+// linkLostMs) is not the end of the room: the client connects again by itself and presents its
+// place's ticket, and the server gives the place back with what the room sent meanwhile. While it
+// reconnects it is still in the room but drives nothing (its views are nobody's: its character
+// stands still) and sends nothing; once back it carries on as before. A place the server no
+// longer keeps ends as a leave (rejoinFailed, then leftRoom), a server that cannot be reached as a
+// disconnection.
 class NetworkClient : public HostSystem {
 public:
     static constexpr SystemOrder kOrder = SystemOrder::Network;
@@ -69,9 +79,13 @@ public:
     // Reached the master server (in a room or not).
     bool IsConnected() const { return _state >= State::ConnectedToMaster; }
     // Ready for room operations: at the master server or in a room.
-    bool IsConnectedAndReady() const { return _state == State::ConnectedToMaster || _state == State::InRoom; }
+    bool IsConnectedAndReady() const {
+        return (_state == State::ConnectedToMaster || _state == State::InRoom) && !Reconnecting();
+    }
     bool InRoom() const { return _state == State::InRoom; }
-    bool IsMasterClient() const { return InRoom() && _room.masterClientId == _actor; }
+    bool IsMasterClient() const { return InRoom() && !Reconnecting() && _room.masterClientId == _actor; }
+    // The room's connection was lost and the client is taking its place back.
+    bool Reconnecting() const { return _rejoin.active(); }
     // This client's number in its room; 0 outside a room.
     int LocalActorNumber() const { return InRoom() ? _actor : 0; }
     // Why the last connection ended.
@@ -115,6 +129,9 @@ public:
     Event<const NetPerson&> playerLeft;
     Event<> leftRoom;
     Event<const NetPerson&> masterClientSwitched;
+    Event<> reconnecting;                    // the room's connection was lost; taking the place back
+    Event<> rejoinedRoom;                    // the place is this client's again
+    Event<const std::string&> rejoinFailed;  // why the place could not be taken back
 
     // --- used by NetworkView
     void RegisterView(NetworkView& view);
@@ -153,6 +170,9 @@ private:
     void On(Msg::Rpc& m);
     void On(Msg::State& m);
     void On(Msg::States& m);
+    // Taken as they arrive (CountReceived, RejoinReply): nothing is left to do in order.
+    void On(Msg::Ticket&) {}
+    void On(Msg::Rejoined&) {}
     // Opens a transport to the server; false when it cannot start.
     bool Open(const NetworkSettings& server);
     template <typename M>
@@ -162,6 +182,28 @@ private:
         SendEncoded(channel);
     }
     void SendEncoded(uint8_t channel);
+    // Past the hold on sends while reconnecting: the greeting and the rejoin itself.
+    template <typename M>
+    void SendAlways(const M& m) {
+        _encoded.clear();
+        EncodeMessage(m, _encoded);
+        if (_transport) _transport->Send(NetLimits::kReliableChannel, _encoded);
+    }
+    void SendHello();
+    // Rejoining (NetworkClientRejoin.cpp).
+    // Counts what a rejoin would not need again, and keeps the place's ticket.
+    void CountReceived(uint8_t channel, const NetMessage& m);
+    // The server's answers on a rejoin's connection, taken at once (never held behind a scene
+    // load); false for anything else.
+    bool RejoinReply(const NetMessage& m);
+    // A connection that ended: true when it was the room's link and the client takes its place
+    // back, or a rejoin's attempt and the client tries again.
+    bool LinkLost(DropReason reason);
+    void StartRejoin(std::string_view why);
+    void ServiceRejoin();
+    void CheckSilence();
+    void RejoinRefused(const std::string& why);
+    void RejoinGivenUp();
     void SendRoomFlags();
     void SendStates();
     // Loads a scene the room asks for and holds room messages until it has started.
@@ -178,12 +220,14 @@ private:
     std::unique_ptr<ClientTransport> _transport;
     uint64_t _connection = 0;  // counts transports, so events of a replaced one are left unread
     std::string _serverAddress;
+    NetworkSettings _server;      // the settings of the server connected to
     JoinRedirect _join;           // the join random or create being answered, and where it was sent on
     std::string _serverNickName;  // the nickname the server has for this client
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;
     NetRoom _room;
     int _actor = 0;
+    RoomRejoin _rejoin;
     double _sendClock = 0;
     std::unordered_map<int, Ref<NetworkView>> _views;
     int64_t _lastViewScanFrame = -1;

@@ -69,6 +69,7 @@ void NetworkClient::On(Msg::Joined& m) {
 
 void NetworkClient::On(Msg::LeftRoom&) {
     if (_state != State::Leaving) return;
+    _rejoin.Forget();
     DestroyNetworkedObjects([](const NetworkView&) { return true; });
     _state = State::ConnectedToMaster;
     _room = {};
@@ -123,6 +124,8 @@ void NetworkClient::On(Msg::PersonLeft& m) {
 }
 
 void NetworkClient::On(Msg::MasterSwitched& m) {
+    // A rejoin is told who the master client is, which is often who it was.
+    if (m.actor == _room.masterClientId) return;
     _room.masterClientId = m.actor;
     const NetPerson* found = _room.Find(m.actor);
     NetPerson person = found ? *found : NetPerson{m.actor, {}};

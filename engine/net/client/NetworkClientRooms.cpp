@@ -47,6 +47,12 @@ bool NetworkClient::JoinOrCreateRoom(int maxPlayers) {
 
 bool NetworkClient::LeaveRoom() {
     if (_state != State::InRoom) return false;
+    // A place being taken back is let go: there is no room connection to leave it on.
+    if (_rejoin.active()) {
+        if (_transport) _transport->Abandon();
+        EndConnection(DropReason::ClientLeft);
+        return false;
+    }
     Send(NetLimits::kReliableChannel, Msg::LeaveRoom{});
     _state = State::Leaving;
     return true;

@@ -20,6 +20,8 @@ int NetworkView::ControllerActorNr() const {
 bool NetworkView::IsMine() const {
     const NetworkClient& client = host().System<NetworkClient>();
     if (!client.InRoom()) return true;
+    // While the place is being taken back nobody here drives anything: it all stands still.
+    if (client.Reconnecting()) return false;
     return ownerActorNr == 0 ? client.IsMasterClient() : ownerActorNr == client.LocalActorNumber();
 }
 

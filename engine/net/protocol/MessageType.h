@@ -33,10 +33,14 @@ enum class MessageType : uint8_t {
     States,
     // client -> server
     Rename,
+    // taking a place back after a lost connection
+    Ticket,    // server -> client
+    Rejoin,    // client -> server
+    Rejoined,  // server -> client
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rename);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rejoined);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -55,7 +59,9 @@ constexpr bool SentByServer(MessageType type) {
         case MessageType::MasterSwitched:
         case MessageType::Goodbye:
         case MessageType::Redirect:
-        case MessageType::States: return true;
+        case MessageType::States:
+        case MessageType::Ticket:
+        case MessageType::Rejoined: return true;
         default: return false;
     }
 }

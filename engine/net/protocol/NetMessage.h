@@ -12,6 +12,7 @@
 #include "engine/net/protocol/ClientMessages.h"
 #include "engine/net/protocol/DropReason.h"
 #include "engine/net/protocol/MessageType.h"
+#include "engine/net/protocol/RejoinMessages.h"
 #include "engine/net/protocol/RelayedMessages.h"
 #include "engine/net/protocol/ServerMessages.h"
 #include "engine/net/protocol/WireWriter.h"
@@ -23,7 +24,7 @@ using NetMessage =
     std::variant<Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed,
                  Msg::Joined, Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye,
                  Msg::RoomFlags, Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect,
-                 Msg::JoinNamed, Msg::States, Msg::Rename>;
+                 Msg::JoinNamed, Msg::States, Msg::Rename, Msg::Ticket, Msg::Rejoin, Msg::Rejoined>;
 
 inline MessageType TypeOf(const NetMessage& m) { return static_cast<MessageType>(m.index() + kFirstMessageType); }
 

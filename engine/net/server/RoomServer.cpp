@@ -41,13 +41,14 @@ void RoomServer::Service(double now) {
                     ++_stats.dropped[static_cast<size_t>(DropReason::Timeout)];
                 Write(LogLevel::Info, fmt::format("peer {} ({}) disconnected: {}", e.peer, it->second.nickName,
                                                   DropReasonName(e.reason)));
-                LeaveRoom(it->second);
+                if (!KeepPlace(it->second, e.reason)) LeaveRoom(it->second);
                 Forget(e.peer);
                 break;
             }
         }
     }
     DropUngreeted();
+    ExpireAwayPlaces();
     for (const auto& room : _rooms) SendStates(*room);
     ServiceDirectory();
     _transport.Flush();
@@ -69,8 +70,8 @@ void RoomServer::Shutdown() {
 std::vector<RoomServer::RoomSummary> RoomServer::Rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& r : _rooms)
-        out.push_back({r->name, r->gameVersion, static_cast<int>(r->members.size()), r->maxPlayers, r->open, r->visible,
-                       r->masterActor, r->level, r->creations.size()});
+        out.push_back({r->name, r->gameVersion, r->Taken(), r->maxPlayers, r->open, r->visible, r->masterActor,
+                       r->level, r->creations.size()});
     return out;
 }
 
@@ -81,13 +82,10 @@ void RoomServer::OnConnected(PeerId id) {
         _transport.Disconnect(id, DropReason::ServerFull);
         return;
     }
-    _peers.emplace(id, Peer{id,
-                            PeerState::AwaitingHello,
-                            {},
-                            {},
-                            nullptr,
-                            0,
-                            TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now)});
+    Peer peer;
+    peer.id = id;
+    peer.bucket = TokenBucket(_settings.messagesPerSecond, _settings.messageBurst, _now);
+    _peers.emplace(id, std::move(peer));
     _arrivals.push_back({id, _now + _settings.greetingSeconds});
 }
 
@@ -155,7 +153,7 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
         Drop(peer, DropReason::Unexpected, "a new nickname while joining or in a room");
         return false;
     }
-    if (type == T::JoinRandom || type == T::CreateRoom || type == T::JoinNamed) {
+    if (type == T::JoinRandom || type == T::CreateRoom || type == T::JoinNamed || type == T::Rejoin) {
         if (peer.state != PeerState::Lobby) {
             Drop(peer, DropReason::Unexpected, "joining a room while in one");
             return false;
@@ -192,4 +190,7 @@ void RoomServer::Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes
     ++_stats.messagesOut;
     _stats.bytesOut += bytes.size();
     _transport.Send(std::span<const PeerId>(&to, 1), channel, bytes);
+    if (channel == NetLimits::kStateChannel || _settings.rejoinSeconds <= 0) return;
+    if (auto it = _peers.find(to); it != _peers.end() && it->second.state == PeerState::InRoom)
+        Record(it->second, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
 }

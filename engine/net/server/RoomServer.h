@@ -39,6 +39,9 @@ public:
         double messageBurst = 240;       // and size
         double heartbeatSeconds = 1;     // how often this server refreshes its directory entry
         double greetingSeconds = 5;      // a connection that has not greeted by then is dropped
+        // How long the place of a person whose connection was lost is kept for their return;
+        // 0: given up at once.
+        double rejoinSeconds = 20;
     };
 
     // Totals since start; a stats line takes differences.
@@ -89,8 +92,10 @@ private:
         std::string nickName;
         ServerRoom* room = nullptr;
         int32_t actor = 0;
-        TokenBucket bucket;
+        TokenBucket bucket{0, 0, 0};
         uint64_t waiting = 0;  // the directory question its join waits on
+        RejoinTicket ticket;   // in a room: the ticket of its place
+        RejoinLog log;         // in a room: what it was sent, for a rejoin
     };
     // Connections in the order they came, each until its greeting's deadline.
     struct Arrival {
@@ -125,6 +130,8 @@ private:
     void On(Peer& peer, const Msg::JoinNamed& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::LeaveRoom& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t> bytes);
+    // Taking a place back (RoomServerRejoin.cpp).
+    void On(Peer& peer, const Msg::Rejoin& m, std::span<const uint8_t> bytes);
     // What members send each other (RoomServerRelay.cpp).
     void On(Peer& peer, const Msg::RoomFlags& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::LoadLevel& m, std::span<const uint8_t> bytes);
@@ -164,6 +171,26 @@ private:
     // Takes the peer out of its room: the others hear it left (and of a new master), its
     // creations leave the cache, and an empty room goes.
     void LeaveRoom(Peer& peer);
+    // The earliest person present becomes the master client, and the room hears it; with nobody
+    // present the master stays as it was (a returning person may take it up).
+    void PassMaster(ServerRoom& room);
+    // Rejoining (RoomServerRejoin.cpp). A peer whose connection was lost in a room keeps its
+    // place for the rejoin window: false when it is not kept (no window, a deliberate leave).
+    bool KeepPlace(Peer& peer, DropReason reason);
+    // The ticket of a new member's place, and the start of its log.
+    void IssueTicket(Peer& peer);
+    // Gives up the away places past their deadline, with the leave others hear.
+    void ExpireAwayPlaces();
+    void GiveUpAwayPlaces(ServerRoom& room);
+    // False when the room closed with it.
+    bool GiveUp(ServerRoom& room, size_t place, std::string_view why);
+    void CloseRoom(ServerRoom& room);
+    void RejoinRefused(Peer& peer, std::string_view why);
+    void TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::vector<RejoinLog::Bytes> missed);
+    // Keeps a reliable message sent to a room member for its rejoin.
+    void Record(Peer& peer, const RejoinLog::Bytes& bytes);
+    void RecordForRoom(ServerRoom& room, PeerId except, std::span<const uint8_t> bytes);
+    double RejoinLogSeconds() const;
     void Drop(Peer& peer, DropReason reason, std::string_view detail);
     void Forget(PeerId id);
 

@@ -10,8 +10,7 @@ namespace {
 
 // The room as the directory lists it: its people and those on their way in.
 RoomDirectory::ListedRoom ListingOf(const ServerRoom& room) {
-    return {room.name,       room.gameVersion, static_cast<int>(room.members.size()) + room.arriving,
-            room.maxPlayers, room.open,        room.visible};
+    return {room.name, room.gameVersion, room.Taken() + room.arriving, room.maxPlayers, room.open, room.visible};
 }
 
 // Joins waiting on the directory at once; past this a join is matched here rather than queue

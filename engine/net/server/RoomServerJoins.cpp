@@ -143,7 +143,9 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
     peer.state = PeerState::InRoom;
     peer.room = &room;
     peer.actor = room.nextActor++;
-    if (room.members.empty()) room.masterActor = peer.actor;
+    // Nobody present: the newcomer is the master client, which those away hear when they return.
+    const bool masterless = room.members.empty();
+    if (masterless) room.masterActor = peer.actor;
     room.members.push_back(peer.id);
     Changed(room);
 
@@ -159,11 +161,18 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
         const Peer& p = _peers.at(id);
         joined.people.push_back({p.actor, p.nickName});
     }
+    // Those away keep their places, in joining order.
+    for (const ServerRoom::AwayPlace& a : room.away) joined.people.push_back({a.actor, a.nickName});
+    std::sort(joined.people.begin(), joined.people.end(),
+              [](const NetPerson& a, const NetPerson& b) { return a.actor < b.actor; });
     Send(peer.id, joined);
+    IssueTicket(peer);
 
     _encoded.clear();
     EncodeMessage(Msg::PersonEntered{peer.actor, peer.nickName}, _encoded);
     SendToRoom(room, peer.id, NetLimits::kReliableChannel, _encoded);
+    if (masterless && !room.away.empty())
+        SendToRoom(room, peer.id, NetLimits::kReliableChannel, Encode(Msg::MasterSwitched{peer.actor}));
 
     // The level's creations so far; the client holds them until its level has loaded.
     for (const ServerRoom::Creation& c : room.creations) Send(peer.id, NetLimits::kReliableChannel, c.bytes);
@@ -187,14 +196,18 @@ void RoomServer::LeaveRoom(Peer& peer) {
     peer.actor = 0;
     Changed(room);
 
-    if (room.members.empty()) {
-        Write(LogLevel::Info, fmt::format("{} closed: its last person left", room.name));
-        std::erase_if(_rooms, [&](const std::unique_ptr<ServerRoom>& r) { return r.get() == &room; });
-        return;
-    }
+    if (room.members.empty() && room.away.empty()) return CloseRoom(room);
     SendToRoom(room, 0, NetLimits::kReliableChannel, Encode(Msg::PersonLeft{actor}));
-    if (room.masterActor == actor) {
-        room.masterActor = _peers.at(room.members.front()).actor;
-        SendToRoom(room, 0, NetLimits::kReliableChannel, Encode(Msg::MasterSwitched{room.masterActor}));
-    }
+    if (room.masterActor == actor) PassMaster(room);
+}
+
+void RoomServer::PassMaster(ServerRoom& room) {
+    if (room.members.empty()) return;
+    room.masterActor = _peers.at(room.members.front()).actor;
+    SendToRoom(room, 0, NetLimits::kReliableChannel, Encode(Msg::MasterSwitched{room.masterActor}));
+}
+
+void RoomServer::CloseRoom(ServerRoom& room) {
+    Write(LogLevel::Info, fmt::format("{} closed: its last person left", room.name));
+    std::erase_if(_rooms, [&](const std::unique_ptr<ServerRoom>& r) { return r.get() == &room; });
 }

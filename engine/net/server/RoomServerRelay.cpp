@@ -23,6 +23,8 @@ void RoomServer::On(Peer& peer, const Msg::LoadLevel& m, std::span<const uint8_t
     if (!IsMaster(peer)) return Drop(peer, DropReason::NotMaster, fmt::format("loading level \"{}\"", m.scene));
     if (m.scene.empty()) return Drop(peer, DropReason::Malformed, "a level load with no scene");
     ServerRoom& room = *peer.room;
+    // The room moves on: a place kept for someone away would hold the next course's start.
+    GiveUpAwayPlaces(room);
     room.level = m.scene;
     room.creations.clear();
     SendToRoom(room, peer.id, NetLimits::kReliableChannel, bytes);
@@ -73,6 +75,7 @@ void RoomServer::On(Peer& peer, const Msg::State& m, std::span<const uint8_t> by
 
 void RoomServer::SendToRoom(ServerRoom& room, PeerId except, uint8_t channel, std::span<const uint8_t> bytes) {
     SendStates(room);
+    if (channel != NetLimits::kStateChannel) RecordForRoom(room, except, bytes);
     _scratch.clear();
     for (PeerId id : room.members)
         if (id != except) _scratch.push_back(id);

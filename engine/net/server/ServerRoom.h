@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/server/RejoinLog.h"
+#include "engine/net/server/RejoinTicket.h"
 #include "engine/net/transport/TransportEvent.h"
 
 // A room as the server keeps it: its people in joining order (the first is the master client),
@@ -20,7 +22,18 @@ struct ServerRoom {
     int maxPlayers = 0;
     bool open = true;
     bool visible = true;
-    std::vector<PeerId> members;  // joining order
+    std::vector<PeerId> members;  // joining order (actor order)
+
+    // The place of a person whose connection was lost, kept until its deadline: their actor,
+    // name and creations stay, and what the room is sent meanwhile is kept for their return.
+    struct AwayPlace {
+        int32_t actor = 0;
+        std::string nickName;
+        RejoinTicket ticket;
+        double deadline = 0;
+        RejoinLog log;
+    };
+    std::vector<AwayPlace> away;
     int32_t masterActor = 0;
     int32_t nextActor = 1;
     std::string level;
@@ -36,9 +49,11 @@ struct ServerRoom {
     std::vector<PendingState> pendingStates;
     std::vector<uint8_t> stateBytes;
 
-    bool Full() const { return static_cast<int>(members.size()) >= maxPlayers; }
+    // Places taken: the people here and those whose places are kept.
+    int Taken() const { return static_cast<int>(members.size() + away.size()); }
+    bool Full() const { return Taken() >= maxPlayers; }
     // Full counting the people on their way in.
-    bool FullWithArriving() const { return static_cast<int>(members.size()) + arriving >= maxPlayers; }
+    bool FullWithArriving() const { return Taken() + arriving >= maxPlayers; }
     bool HasView(int32_t viewId) const {
         for (const Creation& c : creations)
             if (c.viewId == viewId) return true;

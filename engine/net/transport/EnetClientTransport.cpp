@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/transport/EnetLibrary.h"
@@ -77,4 +78,18 @@ void EnetClientTransport::Disconnect(DropReason reason) {
 
 void EnetClientTransport::Flush() {
     if (_host) enet_host_flush(_host);
+}
+
+void EnetClientTransport::Abandon() {
+    // Reset sends nothing: the server calls the peer lost by its own timeout, or when the client
+    // comes back on a new connection.
+    if (_peer) enet_peer_reset(_peer);
+    _connected = false;
+    _peer = nullptr;
+}
+
+double EnetClientTransport::SecondsSinceHeard() const {
+    // ENet pings a peer it has not heard from for half a second, so a live link is never silent long.
+    if (!_peer || !_connected) return 0;
+    return ENET_TIME_DIFFERENCE(enet_time_get(), _peer->lastReceiveTime) / 1000.0;
 }

@@ -20,6 +20,8 @@ public:
     void Send(uint8_t channel, std::span<const uint8_t> bytes) override;
     void Disconnect(DropReason reason) override;
     void Flush() override;
+    void Abandon() override;
+    double SecondsSinceHeard() const override;
 
 private:
     // How long a leave waits for the server to acknowledge what was sent before it.

@@ -44,3 +44,10 @@ void MemoryClientTransport::Disconnect(DropReason reason) {
     _network._connections[_connection - 1].clientOpen = false;
     _network.SendControl(_connection, 1, MemoryNetwork::PacketKind::Disconnect, reason);
 }
+
+void MemoryClientTransport::Abandon() {
+    // Gone without a word: the server side hears nothing until the network says the link is dead.
+    if (!_open) return;
+    _open = false;
+    _network._connections[_connection - 1].clientOpen = false;
+}

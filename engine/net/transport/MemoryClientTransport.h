@@ -17,6 +17,9 @@ public:
     void Send(uint8_t channel, std::span<const uint8_t> bytes) override;
     void Disconnect(DropReason reason) override;
     void Flush() override {}
+    void Abandon() override;
+    // The connection's number on the network (the server's PeerId for it); 0 until Connect.
+    uint32_t connection() const { return _connection; }
 
 private:
     MemoryNetwork& _network;

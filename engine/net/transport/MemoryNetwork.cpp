@@ -60,6 +60,7 @@ void MemoryNetwork::Queue(Packet packet, bool reliable) {
 
 void MemoryNetwork::SendData(uint32_t connection, int toServer, uint8_t channel,
                              std::shared_ptr<const std::vector<uint8_t>> data) {
+    if (_connections[connection - 1].severed) return;
     Direction& d = _connections[connection - 1].dir[toServer];
     Packet p;
     p.connection = connection;
@@ -74,6 +75,7 @@ void MemoryNetwork::SendData(uint32_t connection, int toServer, uint8_t channel,
 
 void MemoryNetwork::SendControl(uint32_t connection, int toServer, PacketKind kind, DropReason reason) {
     // Control packets share the reliable sequence, so a disconnect never overtakes data.
+    if (_connections[connection - 1].severed) return;
     Direction& d = _connections[connection - 1].dir[toServer];
     Packet p;
     p.connection = connection;
@@ -82,6 +84,30 @@ void MemoryNetwork::SendControl(uint32_t connection, int toServer, PacketKind ki
     p.reason = reason;
     p.sequence = d.nextReliable++;
     Queue(std::move(p), true);
+}
+
+void MemoryNetwork::Sever(uint32_t connection, double serverNoticesAfter, double clientNoticesAfter) {
+    if (connection == 0 || connection > _connections.size()) return;
+    Connection& c = _connections[connection - 1];
+    c.severed = true;
+    std::erase_if(_inFlight, [&](const Packet& p) { return p.connection == connection; });
+    const double after[2] = {clientNoticesAfter, serverNoticesAfter};  // by toServer
+    for (int toServer = 0; toServer < 2; ++toServer) {
+        Direction& d = c.dir[toServer];
+        // What was on the way is gone, so nothing is waited for before the timeout.
+        d.early.clear();
+        d.expectedReliable = d.nextReliable;
+        if (after[toServer] < 0) continue;
+        Packet p;
+        p.connection = connection;
+        p.toServer = toServer;
+        p.kind = PacketKind::Disconnect;
+        p.reason = DropReason::Timeout;
+        p.sequence = d.nextReliable++;
+        p.deliverAt = _now + after[toServer];
+        p.order = ++_order;
+        _inFlight.push_back(std::move(p));
+    }
 }
 
 void MemoryNetwork::DeliverToServer(std::string_view address, std::vector<TransportEvent>& events) {

@@ -38,6 +38,10 @@ public:
     std::unique_ptr<ServerTransport> Listen(std::string_view address);
     std::unique_ptr<ClientTransport> Dial(std::string_view address);
 
+    // Cuts a connection as a dead link does: what is on the way is lost, nothing more gets
+    // through, and each side hears it timed out after its delay (negative: never).
+    void Sever(uint32_t connection, double serverNoticesAfter, double clientNoticesAfter);
+
     // Packets the conditions lost or doubled so far (tests check the conditions really bit).
     uint64_t packetsLost() const { return _lost; }
     uint64_t packetsDuplicated() const { return _duplicated; }
@@ -70,6 +74,7 @@ private:
         std::string address;
         bool serverOpen = false;  // the server side knows it (and has not closed it)
         bool clientOpen = true;
+        bool severed = false;
         Direction dir[2];  // indexed by toServer
     };
 

@@ -31,17 +31,19 @@ Result<NetworkSettings> NetworkSettings::Parse(std::string_view text, std::strin
             if (!v.is_string() || !check.SetServer(v.get<std::string>()) || check.scheme.empty())
                 return Error{fmt::format("{}: \"webSocket\" must be ws://HOST:PORT or wss://HOST:PORT", fileName)};
             s.webSocket = v.get<std::string>();
-        } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs") {
+        } else if (key == "port" || key == "sendRate" || key == "connectTimeoutMs" || key == "timeoutMs" ||
+                   key == "linkLostMs") {
             auto n = key == "port" ? integer(1, 65535) : key == "sendRate" ? integer(1, 60) : integer(100, 120000);
             if (!n) return Error{n.ErrorMessage()};
             if (key == "port") s.port = static_cast<uint16_t>(*n);
             else if (key == "sendRate") s.sendRate = *n;
             else if (key == "connectTimeoutMs") s.connectTimeoutMs = *n;
+            else if (key == "linkLostMs") s.linkLostMs = *n;
             else s.timeoutMs = *n;
         } else {
             return Error{
                 fmt::format("{}: unknown field \"{}\" (known: serverAddress, port, webSocket, sendRate, "
-                            "connectTimeoutMs, timeoutMs)",
+                            "connectTimeoutMs, timeoutMs, linkLostMs)",
                             fileName, key)};
         }
     }

@@ -16,6 +16,9 @@ struct NetworkSettings {
     int sendRate = 20;            // state updates per second of each view a client controls
     int connectTimeoutMs = 5000;  // giving up on a server that does not answer
     int timeoutMs = 10000;        // a peer heard from for this long is dead (a phone on a train)
+    // In a room, a server silent this long (keep-alives included) is given up as lost, and the
+    // client takes its place back on a new connection.
+    int linkLostMs = 3000;
     // How: "" over UDP (ENet), "ws" or "wss" over WebSocket (a browser, or a desktop client given
     // a ws:// address), wss with TLS.
     std::string scheme;

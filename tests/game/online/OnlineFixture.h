@@ -173,6 +173,15 @@ protected:
         character.transform().SetPosition(finish->transform().position() + Vec3{x, 0, 0});
         if (Rigidbody* body = character.body()) body->SetVelocity(Vec3::Zero());
     }
+
+    // Sends every bot of the master client into the finish, one after another.
+    void BotsFinish(size_t master, int howMany) {
+        std::vector<BotMovement*> bots = H(master).FindObjectsOfType<BotMovement>();
+        for (int b = 0; b < howMany && b < static_cast<int>(bots.size()); ++b) {
+            IntoTheFinish(master, *bots[static_cast<size_t>(b)], static_cast<float>(b % 5) - 2);
+            Step(4);
+        }
+    }
 };
 
 }  // namespace online_test

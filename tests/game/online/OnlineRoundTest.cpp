@@ -65,14 +65,6 @@ protected:
             EXPECT_EQ(Count<Player>(i) + Count<BotMovement>(i), 15) << "host " << i;
         }
     }
-    // Sends every bot of the master client into the finish, one after another.
-    void BotsFinish(size_t master, int howMany) {
-        std::vector<BotMovement*> bots = H(master).FindObjectsOfType<BotMovement>();
-        for (int b = 0; b < howMany && b < static_cast<int>(bots.size()); ++b) {
-            IntoTheFinish(master, *bots[static_cast<size_t>(b)], static_cast<float>(b % 5) - 2);
-            Step(4);
-        }
-    }
 };
 
 // Three people in round 0: the master client makes its own character and 17 bots; each other

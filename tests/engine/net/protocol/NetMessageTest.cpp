@@ -34,6 +34,9 @@ std::vector<NetMessage> Samples() {
         Msg::JoinNamed{"room-1", 42},
         Msg::States{{SampleState(), SampleState()}},
         Msg::Rename{"Robert"},
+        Msg::Ticket{{0xDEADBEEF, 1, 2, 0x80000000}, 20},
+        Msg::Rejoin{"room-1", 3, {0xDEADBEEF, 1, 2, 0x80000000}, 17},
+        Msg::Rejoined{4},
     };
 }
 
