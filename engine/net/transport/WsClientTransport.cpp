@@ -34,6 +34,9 @@ public:
     virtual void Flush() = 0;
     // Ends what is under way before the transport lets go of it.
     virtual void Shutdown() = 0;
+    // Closes the socket at once, telling the server nothing: a lost link, not a leave.
+    virtual void Abandon() = 0;
+    virtual double SecondsSinceHeard() const = 0;
 };
 
 namespace {
@@ -121,6 +124,17 @@ public:
 
     void Flush() override {
         if (_own) Move();
+    }
+
+    void Abandon() override {
+        _open = false;
+        _ended = true;
+        _events.clear();
+        Abort();
+    }
+
+    double SecondsSinceHeard() const override {
+        return _open ? std::chrono::duration<double>(Clock::now() - _lastHeard).count() : 0;
     }
 
 private:
@@ -288,3 +302,9 @@ void WsClientTransport::Disconnect(DropReason reason) {
 void WsClientTransport::Flush() {
     if (_link) _link->Flush();
 }
+
+void WsClientTransport::Abandon() {
+    if (_link) _link->Abandon();
+}
+
+double WsClientTransport::SecondsSinceHeard() const { return _link ? _link->SecondsSinceHeard() : 0; }

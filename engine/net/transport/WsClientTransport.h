@@ -31,6 +31,11 @@ public:
     void Send(uint8_t channel, std::span<const uint8_t> bytes) override;
     void Disconnect(DropReason reason) override;
     void Flush() override;
+#ifndef __EMSCRIPTEN__
+    // The browser's socket has no such close; there the default (a leave) serves.
+    void Abandon() override;
+    double SecondsSinceHeard() const override;
+#endif
 
     class Link;
 
