@@ -15,9 +15,12 @@ namespace {
 const std::vector<std::string> kOneRound{"--rounds", "1", "--ad-fill", "0"};
 constexpr int kRoundMs = 150000;
 
-// Two real games in one room over UDP, the second through a proxy whose link can be cut; the
-// first makes the room and is its master client.
-class RejoinRun : public testing::Test {
+// Two real games in one room, the second through a proxy whose link can be cut: over UDP (ENet)
+// through the lossy proxy, whose cut loses every datagram, or over WebSocket through a TCP relay,
+// whose cut resets the connection. The first plays over UDP, makes the room and is its master.
+enum class Link { Enet, WebSocket };
+
+class RejoinRun : public testing::TestWithParam<Link> {
 protected:
     Players players;
     std::unique_ptr<ChildProcess> server;
@@ -27,19 +30,29 @@ protected:
     void Start(std::vector<std::string> serverFlags, const std::string& cutSeconds) {
         players = MakePlayers(2, 3);
         for (auto& p : players) ASSERT_TRUE(p->ready());
+        const bool ws = GetParam() == Link::WebSocket;
         serverFlags.insert(serverFlags.end(), {"--max-peers", "16"});
+        if (ws) serverFlags.insert(serverFlags.end(), {"--ws-port", "0"});
         server = StartServer(serverFlags);
         const std::string address = ListeningAddress(*server, "listening on 127.0.0.1:");
         ASSERT_FALSE(address.empty()) << server->output();
-        proxy = std::make_unique<ChildProcess>(
-            std::vector<std::string>{LOSSY_PROXY, "--to", address, "--port", "0", "--loss", "0", "--delay-ms", "0",
-                                     "--jitter-ms", "0", "--duplicate", "0", "--reorder", "0", "--seconds", "300",
-                                     "--cut-seconds", cutSeconds});
+        if (ws) {
+            const std::string wsAddress = ListeningAddress(*server, "WebSocket listening on ws://127.0.0.1:");
+            ASSERT_FALSE(wsAddress.empty()) << server->output();
+            proxy = std::make_unique<ChildProcess>(std::vector<std::string>{TCP_CUT_PROXY, "--to", wsAddress, "--port",
+                                                                            "0", "--seconds", "300", "--cut-seconds",
+                                                                            cutSeconds});
+        } else {
+            proxy = std::make_unique<ChildProcess>(
+                std::vector<std::string>{LOSSY_PROXY, "--to", address, "--port", "0", "--loss", "0", "--delay-ms", "0",
+                                         "--jitter-ms", "0", "--duplicate", "0", "--reorder", "0", "--seconds", "300",
+                                         "--cut-seconds", cutSeconds});
+        }
         const std::string cuttable = ListeningAddress(*proxy, "proxy on 127.0.0.1:");
         ASSERT_FALSE(cuttable.empty()) << proxy->output();
         games.push_back(players[0]->Play(address, kOneRound));
         ASSERT_TRUE(players[0]->WaitForLog("Launcher: joined room ", 30000)) << players[0]->Log();
-        games.push_back(players[1]->Play(cuttable, kOneRound));
+        games.push_back(players[1]->Play(ws ? "ws://" + cuttable : cuttable, kOneRound));
         for (auto& g : games) ASSERT_TRUE(g->WaitForLine("round 1 on ", kRoundMs)) << g->output();
         ASSERT_EQ(players[0]->Room(), players[1]->Room());
         // Some seconds into the race (the countdown takes four); no line says so.
@@ -64,7 +77,7 @@ protected:
 // Cut for 5 s mid-race, the game says it is reconnecting, takes its place back by itself (the same
 // actor and character) and the race goes on: nobody saw it leave, and both games end the round
 // agreeing on the quota and the qualified count.
-TEST_F(RejoinRun, ALinkCutForFiveSecondsMidRaceComesBackToItsPlace) {
+TEST_P(RejoinRun, ALinkCutForFiveSecondsMidRaceComesBackToItsPlace) {
     Start({}, "5");
     for (auto& g : games) EXPECT_EQ(g->WaitForExit(kRoundMs), 0) << g->output();
     const ReturningPlayer& cut = *players[1];
@@ -94,10 +107,10 @@ TEST_F(RejoinRun, ALinkCutForFiveSecondsMidRaceComesBackToItsPlace) {
     EXPECT_EQ(outcomes[0].first, 15);
 }
 
-// Cut for longer than the server keeps a place (2 s here, past its 5-10 s timeout): the place is
-// given up, the other game sees the leave and ends its round, and the cut game goes to the lobby
-// saying why.
-TEST_F(RejoinRun, ALinkCutForLongerThanTheWindowGivesThePlaceUp) {
+// Cut for longer than the server keeps a place (2 s here, counted from when it sees the loss: at
+// once over WebSocket, after its 5-10 s timeout over UDP): the place is given up, the other game
+// sees the leave and ends its round, and the cut game goes to the lobby saying why.
+TEST_P(RejoinRun, ALinkCutForLongerThanTheWindowGivesThePlaceUp) {
     Start({"--rejoin-seconds", "2"}, "14");
     const ReturningPlayer& cut = *players[1];
     EXPECT_TRUE(games[1]->WaitForLine("connection lost: reconnecting", 10000)) << games[1]->output();
@@ -111,5 +124,8 @@ TEST_F(RejoinRun, ALinkCutForLongerThanTheWindowGivesThePlaceUp) {
     EXPECT_EQ(cut.Report("rejoin_failed").size(), 1u);
     EXPECT_EQ(players[0]->Report("round_ended").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, RejoinRun, testing::Values(Link::Enet, Link::WebSocket),
+                         [](const auto& p) { return std::string(p.param == Link::Enet ? "Enet" : "WebSocket"); });
 
 }  // namespace
