@@ -14,6 +14,9 @@ class Host;
 class AppView {
 public:
     virtual ~AppView() = default;
+    // Whether the next frame is due now. A view that paces by sleeping (the desktop's) always says
+    // yes; the page's is called at the display's rate and lets a frame pass when it comes too soon.
+    virtual bool FrameDue() { return true; }
     // Before a frame: takes the window's events; returns the real seconds since the last frame.
     virtual float BeginFrame() = 0;
     // After a frame: shows it.

@@ -569,6 +569,7 @@ std::optional<int> GameApp::Step() {
     const bool paced = !_view && net != NetworkClient::State::Disconnected &&
                        net != NetworkClient::State::ConnectedToMaster;
     if (!paced) _lastFrameAt = {};
+    if (_view && !_view->FrameDue()) return std::nullopt;
     const float dt = _view ? _view->BeginFrame() : paced ? PaceFrame() : kFrameSeconds;
     if (_autopilot) _autopilot->BeforeFrame();
     host.Frame(dt);

@@ -32,6 +32,15 @@ std::unique_ptr<AppView> WindowRunner::Open(Host& host, const AppOptions& option
     return std::unique_ptr<AppView>(new WindowRunner(host, options, std::move(view.Value())));
 }
 
+bool WindowRunner::FrameDue() {
+#ifdef __EMSCRIPTEN__  // the page is called at the display's rate, which may be faster than the game's
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return _pacer.Due(now, _host.clock().targetFrameRate);
+#else
+    return true;  // BeginFrame sleeps to the target
+#endif
+}
+
 float WindowRunner::BeginFrame() {
     using SteadyClock = std::chrono::steady_clock;
 #ifndef __EMSCRIPTEN__  // the browser's animation frame paces the page, which must never block

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppView.h"
+#include "engine/platform/FramePacer.h"
 
 class WindowView;
 
@@ -16,6 +17,7 @@ public:
     static std::unique_ptr<AppView> Open(Host& host, const AppOptions& options, std::string& error);
     ~WindowRunner() override;
 
+    bool FrameDue() override;
     float BeginFrame() override;
     void EndFrame() override;
 
@@ -29,4 +31,5 @@ private:
     bool _started = false;
     float _deltaTime = 0;
     bool _screenshotTaken = false;
+    FramePacer _pacer;
 };
