@@ -73,6 +73,7 @@
 #include "game/round/GameManager.h"
 #include "game/round/RoundEffects.h"
 #include "game/round/RoundSummary.h"
+#include "game/ui/ControlHint.h"
 #include "game/ui/LinkButton.h"
 #include "game/ui/NoInternetIcon.h"
 #include "game/ui/PopupsManager.h"
@@ -203,6 +204,7 @@ void RegisterPopups(ComponentTypes& types) {
     types.Register<NoInternetIcon>("NoInternetIcon");
     types.Register<ReconnectingNotice>("ReconnectingNotice");
     types.Register<LinkButton>("LinkButton");
+    types.Register<ControlHint>("ControlHint");
 }
 
 }  // namespace

@@ -15,3 +15,4 @@ bool Input::anyKeyDown() { return System().anyKeyDown(); }
 float Input::GetAxis(std::string_view name) { return System().GetAxis(name); }
 float Input::GetAxisRaw(std::string_view name) { return System().GetAxisRaw(name); }
 Vec2 Input::mousePosition() { return System().pointerPosition(); }
+bool Input::playsByTouch() { return System().playsByTouch(); }

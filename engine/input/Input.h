@@ -16,4 +16,5 @@ public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
     static Vec2 mousePosition();
+    static bool playsByTouch();
 };

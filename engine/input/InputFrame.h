@@ -21,6 +21,10 @@ struct InputFrame {
     std::optional<Vec2> joystick;
     // Buttons clicked since the last sample, by scene path ("Canvas/PlayButton").
     std::vector<std::string> clicks;
+    // A finger touched the screen since the last sample.
+    bool touched = false;
+    // The screen takes touches: until a key is pressed the player is taken to play by touch.
+    bool touchScreen = false;
 
     // The stick the held movement keys point it at (WASD or the arrows, diagonals of length 1),
     // as a thumb would hold it; none when no movement key is held.

@@ -97,6 +97,14 @@ void InputSystem::SampleInput() {
     if (_source) _source->Sample(_frame);
     _down = _frame.keys & ~previous;
     _up = previous & ~_frame.keys;
+    // A finger also holds Mouse0 and the mouse says nothing either way; any other key pressed is
+    // the keyboard.
+    std::bitset<KeyCodeCount> keyboard = _down;
+    for (KeyCode mouse : {KeyCode::Mouse0, KeyCode::Mouse1, KeyCode::Mouse2})
+        keyboard.reset(static_cast<size_t>(mouse));
+    if (keyboard.any()) _keyboardSeen = true;
+    if (_frame.touched || (_frame.touchScreen && !_keyboardSeen)) _playsByTouch = true;
+    else if (keyboard.any()) _playsByTouch = false;
 
     const float dt = _host.clock().unscaledDeltaTime;
     for (KeyAxis& axis : _keyAxes) {

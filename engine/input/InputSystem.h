@@ -57,6 +57,10 @@ public:
     Vec2 pointerDelta() const { return _frame.pointerDelta; }
     // The value the on-screen joysticks are held at this frame, if a source holds them.
     std::optional<Vec2> heldJoystick() const { return _frame.joystick; }
+    // The player last played by touch: a finger touched the screen after the last key pressed, or
+    // the screen takes touches and no key has been pressed yet. What the interface says to do
+    // follows it ("drag the stick", not "W A S D").
+    bool playsByTouch() const { return _playsByTouch; }
 
     void SampleInput() override;
 
@@ -79,6 +83,8 @@ private:
     InputFrame _frame;
     std::bitset<KeyCodeCount> _down;
     std::bitset<KeyCodeCount> _up;
+    bool _playsByTouch = false;
+    bool _keyboardSeen = false;
     std::array<KeyAxis, 2> _keyAxes;
     std::set<std::string, std::less<>> _reportedAxes;
 };

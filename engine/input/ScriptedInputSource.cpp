@@ -1,5 +1,7 @@
 #include "engine/input/ScriptedInputSource.h"
 
+#include <utility>
+
 #include "engine/core/Mathf.h"
 
 namespace {
@@ -59,6 +61,8 @@ void ScriptedInputSource::Sample(InputFrame& frame) {
     frame.joystick = _joystick ? _joystick : frame.KeysStick();
     frame.clicks = std::move(_clicks);
     _clicks.clear();
+    frame.touched = std::exchange(_touched, false);
+    frame.touchScreen = _touchScreen;
     _pointerDelta = Vec2::Zero();
     // A tapped key has now been seen held for one sample; the next one sees it up.
     _held &= ~_releaseAfterSample;

@@ -35,6 +35,11 @@ public:
 
     // Clicks the button at a scene path ("Canvas/PlayButton") in the next frame's input step.
     void Click(std::string_view buttonPath);
+    // A finger touches the screen in the next sample (a tap, as far as the keys are concerned:
+    // Mouse0 is not held).
+    void Touch() { _touched = true; }
+    // The screen takes touches (a phone), from the next sample on.
+    void SetTouchScreen(bool touchScreen) { _touchScreen = touchScreen; }
 
     void Sample(InputFrame& frame) override;
 
@@ -46,4 +51,6 @@ private:
     Vec2 _pointerDelta;
     std::optional<Vec2> _joystick;
     std::vector<std::string> _clicks;
+    bool _touched = false;
+    bool _touchScreen = false;
 };

@@ -122,6 +122,7 @@ void WindowInputSource::HandleFinger(const SDL_TouchFingerEvent& f, uint32_t typ
     const UiPointer::Id id = static_cast<UiPointer::Id>(f.fingerId);
     if (type == SDL_FINGERDOWN) {
         if (!known) _fingers.push_back(f.fingerId);
+        _touchedThisSample = true;
         if (_fingers.size() == 1) PressKey(KeyCode::Mouse0);
         if (_fingers.front() == f.fingerId) _pointerPixels = p;
         _pointer.Press(p, id);
@@ -150,6 +151,9 @@ void WindowInputSource::Sample(InputFrame& frame) {
     frame.keys = _held;
     frame.pointerPosition = {_pointerPixels.x, static_cast<float>(_height) - _pointerPixels.y};
     frame.pointerDelta = _pointerDelta;
+    frame.touched = _touchedThisSample;
+    frame.touchScreen = _touchScreen;
+    _touchedThisSample = false;
     _pointerDelta = Vec2::Zero();
     _held &= ~_releaseAfterSample;
     _releaseAfterSample.reset();

@@ -9,6 +9,7 @@
 #include "engine/input/InputSource.h"
 #include "engine/input/KeyCode.h"
 #include "engine/window/TextEntry.h"
+#include "engine/window/TouchScreen.h"
 #include "engine/window/UiPointer.h"
 
 // The window's keyboard, mouse and touch screen as the game reads them. Events are queued as the
@@ -51,6 +52,8 @@ private:
     Vec2 _pointerPixels;
     Vec2 _pointerDelta;
     std::vector<SDL_FingerID> _fingers;  // down now, the first one moves the pointer position
+    bool _touchedThisSample = false;
+    bool _touchScreen = HasTouchScreen();
     int _width = 0;
     int _height = 0;
     float _pixelScale = 1;
