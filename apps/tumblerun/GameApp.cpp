@@ -342,9 +342,16 @@ void GameApp::Subscribe() {
     GameEvents& events = _host->System<GameEvents>();
     events.roundStarted.Add([this](const RoundStarted& e) { OnRoundStarted(e); });
     events.characterQualified.Add([this](const CharacterQualified& e) {
-        _report.Write(
-            _host->clock().realtimeSinceStartup, "character_qualified",
-            {{"course", e.course}, {"round", RoundNumber(e.round)}, {"place", e.place}, {"player", e.localPlayer}});
+        _report.Write(_host->clock().realtimeSinceStartup, "character_qualified",
+                      {{"course", e.course},
+                       {"round", RoundNumber(e.round)},
+                       {"place", e.place},
+                       {"player", e.localPlayer},
+                       {"runner", e.runner ? static_cast<int>(e.runner->GetInstanceID()) : 0}});
+    });
+    events.spectating.Add([this](const Spectating& e) {
+        _report.Write(_host->clock().realtimeSinceStartup, "spectating",
+                      {{"watching", e.runner ? static_cast<int>(e.runner->GetInstanceID()) : 0}, {"racing", e.racing}});
     });
     events.roundEnded.Add([this](const RoundEnded& e) { OnRoundEnded(e); });
     events.runEnded.Add([this](const RunEnded& e) {

@@ -36,6 +36,8 @@ public:
 
     // The component's own switch; it runs only when this is on and its object is active.
     bool enabled() const { return _enabled; }
+    // Its Start has run (what it sets up there is in place).
+    bool started() const { return _started; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     // Whether its type overrides a collision or trigger handler.

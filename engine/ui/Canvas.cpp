@@ -4,8 +4,14 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Host.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UiRegistry.h"
 #include "engine/ui/UprightLayout.h"
+
+void Canvas::Awake() { host().System<UiRegistry>().Add(*this); }
+
+void Canvas::OnDestroy() { host().System<UiRegistry>().Remove(*this); }
 
 const Canvas& Canvas::RootCanvas() const {
     const Canvas* root = this;

@@ -55,6 +55,10 @@ public:
         f.Field("turnUpright", &Canvas::turnUpright);
     }
 
+    // Known to the view from waking to destruction (UiRegistry).
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
     void TurnElements(bool upright);
 

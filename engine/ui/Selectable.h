@@ -18,6 +18,10 @@ public:
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     RectTransform& rectTransform();
 
+    // Known to the view from waking to destruction (UiRegistry).
+    void Awake() override;
+    void OnDestroy() override;
+
 protected:
     Selectable() = default;
 

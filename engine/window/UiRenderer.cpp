@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRegistry.h"
 #include "engine/window/GlIncludes.h"
 #include "engine/window/ProceduralPattern.h"
 #include "engine/window/RichText.h"
@@ -500,7 +501,8 @@ void UiRenderer::BeginFrame(Host& host, const UiPointer& pointer) {
     _layout.targets.clear();
     // Each control tints its target graphic, or the graphic on its own object when it names none.
     _tinted.clear();
-    for (Selectable* control : host.FindObjectsOfType<Selectable>()) {
+    for (Selectable* control : host.System<UiRegistry>().selectables()) {
+        if (!control->gameObject().activeInHierarchy()) continue;
         Graphic* graphic = control->targetGraphic.Get();
         if (!graphic) graphic = control->GetComponent<Graphic>();
         if (graphic) _tinted[graphic] = control;
@@ -512,7 +514,8 @@ void UiRenderer::BeginFrame(Host& host, const UiPointer& pointer) {
 
 std::vector<Canvas*> UiRenderer::RootCanvases(Host& host) {
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : host.FindObjectsOfType<Canvas>()) {
+    for (Canvas* canvas : host.System<UiRegistry>().canvases()) {
+        if (!canvas->gameObject().activeInHierarchy()) continue;
         Transform* parent = canvas->transform().parent();
         bool nested = false;
         for (; parent && !nested; parent = parent->parent())

@@ -7,6 +7,7 @@
 #include "game/camera/SpectateControls.h"
 #include "game/characters/BotMovement.h"
 #include "game/characters/Player.h"
+#include "game/flow/GameEvents.h"
 
 void CameraController::Fields(FieldSet<CameraController>& f) {
     f.Field("parentPlayer", &CameraController::parentPlayer);
@@ -73,6 +74,15 @@ float CameraController::ClearDistance(Vec3 pivot, Vec3 wanted) {
 
 void CameraController::Update() {
     if (cam && cam->lens.farClipPlane < kFarClipPlane) cam->lens.farClipPlane = kFarClipPlane;
+    // The watched runner finished or went: on to one still racing, rather than watch the finish.
+    if (isSpectating && cam && !WatchingARacer()) SpectateNext();
+}
+
+bool CameraController::WatchingARacer() const {
+    Transform* watched = Watched();
+    if (!watched || !watched->gameObject().activeInHierarchy()) return false;
+    const auto* runner = watched->gameObject().GetComponent<CharacterMovement>();
+    return !runner || !runner->finished();
 }
 
 void CameraController::StartSpectating() {
@@ -129,6 +139,9 @@ int CameraController::CurrentIndex() const {
 }
 
 void CameraController::Watch(Transform* target) {
+    const bool changed = cam->follow.Get() != target;
     cam->follow = target;
     cam->lookAt = target;
+    if (changed && target)
+        GameEvents::Current().spectating.Invoke({&target->gameObject(), static_cast<int>(spectateObjects.size())});
 }

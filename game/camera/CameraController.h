@@ -42,6 +42,7 @@ public:
 
 private:
     void RebuildSpectateObjects();
+    bool WatchingARacer() const;
     // Where the current follow target sits in spectateObjects, or -1.
     int CurrentIndex() const;
     void Watch(Transform* target);

@@ -33,6 +33,13 @@ struct CharacterQualified {
     const GameObject* runner = nullptr;  // the character, for the listeners of this call only
 };
 
+// This client's camera, spectating, watches another runner: which, and how many were still racing
+// to choose from.
+struct Spectating {
+    const GameObject* runner = nullptr;  // for the listeners of this call only
+    int racing = 0;
+};
+
 // A character was knocked down, or fell into a dead line and was put back on a checkpoint.
 struct CharacterMishap {
     Vec3 position;             // where it went down, or where it was put back
@@ -123,6 +130,7 @@ public:
 
     Event<const RoundStarted&> roundStarted;
     Event<const CharacterQualified&> characterQualified;
+    Event<const Spectating&> spectating;
     Event<const CharacterMishap&> characterKnockedDown;
     Event<const CharacterMishap&> characterRespawned;
     Event<const RoundEnded&> roundEnded;

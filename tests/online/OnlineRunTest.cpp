@@ -169,6 +169,23 @@ TEST_F(OnlineRun, ThreeGamesMeetRaceRoundOneWithSeventeenBotsAndGoTheirWays) {
             EXPECT_LE(later->second, 20 - static_cast<int>(k)) << k << " qualified by " << by - 3 << " s";
         }
     }
+    // A qualified person spectates runners still racing only: never one already counted in that
+    // game, and never choosing from more than are left.
+    int spectators = 0;
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("game " + std::to_string(i));
+        const auto qualified = P(i).Report("character_qualified");
+        const auto turns = P(i).Report("spectating");
+        spectators += !turns.empty();
+        for (const auto& turn : turns) {
+            std::set<int> through;
+            for (const auto& q : qualified)
+                if (q["t"].get<double>() <= turn["t"].get<double>()) through.insert(q["runner"].get<int>());
+            EXPECT_EQ(through.count(turn["watching"].get<int>()), 0u) << "watching a runner through at " << turn["t"];
+            EXPECT_LE(turn["racing"].get<int>(), 20 - static_cast<int>(through.size())) << "at " << turn["t"];
+        }
+    }
+    EXPECT_GE(spectators, 1) << "a qualified person spectated";
     server->Signal(SIGTERM);
     EXPECT_EQ(server->WaitForExit(5000), 0) << server->output();
 }

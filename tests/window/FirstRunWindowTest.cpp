@@ -13,25 +13,7 @@ using UI::Popups::TutorialRewardPopup;
 class FirstRunWindow : public WindowFixture {
 protected:
     // The app started again on an empty folder, as a first-time player starts it.
-    void StartFresh(uint64_t seed) {
-        view.reset();
-        scope.reset();
-        host.reset();
-        std::filesystem::remove_all(_folder);
-        std::filesystem::create_directories(_folder);
-        host = std::make_unique<Host>(Host::Settings{.seed = seed});
-        scope = std::make_unique<Host::Scope>(*host);
-        ASSERT_TRUE(host->System<PrefsSystem>().UseFile(_folder / "prefs.sqlite"));
-        GameContent()->InstallInto(*host);
-        WindowView::Settings settings;
-        settings.window.width = kWidth;
-        settings.window.height = kHeight;
-        settings.window.vsync = false;
-        auto opened = WindowView::Open(*host, settings);
-        ASSERT_TRUE(opened) << opened.ErrorMessage();
-        view = std::move(opened.Value());
-        ASSERT_TRUE(host->LoadSceneNow("LoadingScreen"));
-    }
+    void StartFresh(uint64_t seed) { Start(seed, false); }
     static bool RewardShown() {
         return TutorialRewardPopup::Instance && TutorialRewardPopup::Instance->gameObject().activeInHierarchy();
     }

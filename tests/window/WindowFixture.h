@@ -40,15 +40,26 @@ protected:
         _folder = std::filesystem::temp_directory_path() /
                   (std::string("tumblerun-window-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
                    info->name());
+        Start(7, true);
+    }
+
+    // The app started on an empty data folder, with a returning player's saved data or as a
+    // first-time player starts it; a window and host already open are closed first.
+    void Start(uint64_t seed, bool returning) {
+        view.reset();
+        scope.reset();
+        host.reset();
         std::filesystem::remove_all(_folder);
         std::filesystem::create_directories(_folder);
-        host = std::make_unique<Host>(Host::Settings{.seed = 7});
+        host = std::make_unique<Host>(Host::Settings{.seed = seed});
         scope = std::make_unique<Host::Scope>(*host);
         ASSERT_TRUE(host->System<PrefsSystem>().UseFile(_folder / "prefs.sqlite"));
         ASSERT_TRUE(GameContent());
         GameContent()->InstallInto(*host);
-        PlayerPrefs::SetString("game", "played");
-        PlayerPrefs::SetString("ratedApp", "true");  // no rate-us popup over the lobby
+        if (returning) {
+            PlayerPrefs::SetString("game", "played");
+            PlayerPrefs::SetString("ratedApp", "true");  // no rate-us popup over the lobby
+        }
         WindowView::Settings settings;
         settings.window.width = kWidth;
         settings.window.height = kHeight;

@@ -172,6 +172,9 @@ void NetworkClient::On(Msg::State& m) {
         if (last.sender == m.sender && m.sequence <= last.sequence) continue;
         NetworkView* v = FindView(s.viewId);
         if (!v || v->IsMine()) continue;
+        // A view made in this same batch, or in the course just switched in, has not set itself up:
+        // its components put themselves on its list in their Start. A newer state follows soon.
+        if (!v->started() && v->isActiveAndEnabled()) continue;
         last = {m.sequence, m.sender};
         if (!v->Read(s.values, m.time))
             Warn(

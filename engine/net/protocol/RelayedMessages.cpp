@@ -88,14 +88,12 @@ void State::Decode(WireReader& r) {
     sender = r.I32("sender");
     sequence = r.U32("sequence");
     time = r.F32("time");
-    const size_t n = r.Count("view count", "views", 5);
-    views.reserve(n);
-    for (size_t i = 0; i < n && !r.failed(); ++i) {
+    r.List(views, "view count", "views", 5, [&r] {
         NetViewState v;
         v.viewId = r.I32("view id");
         v.values = r.Values();
-        views.push_back(std::move(v));
-    }
+        return v;
+    });
 }
 
 }  // namespace Msg

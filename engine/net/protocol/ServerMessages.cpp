@@ -32,13 +32,12 @@ void Joined::Decode(WireReader& r) {
     actor = r.I32("actor");
     master = r.I32("master");
     level = r.Str("level");
-    const size_t n = r.Count("people", "people", 5);
-    for (size_t i = 0; i < n && !r.failed(); ++i) {
+    r.List(people, "people", "people", 5, [&r] {
         NetPerson p;
         p.actor = r.I32("person's actor");
         p.nickName = r.Str("person's nickname");
-        people.push_back(std::move(p));
-    }
+        return p;
+    });
 }
 
 void PersonEntered::Encode(WireWriter& w) const {

@@ -46,6 +46,14 @@ public:
     // A count byte (read as `what`), refused at once when the rest cannot hold that many `items` of at least minBytes
     // each.
     size_t Count(const char* what, const char* items, size_t minBytes);
+    // A counted list as WireWriter::List writes it: the count read as Count reads it, then `each`
+    // reads one item, until the count or the first failure.
+    template <typename T, typename Fn>
+    void List(std::vector<T>& items, const char* what, const char* item, size_t minBytes, Fn&& each) {
+        const size_t n = Count(what, item, minBytes);
+        items.reserve(items.size() + n);
+        for (size_t i = 0; i < n && !failed(); ++i) items.push_back(each());
+    }
     void Fail(std::string error);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/camerarig/Camera.h"
 #include "engine/physics/Physics.h"
+#include "game/flow/GameEvents.h"
 #include "tests/game/camera/CameraFixture.h"
 
 namespace {
@@ -160,6 +161,27 @@ TEST_F(Spectating, CharactersTakenOffTheCourseAreNeverOffered) {
     EXPECT_EQ(Watched(), nullptr);
     camera.SpectateNext();
     ExpectWatching(bot1, "next after the watched one was destroyed");
+}
+
+// The watched runner is counted at the finish: the view goes on to one still racing at once (it
+// stood at the finish, then watched nothing once the runner went), and says whom it turned to.
+TEST_F(Spectating, AWatchedRunnerThatFinishesHandsTheViewToOneStillRacing) {
+    std::vector<std::pair<const GameObject*, int>> turns;
+    host.System<GameEvents>().spectating.Add([&](const ::Spectating& e) { turns.emplace_back(e.runner, e.racing); });
+    camera.StartSpectating();
+    Watch(bot2);
+    bot2.Finished(false);
+    host.Frame(kStep);
+    ASSERT_TRUE(Watched());
+    EXPECT_NE(Watched(), &bot2.transform());
+    ASSERT_FALSE(turns.empty());
+    EXPECT_EQ(turns.back().first, &Watched()->gameObject());
+    EXPECT_EQ(turns.back().second, 2) << "bot 1 and the other player still race";
+
+    bot1.Finished(false);
+    other.Finished(false);
+    host.Frame(kStep);
+    EXPECT_TRUE(camera.isSpectating) << "nobody left: the view stays where it is";
 }
 
 TEST_F(Spectating, WithNobodyLeftTheCameraStaysWhereItIs) {

@@ -15,6 +15,24 @@ namespace {
 
 class OnlineRound : public OnlineFixture {
 protected:
+    // The race is on on all three clients.
+    bool AllThreeRacing() {
+        return RunUntil(
+            [&] {
+                for (size_t i = 0; i < 3; ++i)
+                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+                return true;
+            },
+            10);
+    }
+    // Every qualification each client announces from now on, by client.
+    std::vector<std::vector<CharacterQualified>> heard;
+    void HearQualifications() {
+        heard.assign(3, {});
+        for (size_t i = 0; i < 3; ++i)
+            H(i).System<GameEvents>().characterQualified.Add(
+                [this, i](const CharacterQualified& e) { heard[i].push_back(e); });
+    }
     // Spawn points still free on a client, by position.
     std::set<std::tuple<float, float, float>> FreePoints(size_t i) {
         std::set<std::tuple<float, float, float>> points;
@@ -163,17 +181,8 @@ TEST_F(OnlineRound, AfterATakeoverTheNewMasterCountsOnFromTheRoomsCountEveryBotO
         SCOPED_TRACE(killed ? "killed" : "left");
         games.clear();
         ThreeOnTheCourse();
-        std::vector<std::vector<const GameObject*>> heard(3);
-        for (size_t i = 0; i < 3; ++i)
-            H(i).System<GameEvents>().characterQualified.Add(
-                [&heard, i](const CharacterQualified& e) { heard[i].push_back(e.runner); });
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                for (size_t i = 0; i < 3; ++i)
-                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-                return true;
-            },
-            10));
+        HearQualifications();
+        ASSERT_TRUE(AllThreeRacing());
         BotsFinish(0, 4);
         ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->qualified == 4 && RoundOf(2)->qualified == 4; }, 2));
         // One more into the finish; the master client counts it and is gone in that frame.
@@ -198,7 +207,8 @@ TEST_F(OnlineRound, AfterATakeoverTheNewMasterCountsOnFromTheRoomsCountEveryBotO
         for (size_t i : {master, other}) {
             EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "host " << i;
             EXPECT_EQ(heard[i].size(), 15u) << "host " << i;
-            std::vector<const GameObject*> once = heard[i];
+            std::vector<const GameObject*> once;
+            for (const CharacterQualified& e : heard[i]) once.push_back(e.runner);
             std::sort(once.begin(), once.end());
             EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a runner announced twice, host " << i;
         }
@@ -210,17 +220,8 @@ TEST_F(OnlineRound, AfterATakeoverTheNewMasterCountsOnFromTheRoomsCountEveryBotO
 // announces each of them, and the qualified person spectates only runners still racing.
 TEST_F(OnlineRound, QualifiedRunnersLeaveEveryClientAndEveryClientAnnouncesThem) {
     ThreeOnTheCourse();
-    std::vector<std::vector<CharacterQualified>> heard(3);
-    for (size_t i = 0; i < 3; ++i)
-        H(i).System<GameEvents>().characterQualified.Add(
-            [&heard, i](const CharacterQualified& e) { heard[i].push_back(e); });
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            for (size_t i = 0; i < 3; ++i)
-                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-            return true;
-        },
-        10));
+    HearQualifications();
+    ASSERT_TRUE(AllThreeRacing());
     // Bob, not the master client, qualifies.
     for (Player* p : H(1).FindObjectsOfType<Player>())
         if (p->IsMinePlayer()) IntoTheFinish(1, *p, 0);
@@ -403,13 +404,7 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
             Host::Scope scope(H(1));
             H(1).FindObjectOfType<GameValuesManager>()->gameObject().AddComponent<IronSourceManager>();
         }
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                for (size_t i = 0; i < 3; ++i)
-                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-                return true;
-            },
-            10));
+        ASSERT_TRUE(AllThreeRacing());
         // Everyone qualifies: each person's own character, then twelve of the master client's bots.
         for (size_t i = 0; i < 3; ++i)
             for (Player* p : H(i).FindObjectsOfType<Player>())
@@ -474,13 +469,7 @@ namespace {
 // there; eliminated, it passes through and leaves for the lobby without playing a round again.
 TEST_F(OnlineRound, AClientThatHearsTheNextCourseBeforeItsWayOnStillGoesItsOwnWay) {
     ThreeOnTheCourse();
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            for (size_t i = 0; i < 3; ++i)
-                if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-            return true;
-        },
-        10));
+    ASSERT_TRUE(AllThreeRacing());
     // Ann (the master client) and Bob qualify, Cy does not.
     for (size_t i : {size_t{0}, size_t{1}})
         for (Player* p : H(i).FindObjectsOfType<Player>())

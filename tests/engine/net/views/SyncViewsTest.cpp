@@ -136,6 +136,37 @@ TEST_F(SyncViews, ACopyThatJumpsUnderABodyDoesNotThrowIt) {
     EXPECT_LT(fastest, 10.0f) << "thrown by the copy's jump";
 }
 
+// Puts its object's placement on the view's list in its Start, as a course's characters do.
+struct ObservesOnStart : Component {
+    void Start() override {
+        GetComponent<NetworkView>()->observedComponents = {Ref<Component>(GetComponent<NetworkTransformView>())};
+    }
+};
+
+// The creation of an object and its first state reach a client in one batch (as they do when the
+// client lets go of what it held while loading a course): the state waits until the new copy has
+// set itself up, rather than meet a view with nothing on its list yet.
+TEST_F(SyncViews, AStateThatComesWithItsViewsCreationWaitsForTheViewToStart) {
+    for (auto& h : hosts)
+        h->templates().Register("Starter", [](Host& host) -> GameObject& {
+            GameObject& g = host.CreateGameObject("Starter");
+            g.AddComponent<NetworkView>();
+            g.AddComponent<NetworkTransformView>();
+            g.AddComponent<ObservesOnStart>();
+            return g;
+        });
+    Client(0).settings.sendRate = 60;  // a state at the end of the creating frame
+    for (int i = 0; i < 3; ++i) {
+        Client(0).Instantiate("Starter", {static_cast<float>(i), 0, 5}, Quaternion::Identity());
+        Step(2);
+    }
+    Step(10);
+    EXPECT_EQ(hosts[1]->FindObjectsOfType<ObservesOnStart>().size(), 3u);
+    EXPECT_FALSE(hosts[1]->log().Contains("did not fit")) << "a state read before its view was set up";
+    for (ObservesOnStart* copy : hosts[1]->FindObjectsOfType<ObservesOnStart>())
+        EXPECT_EQ(copy->transform().position().z, 5);
+}
+
 TEST_F(SyncViews, AnimatorParametersAndTriggersReachTheCopy) {
     Animator& mine = *hosts[0]->FindObjectOfType<Animator>();
     Animator& copy = *hosts[1]->FindObjectOfType<Animator>();
