@@ -42,6 +42,7 @@
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameValuesManager.h"
 #include "game/level/CommonObstacleActions.h"
+#include "game/online/RunManagers.h"
 #include "game/round/GameManager.h"
 #include "game/ui/TutorialRewardPopup.h"
 
@@ -98,17 +99,11 @@ struct Race {
         auto content = GameContent();
         if (!content) return false;
         content->InstallInto(host);
-        GameObject& managers = host.CreateGameObject("Managers");
-        host.DontDestroyOnLoad(managers);
-        auto& values = managers.AddComponent<GameValuesManager>();
-        values.placementScreenTemplate = Template{"PlacementScreen"};
-        managers.AddComponent<GameSceneManager>();
-        managers.AddComponent<GameSceneLoadingManager>().loadingScreenTemplate = Template{"LoadingScreenCanvas"};
-        managers.AddComponent<CurrencyBank>();
+        GameObject& managers = AddRunManagers(host);
         GameObject& popup = host.CreateGameObject("TutorialRewardPopup");
         host.DontDestroyOnLoad(popup);
         popup.AddComponent<UI::Popups::TutorialRewardPopup>().Init();
-        values.SetGameMode(GameValuesManager::OfflineGameMode);
+        managers.GetComponent<GameValuesManager>()->SetGameMode(GameValuesManager::OfflineGameMode);
         if (!host.LoadSceneNow("Level_5_hex").Ok()) return false;
         round = host.FindObjectOfType<GameManager>();
         if (!round) return false;

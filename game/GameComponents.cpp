@@ -70,6 +70,7 @@
 #include "game/online/PauseMenu.h"
 #include "game/online/PlayerNameInputField.h"
 #include "game/online/ReconnectingNotice.h"
+#include "game/online/RoundReferee.h"
 #include "game/round/GameManager.h"
 #include "game/round/RoundEffects.h"
 #include "game/round/RoundSummary.h"
@@ -143,6 +144,7 @@ void RegisterRound(ComponentTypes& types) {
     types.Register<RoundEffects>("RoundEffects");
     types.Register<RoundSummary>("RoundSummary");
     types.Register<Com::Kelvaroth7::Wobbleon::GameManagerPUN>("GameManagerPUN");
+    types.Register<RoundReferee>("RoundReferee");
 }
 
 // Players, bots and what they carry.

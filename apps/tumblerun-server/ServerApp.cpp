@@ -45,8 +45,12 @@ std::string StatsLine(const RoomServer& server, const RoomServer::Stats& now, co
         any = true;
     }
     if (!any) line += " none";
+    if (server.roomHostCount() > 0 || now.roomsWithoutHost > 0)
+        line += fmt::format(", room hosts {} ({} free), rooms without a host {}", server.roomHostCount(),
+                            server.freeRoomHostCount(), now.roomsWithoutHost);
     return line;
 }
+
 
 // The last second's service ticks.
 struct TickTimes {
@@ -61,6 +65,26 @@ struct TickTimes {
 
 void Metric(std::string& page, const char* name, const char* type, const char* help, double value) {
     page += fmt::format("# HELP {0} {1}\n# TYPE {0} {2}\n{0} {3}\n", name, help, type, value);
+}
+
+// The trusted room hosts: how many, how many rooms went to one or to none, hosts lost with
+// people in their rooms, and the players they took out of rounds, by reason.
+void RoomHostMetrics(std::string& page, const RoomServer& server, const RoomServer::Stats& now) {
+    Metric(page, "tumblerun_room_hosts", "gauge", "Connected room hosts.", static_cast<double>(server.roomHostCount()));
+    Metric(page, "tumblerun_room_hosts_free", "gauge", "Room hosts running no room.",
+           static_cast<double>(server.freeRoomHostCount()));
+    Metric(page, "tumblerun_rooms_hosted_total", "counter", "Rooms handed to a room host.",
+           static_cast<double>(now.roomsHosted));
+    Metric(page, "tumblerun_rooms_without_host_total", "counter",
+           "Rooms made while no room host had a free place (run by their players).",
+           static_cast<double>(now.roomsWithoutHost));
+    Metric(page, "tumblerun_room_hosts_lost_total", "counter", "Room hosts gone while people were in their rooms.",
+           static_cast<double>(now.roomHostsLost));
+    page +=
+        "# HELP tumblerun_players_removed_total Players a room host took out of a round, by reason.\n"
+        "# TYPE tumblerun_players_removed_total counter\n";
+    for (const auto& [reason, count] : now.playersRemoved)
+        page += fmt::format("tumblerun_players_removed_total{{reason=\"{}\"}} {}\n", reason, count);
 }
 
 // The Prometheus text page: gauges for the last second's rates and ticks, counters since start.
@@ -97,6 +121,7 @@ std::string MetricsPage(const RoomServer& server, const RoomServer::Stats& now, 
            seconds > 0 ? ticks.total / seconds : 0.0);
     if (directoryUp >= 0)
         Metric(page, "tumblerun_directory_up", "gauge", "Whether the room directory answers.", directoryUp);
+    RoomHostMetrics(page, server, now);
     return page;
 }
 
@@ -135,6 +160,13 @@ Result<void> ServerApp::Serve() {
     Result<std::unique_ptr<RedisRoomDirectory>> directory = OpenDirectory((*transport)->port(), ws->get());
     if (!directory) return Error{directory.ErrorMessage()};
     if (*directory) server.SetDirectory(directory->get());
+    // The secret is read from its file and never logged.
+    if (!_options.roomHostSecretFile.empty()) {
+        Result<RoomHostSecret> secret = RoomHostSecret::LoadFile(_options.roomHostSecretFile);
+        if (!secret) return Error{"--room-host-secret: " + secret.ErrorMessage()};
+        server.SetRoomHostSecret(std::move(secret).Value());
+        log.Write(LogLevel::Info, "room hosts presenting the secret are trusted", Seconds());
+    }
     Result<std::unique_ptr<MetricsEndpoint>> metrics = StartMetrics();
     if (!metrics) return Error{metrics.ErrorMessage()};
     CatchSignals();

@@ -21,5 +21,6 @@ struct ServerOptions {
     int wsPort = -1;                    // -1: no WebSocket listener; 0: any free port
     std::string wsTlsCert, wsTlsKey;    // both: wss:// (TLS)
     std::vector<std::string> wsAllowOrigins;  // empty: any Origin
-    std::string wsPublicAddress;  // ws(s)://HOST:PORT browsers are sent on to; defaults from --public-address
+    std::string wsPublicAddress;     // ws(s)://HOST:PORT browsers are sent on to; defaults from --public-address
+    std::string roomHostSecretFile;  // the secret trusted room hosts present; empty: no room hosts
 };

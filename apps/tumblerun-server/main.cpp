@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     cli.add_option("--ws-public-address", options.wsPublicAddress,
                    "ws://HOST:PORT or wss://HOST:PORT other servers send browsers on to (default: the public "
                    "address's host and --ws-port)");
+    cli.add_option("--room-host-secret", options.roomHostSecretFile,
+                   "File whose first line is the secret trusted room hosts present (tumblerun-roomhost)");
     CLI11_PARSE(cli, argc, argv);
     return ServerApp(options).Run();
 }

@@ -415,6 +415,10 @@ void GameApp::SubscribeNetwork() {
     });
     client.disconnected.Add(
         [this](DropReason cause) { Progress(fmt::format("disconnected: {}", DropReasonName(cause))); });
+    client.roomEnded.Add([this](const std::string& text) {
+        Progress("the room ended: " + text);
+        _report.Write(_host->clock().realtimeSinceStartup, "room_ended", {{"text", text}});
+    });
     SubscribeRejoin();
 }
 

@@ -117,6 +117,13 @@ struct PlacementOffer {
     bool doublingOffered = false;
 };
 
+// On a room's host: another client's character is about to be counted as qualified. The room's
+// referee refuses a finish it did not see that character reach.
+struct QualificationClaim {
+    GameObject* character = nullptr;
+    bool refused = false;
+};
+
 // The boot sends a first-time player to the training course; the launcher starts it.
 struct TrainingRequest {
     bool started = false;
@@ -149,6 +156,7 @@ public:
     Event<RewardDue&> rewardDue;
     Event<PlacementOffer&> placementOffered;
     Event<TrainingRequest&> trainingRequested;
+    Event<QualificationClaim&> qualificationClaimed;
     // The boot is done: the lobby is reached; true when the training course was played in it.
     Event<bool> bootEnded;
     // The next round's course is asked for, from the course being left.

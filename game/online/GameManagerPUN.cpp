@@ -97,7 +97,8 @@ void GameManagerPUN::Start() {
 }
 
 void GameManagerPUN::SpawnForTheRoom() {
-    gameManager->SpawnAPlayer(false, Vec3::Zero());
+    // A room host runs the room without a character of its own.
+    if (!NetworkClient::Current().IsRoomHost()) gameManager->SpawnAPlayer(false, Vec3::Zero());
     // Bots a former master client made are the room's and stay; only the missing ones are made.
     const NetRoom* room = NetworkClient::Current().CurrentRoom();
     const int people = room ? room->PlayerCount() : 1;

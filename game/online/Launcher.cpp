@@ -38,6 +38,17 @@ void Launcher::Start() {
     // A Play pressed in the lobby's first frame is already searching.
     const NetworkClient::State state = NetworkClient::Current().state();
     ShowSearching(state == NetworkClient::State::Joining || state == NetworkClient::State::InRoom);
+    // Why the last room ended, when the server ended it: said once, here.
+    if (std::string why = NetworkClient::Current().TakeRoomEndedText(); !why.empty() && roomEndedMessage)
+        StartRoutine(ShowRoomEnded(std::move(why)));
+}
+
+Routine Launcher::ShowRoomEnded(std::string text) {
+    Debug::Log(fmt::format("Launcher: the room ended: {}", text));
+    for (Text* label : roomEndedMessage->GetComponentsInChildren<Text>(true)) label->text = text;
+    roomEndedMessage->SetActive(true);
+    co_await Wait(roomEndedSeconds);
+    if (roomEndedMessage) roomEndedMessage->SetActive(false);
 }
 
 void Launcher::ConnectToServer() {
@@ -145,6 +156,8 @@ void Launcher::OnJoinedRoom() {
         if (person.actor != client.LocalActorNumber()) others += (others.empty() ? " with " : ", ") + person.nickName;
     Debug::Log(fmt::format("Launcher: joined room {} as actor {}{}", room.name, client.LocalActorNumber(), others));
     GameEvents::Current().roomJoined.Invoke({room.name, client.LocalActorNumber(), room.masterClientId});
+    // A room host is handed a room: nobody pressed a play button, so the mode is set here.
+    if (client.IsRoomHost()) SelectMode(GameValuesManager::OnlineGameMode);
     ShowSearching(true);
     RefreshPlayersText();
     if (client.IsMasterClient()) StartRoutine(AddBotsRoutine());

@@ -33,6 +33,10 @@ public:
     // is not met with silence; may be empty.
     Ref<GameObject> noConnectionMessage;
     float noConnectionSeconds = 3;
+    // Shown for a few seconds when the server ended the player's room (its host went, or the
+    // host took the player out of the round), its label saying why; may be empty.
+    Ref<GameObject> roomEndedMessage;
+    float roomEndedSeconds = 6;
     bool isConnecting = false;
     int botCount = 0;
     std::string gameVersion = "1";
@@ -57,6 +61,8 @@ public:
         f.Field("playersInTheRoom", &Launcher::playersInTheRoom);
         f.Field("noConnectionMessage", &Launcher::noConnectionMessage);
         f.Field("noConnectionSeconds", &Launcher::noConnectionSeconds, {0, 60});
+        f.Field("roomEndedMessage", &Launcher::roomEndedMessage);
+        f.Field("roomEndedSeconds", &Launcher::roomEndedSeconds, {0, 60});
         f.Method("PlaySolo", &Launcher::PlaySolo);
         f.Method("PlayTournament", &Launcher::PlayTournament);
         f.Method("PlayOffline", &Launcher::PlayOffline);
@@ -82,6 +88,7 @@ private:
     void ConnectToServer();
     Routine RetryConnection();
     Routine ShowNoConnection();
+    Routine ShowRoomEnded(std::string text);
     Routine AddBotsRoutine();
     void AddABot();
     void LoadArena();

@@ -59,7 +59,8 @@ void GameManager::Start() {
                             "round's row is used",
                             values->round));
         if (values->round > 0) {
-            if (values->isOffline || values->CheckIfQualified()) {
+            // A room's host has no character to qualify: it carries the room on to its end.
+            if (values->isOffline || values->CheckIfQualified() || NetworkClient::Current().IsRoomHost()) {
                 values->ResetValues(values->round);
             } else if (RoundRoom* sync = RoundSync()) {
                 sync->LeaveRoom();
@@ -161,6 +162,12 @@ std::string GameManager::FormatRaceTime(std::chrono::milliseconds time) {
 // --- the finish
 
 void GameManager::PlayerHasQualified(Player& player) {
+    // A room's host counts another client's finish only when its referee saw it.
+    if (!player.isMinePlayer && !IsOffline() && NetworkClient::Current().IsRoomHost()) {
+        QualificationClaim claim{&player.gameObject()};
+        GameEvents::Current().qualificationClaimed.Invoke(claim);
+        if (claim.refused) return;
+    }
     // Once the round is over nobody qualifies any more, however the round ended.
     if (gameState != GameEnd && qualified < QualifyingPlaces() && !Contains(playersQualified, player)) {
         const bool mine = player.isMinePlayer;
@@ -373,6 +380,12 @@ void GameManager::WayOn() {
         return;
     }
 
+    // A room's host takes the room on after every round but the last; after the last it stays
+    // until the room's people have left it, and the server ends the room.
+    if (NetworkClient::Current().IsRoomHost()) {
+        if (!IsFinalRound()) scenes->LoadNextRound();
+        return;
+    }
     // After the final round there is no next course: the room ends as everyone leaves it.
     if (IsFinalRound()) {
         if (RoundRoom* sync = RoundSync()) sync->LeaveRoom();

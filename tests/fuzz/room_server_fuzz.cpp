@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/protocol/RoomHostSecret.h"
 #include "engine/net/server/RoomServer.h"
 #include "engine/net/transport/ClientTransport.h"
 #include "engine/net/transport/MemoryNetwork.h"
@@ -55,13 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.SetCapture(false);
     auto transport = network.Listen("s");
     RoomServer server(*transport, log);
+    // The room is run by a trusted room host, so the hosted room's checks are in reach too.
+    server.SetRoomHostSecret(RoomHostSecret::FromText("fuzz-secret"));
+    Peer host;
     Peer peers[3];
     auto step = [&] {
         for (Peer& p : peers)
             if (p.transport) p.Pump();
+        if (host.transport) host.Pump();
         server.Service(network.now());
         network.Advance(0.01);
     };
+    host.transport = network.Dial("s");
+    if (!host.transport->Connect()) std::abort();
+    for (int k = 0; k < 3; ++k) step();
+    host.Send(Msg::HostHello{NetLimits::kProtocolVersion, "1", "fuzz-secret"});
+    for (int k = 0; k < 4; ++k) step();
     for (int i = 0; i < 3; ++i) {
         peers[i].transport = network.Dial("s");
         if (!peers[i].transport->Connect()) std::abort();  // a memory dial to a listening name connects
@@ -71,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else peers[i].Send(Msg::JoinRandom{});
         for (int k = 0; k < 4; ++k) step();
     }
-    if (peers[0].actor != 1 || peers[1].actor != 2 || peers[2].actor != 3) Broken("the three peers did not meet");
+    if (host.actor != 1 || peers[0].actor != 2 || peers[1].actor != 3 || peers[2].actor != 4)
+        Broken("the three peers did not meet in the host's room");
 
     std::span<const uint8_t> rest(data, size);
     while (rest.size() >= 2 && !peers[2].gone) {
@@ -82,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         step();
     }
     for (int k = 0; k < 5; ++k) step();
-    if (peers[0].gone || peers[1].gone) Broken("a well-behaved peer was dropped");
-    if (server.peerCount() != (peers[2].gone ? 2u : 3u)) Broken("the server lost count of its peers");
+    if (host.gone || peers[0].gone || peers[1].gone) Broken("a well-behaved peer was dropped");
+    if (server.peerCount() != (peers[2].gone ? 3u : 4u)) Broken("the server lost count of its peers");
     auto rooms = server.Rooms();
     if (rooms.empty() || rooms[0].people < 2) Broken("the room of the well-behaved peers is gone");
     return 0;

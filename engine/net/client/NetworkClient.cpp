@@ -118,8 +118,9 @@ void NetworkClient::PausedFrame() {
 
 void NetworkClient::SendHello() {
     _serverNickName = NickNameToSend();
-    SendAlways(
-        Msg::Hello{NetLimits::kProtocolVersion, gameVersion.empty() ? std::string("1") : gameVersion, _serverNickName});
+    const std::string version = gameVersion.empty() ? std::string("1") : gameVersion;
+    if (IsRoomHost()) SendAlways(Msg::HostHello{NetLimits::kProtocolVersion, version, roomHostSecret});
+    else SendAlways(Msg::Hello{NetLimits::kProtocolVersion, version, _serverNickName});
 }
 
 void NetworkClient::SampleInput() {

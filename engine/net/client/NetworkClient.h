@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -66,6 +67,10 @@ public:
     static constexpr std::string_view kGuestNickName = "Guest";
     // Clients of a room load whatever scene its master client loads.
     bool automaticallySyncScene = false;
+    // Set, the client greets as a trusted room host: the server hands it rooms to run as their
+    // master client, and it is no person in them (no place, in nobody's list).
+    std::string roomHostSecret;
+    bool IsRoomHost() const { return !roomHostSecret.empty(); }
 
     // How connections are made; without one the client is offline.
     void SetTransportFactory(TransportFactory factory) { _factory = std::move(factory); }
@@ -110,6 +115,12 @@ public:
     // it simply loads the scene.
     void LoadLevel(std::string_view sceneName);
 
+    // A room host takes a player out of its round (the server sends it to the lobby with the text);
+    // false outside a hosted room.
+    bool RemovePlayer(int actor, std::string_view reason, std::string_view text);
+    // Why the server last ended this client's room, said once: the lobby shows it.
+    std::string TakeRoomEndedText() { return std::exchange(_roomEndedText, {}); }
+
     // --- networked objects
     // Builds the template here and on every client of the room, owned by this client. Outside a
     // room it is a plain Instantiate. nullptr for an unknown template.
@@ -128,6 +139,9 @@ public:
     Event<const NetPerson&> playerEntered;
     Event<const NetPerson&> playerLeft;
     Event<> leftRoom;
+    // The server ended the room for this client (its host is gone, or it was taken out of the
+    // round), with the plain text; leftRoom follows.
+    Event<const std::string&> roomEnded;
     Event<const NetPerson&> masterClientSwitched;
     Event<> reconnecting;                    // the room's connection was lost; taking the place back
     Event<> rejoinedRoom;                    // the place is this client's again
@@ -157,6 +171,7 @@ private:
     void On(Msg::JoinFailed& m);
     void On(Msg::Joined& m);
     void On(Msg::LeftRoom& m);
+    void On(Msg::RoomEnded& m);
     // Connects to the server a Redirect names, to carry on with the join there.
     void On(Msg::Redirect& m);
     void On(Msg::Goodbye& m);
@@ -226,6 +241,7 @@ private:
     State _state = State::Disconnected;
     DropReason _cause = DropReason::None;
     NetRoom _room;
+    std::string _roomEndedText;
     int _actor = 0;
     RoomRejoin _rejoin;
     double _sendClock = 0;

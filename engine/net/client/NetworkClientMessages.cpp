@@ -56,7 +56,9 @@ void NetworkClient::On(Msg::JoinFailed& m) {
 }
 
 void NetworkClient::On(Msg::Joined& m) {
-    if (_state != State::Joining) return;
+    // A room host is handed its rooms unasked.
+    const bool handed = IsRoomHost() && _state == State::ConnectedToMaster;
+    if (_state != State::Joining && !handed) return;
     _state = State::InRoom;
     _actor = m.actor;
     _room = NetRoom{m.room, m.maxPlayers, m.open, m.visible, m.master, m.level, std::move(m.people)};
@@ -74,6 +76,19 @@ void NetworkClient::On(Msg::LeftRoom&) {
     _state = State::ConnectedToMaster;
     _room = {};
     _actor = 0;
+    leftRoom.Invoke();
+    Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
+}
+
+void NetworkClient::On(Msg::RoomEnded& m) {
+    if (_state != State::InRoom && _state != State::Leaving) return;
+    Warn(fmt::format("the room {} ended for this client: {}", _room.name, m.text));
+    DestroyNetworkedObjects([](const NetworkView&) { return true; });
+    _state = State::ConnectedToMaster;
+    _room = {};
+    _actor = 0;
+    _roomEndedText = m.text;
+    roomEnded.Invoke(m.text);
     leftRoom.Invoke();
     Notify([](NetworkCallbacks& c) { c.OnLeftRoom(); });
 }

@@ -132,3 +132,12 @@ void NetworkClient::ReleaseHeld() {
         _held.insert(_held.begin(), std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(i)),
                      std::make_move_iterator(held.end()));
 }
+
+bool NetworkClient::RemovePlayer(int actor, std::string_view reason, std::string_view text) {
+    if (!IsRoomHost() || !IsMasterClient()) {
+        Warn("only a room's host takes players out of its round");
+        return false;
+    }
+    Send(NetLimits::kReliableChannel, Msg::RemovePlayer{actor, std::string(reason), std::string(text)});
+    return true;
+}

@@ -41,4 +41,28 @@ void Rename::Encode(WireWriter& w) const { w.Str(nickName); }
 
 void Rename::Decode(WireReader& r) { nickName = r.Str("nickname"); }
 
+void HostHello::Encode(WireWriter& w) const {
+    w.U16(protocol);
+    w.Str(gameVersion);
+    w.Str(secret);
+}
+
+void HostHello::Decode(WireReader& r) {
+    protocol = r.U16("protocol");
+    gameVersion = r.Str("game version");
+    secret = r.Str("secret");
+}
+
+void RemovePlayer::Encode(WireWriter& w) const {
+    w.I32(actor);
+    w.Str(reason);
+    w.Str(text);
+}
+
+void RemovePlayer::Decode(WireReader& r) {
+    actor = r.I32("actor");
+    reason = r.Str("reason");
+    text = r.Str("text");
+}
+
 }  // namespace Msg

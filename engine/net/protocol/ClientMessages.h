@@ -72,4 +72,28 @@ struct Rename {
     void Decode(WireReader& r);
 };
 
+// The greeting of a trusted room host: the server hands it a room to run as master client when
+// the secret matches its own, and turns it away otherwise.
+struct HostHello {
+    static constexpr MessageType kType = MessageType::HostHello;
+    friend bool operator==(const HostHello&, const HostHello&) = default;
+    uint16_t protocol = 0;
+    std::string gameVersion;
+    std::string secret;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
+// A room host takes a player out of its round: the player is sent to the lobby with the text,
+// and the server counts the removal by its reason (a short code such as "speed").
+struct RemovePlayer {
+    static constexpr MessageType kType = MessageType::RemovePlayer;
+    friend bool operator==(const RemovePlayer&, const RemovePlayer&) = default;
+    int32_t actor = 0;
+    std::string reason;
+    std::string text;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
 }  // namespace Msg

@@ -8,7 +8,7 @@ constexpr std::array<std::string_view, kDropReasonCount> kNames = {
     "connect-failed", "protocol-mismatch",    "malformed",       "oversize",
     "unknown-type",   "unexpected",           "forged-sender",   "not-owner",
     "not-master",     "view-id-out-of-range", "bad-nickname",    "rate-limited",
-    "server-full",    "server-misbehaved",    "too-slow",
+    "server-full",    "server-misbehaved",    "too-slow",        "not-room-host",
 };
 }  // namespace
 

@@ -26,9 +26,10 @@ enum class DropReason : uint32_t {
     ServerFull,        // no free connection slot
     ServerMisbehaved,  // the client got a message from the server that it could not use
     TooSlow,           // what was sent to the peer stayed behind (a stream that is not read)
+    NotRoomHost,       // a room host's greeting without the server's secret
 };
 
-inline constexpr uint32_t kDropReasonCount = static_cast<uint32_t>(DropReason::TooSlow) + 1;
+inline constexpr uint32_t kDropReasonCount = static_cast<uint32_t>(DropReason::NotRoomHost) + 1;
 
 // A stable lower-case name for logs and stats ("not-master").
 std::string_view DropReasonName(DropReason reason);

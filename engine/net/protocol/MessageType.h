@@ -37,10 +37,15 @@ enum class MessageType : uint8_t {
     Ticket,    // server -> client
     Rejoin,    // client -> server
     Rejoined,  // server -> client
+    // a trusted room host: its greeting (client -> server), and what it asks of its room
+    HostHello,
+    RemovePlayer,
+    // server -> client: the room is over for this client, which goes back to the lobby
+    RoomEnded,
 };
 
 inline constexpr uint8_t kFirstMessageType = static_cast<uint8_t>(MessageType::Hello);
-inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Rejoined);
+inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::RoomEnded);
 
 // Who a procedure goes to. All: everyone, the sender running its own at once. Others: everyone
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
@@ -61,7 +66,8 @@ constexpr bool SentByServer(MessageType type) {
         case MessageType::Redirect:
         case MessageType::States:
         case MessageType::Ticket:
-        case MessageType::Rejoined: return true;
+        case MessageType::Rejoined:
+        case MessageType::RoomEnded: return true;
         default: return false;
     }
 }

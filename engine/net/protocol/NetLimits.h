@@ -6,7 +6,7 @@
 // The limits the protocol lives within; the server enforces them and ENet is cut to them.
 namespace NetLimits {
 // Raised whenever the wire format changes: clients of another protocol are turned away.
-inline constexpr uint16_t kProtocolVersion = 5;
+inline constexpr uint16_t kProtocolVersion = 6;
 
 // A client never sends a message larger than this (one datagram, no fragments); the server's
 // messages (a room's people on joining) may be larger.

@@ -20,11 +20,11 @@
 // Every message of the room service, both ways: one type byte and the fields of that type,
 // little-endian. The alternatives are in the order of their type bytes, so a message's type is
 // its index plus one and decoding picks its reader from a table.
-using NetMessage =
-    std::variant<Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed,
-                 Msg::Joined, Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye,
-                 Msg::RoomFlags, Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect,
-                 Msg::JoinNamed, Msg::States, Msg::Rename, Msg::Ticket, Msg::Rejoin, Msg::Rejoined>;
+using NetMessage = std::variant<
+    Msg::Hello, Msg::JoinRandom, Msg::CreateRoom, Msg::LeaveRoom, Msg::Welcome, Msg::JoinFailed, Msg::Joined,
+    Msg::LeftRoom, Msg::PersonEntered, Msg::PersonLeft, Msg::MasterSwitched, Msg::Goodbye, Msg::RoomFlags,
+    Msg::LoadLevel, Msg::Instantiate, Msg::Destroy, Msg::Rpc, Msg::State, Msg::Redirect, Msg::JoinNamed, Msg::States,
+    Msg::Rename, Msg::Ticket, Msg::Rejoin, Msg::Rejoined, Msg::HostHello, Msg::RemovePlayer, Msg::RoomEnded>;
 
 inline MessageType TypeOf(const NetMessage& m) { return static_cast<MessageType>(m.index() + kFirstMessageType); }
 

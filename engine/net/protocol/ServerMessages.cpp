@@ -8,6 +8,10 @@
 
 namespace Msg {
 
+void RoomEnded::Encode(WireWriter& w) const { w.Str(text); }
+
+void RoomEnded::Decode(WireReader& r) { text = r.Str("text"); }
+
 void JoinFailed::Encode(WireWriter& w) const { w.Str(why); }
 
 void JoinFailed::Decode(WireReader& r) { why = r.Str("failure text"); }

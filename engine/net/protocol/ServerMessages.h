@@ -118,4 +118,14 @@ struct States {
     void Decode(WireReader& r);
 };
 
+// The client's room is over for it (its host is gone, or the host took it out of the round): it
+// is out of the room and back in the lobby, and the text says why in plain words.
+struct RoomEnded {
+    static constexpr MessageType kType = MessageType::RoomEnded;
+    friend bool operator==(const RoomEnded&, const RoomEnded&) = default;
+    std::string text;
+    void Encode(WireWriter& w) const;
+    void Decode(WireReader& r);
+};
+
 }  // namespace Msg

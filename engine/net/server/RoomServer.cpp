@@ -142,7 +142,7 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
         Drop(peer, DropReason::Unexpected, fmt::format("message type {} is the server's", code));
         return false;
     }
-    if (type == T::Hello) return true;
+    if (type == T::Hello || type == T::HostHello) return true;
     if (peer.state == PeerState::AwaitingHello) {
         Drop(peer, DropReason::Unexpected, "a message before the greeting");
         return false;
@@ -154,6 +154,10 @@ bool RoomServer::Admit(Peer& peer, uint8_t channel, MessageType type) {
         return false;
     }
     if (type == T::JoinRandom || type == T::CreateRoom || type == T::JoinNamed || type == T::Rejoin) {
+        if (peer.roomHost) {
+            Drop(peer, DropReason::Unexpected, "a room host is handed its rooms");
+            return false;
+        }
         if (peer.state != PeerState::Lobby) {
             Drop(peer, DropReason::Unexpected, "joining a room while in one");
             return false;

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "engine/net/protocol/DropReason.h"
 #include "engine/net/protocol/NetLimits.h"
 #include "engine/net/protocol/NetMessage.h"
+#include "engine/net/protocol/RoomHostSecret.h"
 #include "engine/net/server/RoomDirectory.h"
 #include "engine/net/server/ServerRoom.h"
 #include "engine/net/server/TokenBucket.h"
@@ -49,6 +52,10 @@ public:
         uint64_t messagesIn = 0, messagesOut = 0;
         uint64_t bytesIn = 0, bytesOut = 0;
         std::array<uint64_t, kDropReasonCount> dropped{};
+        // Rooms handed to a trusted room host, rooms made while none had a free place (run by
+        // their players), rooms whose host was lost while people were in them.
+        uint64_t roomsHosted = 0, roomsWithoutHost = 0, roomHostsLost = 0;
+        std::map<std::string, uint64_t> playersRemoved;  // by the room hosts, by reason
     };
 
     struct RoomSummary {
@@ -69,6 +76,12 @@ public:
 
     // Shares matchmaking with the other servers of the directory; it must outlive the server.
     void SetDirectory(RoomDirectory* directory);
+    // Accepts room hosts that present this secret (RoomServerHosts.cpp). Without one, a room
+    // host's greeting is turned away and every room is run by its players.
+    void SetRoomHostSecret(RoomHostSecret secret) { _hostSecret.emplace(std::move(secret)); }
+    // Connected room hosts, and those of them running no room.
+    size_t roomHostCount() const;
+    size_t freeRoomHostCount() const;
 
     // Takes in what arrived, answers and relays it, and pushes the replies out. `now` is the
     // server's clock in seconds (for rate limits and log lines).
@@ -93,9 +106,10 @@ private:
         ServerRoom* room = nullptr;
         int32_t actor = 0;
         TokenBucket bucket{0, 0, 0};
-        uint64_t waiting = 0;  // the directory question its join waits on
-        RejoinTicket ticket;   // in a room: the ticket of its place
-        RejoinLog log;         // in a room: what it was sent, for a rejoin
+        uint64_t waiting = 0;   // the directory question its join waits on
+        RejoinTicket ticket;    // in a room: the ticket of its place
+        RejoinLog log;          // in a room: what it was sent, for a rejoin
+        bool roomHost = false;  // greeted with the room host secret
     };
     // Connections in the order they came, each until its greeting's deadline.
     struct Arrival {
@@ -139,6 +153,18 @@ private:
     void On(Peer& peer, const Msg::Destroy& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::Rpc& m, std::span<const uint8_t> bytes);
     void On(Peer& peer, const Msg::State& m, std::span<const uint8_t> bytes);
+    // Trusted room hosts (RoomServerHosts.cpp).
+    void On(Peer& peer, const Msg::HostHello& m, std::span<const uint8_t> bytes);
+    void On(Peer& peer, const Msg::RemovePlayer& m, std::span<const uint8_t> bytes);
+    // A new room goes to a free room host, which joins it first as its master client.
+    void GiveToRoomHost(ServerRoom& room);
+    // A procedure only the room's host may call in a hosted room; false when the sender was dropped.
+    bool HostOnlyProcedureAllowed(Peer& peer, const Msg::Rpc& m);
+    // The room's host leaves: its people go back to the lobby with a plain message, the room goes.
+    // A person leaves the last: the host is told the room is over. True when the room went.
+    bool LeaveHostedRoom(Peer& leaver, ServerRoom& room);
+    void EndRoom(ServerRoom& room, std::string_view why, std::string_view toPeople);
+    bool IsRoomHostOf(const Peer& peer) const { return peer.roomHost && peer.room && peer.room->host == peer.id; }
     bool IsMaster(const Peer& peer) const { return peer.room && peer.actor == peer.room->masterActor; }
     static bool ValidMaximum(uint8_t maxPlayers) {
         return maxPlayers >= 1 && maxPlayers <= NetLimits::kMaxPlayersPerRoom;
@@ -220,6 +246,7 @@ private:
     std::deque<Arrival> _arrivals;
     std::vector<std::unique_ptr<ServerRoom>> _rooms;  // creation order: join random takes the oldest that fits
     RoomDirectory* _directory = nullptr;
+    std::optional<RoomHostSecret> _hostSecret;
     bool _directoryUp = true;
     double _nextHeartbeat = 0;
     uint64_t _heartbeat = 0;  // the heartbeat in flight

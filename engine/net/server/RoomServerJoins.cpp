@@ -104,6 +104,7 @@ void RoomServer::CreateHere(Peer& peer, uint8_t maxPlayers, bool open, bool visi
     _rooms.push_back(std::move(room));
     Write(LogLevel::Info, fmt::format("{} created by peer {} ({}) for {} players, version \"{}\"", r.name, peer.id,
                                       peer.nickName, r.maxPlayers, r.gameVersion));
+    if (_hostSecret) GiveToRoomHost(r);
     JoinRoom(peer, r);
     // Listed at once: joins arriving in this tick on other servers find it rather than make more.
     PublishChanged();
@@ -159,7 +160,7 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
     joined.level = room.level;
     for (PeerId id : room.members) {
         const Peer& p = _peers.at(id);
-        joined.people.push_back({p.actor, p.nickName});
+        if (id != room.host) joined.people.push_back({p.actor, p.nickName});
     }
     // Those away keep their places, in joining order.
     for (const ServerRoom::AwayPlace& a : room.away) joined.people.push_back({a.actor, a.nickName});
@@ -167,6 +168,7 @@ void RoomServer::JoinRoom(Peer& peer, ServerRoom& room) {
               [](const NetPerson& a, const NetPerson& b) { return a.actor < b.actor; });
     Send(peer.id, joined);
     IssueTicket(peer);
+    if (peer.id == room.host) return;  // nobody is there yet, and nobody sees it
 
     _encoded.clear();
     EncodeMessage(Msg::PersonEntered{peer.actor, peer.nickName}, _encoded);
@@ -186,6 +188,7 @@ void RoomServer::On(Peer& peer, const Msg::LeaveRoom&, std::span<const uint8_t>)
 void RoomServer::LeaveRoom(Peer& peer) {
     if (peer.state != PeerState::InRoom || !peer.room) return;
     ServerRoom& room = *peer.room;
+    if (room.host != 0 && LeaveHostedRoom(peer, room)) return;
     SendStates(room);  // what the leaver sent still reaches the others, before they hear it left
     std::erase(room.members, peer.id);
     std::erase_if(room.creations,

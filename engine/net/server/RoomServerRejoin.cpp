@@ -41,6 +41,8 @@ void RoomServer::RecordForRoom(ServerRoom& room, PeerId except, std::span<const 
 
 bool RoomServer::KeepPlace(Peer& peer, DropReason reason) {
     if (_settings.rejoinSeconds <= 0 || peer.state != PeerState::InRoom || !peer.room) return false;
+    // A room host that is gone ends its room at once: its people are sent back to the lobby.
+    if (peer.roomHost) return false;
     // A client that says it is leaving has left.
     if (reason == DropReason::ClientLeft) return false;
     ServerRoom& room = *peer.room;
@@ -86,8 +88,10 @@ bool RoomServer::GiveUp(ServerRoom& room, size_t place, std::string_view why) {
     std::erase_if(room.creations,
                   [&](const ServerRoom::Creation& c) { return NetLimits::OwnerOfViewId(c.viewId) == actor; });
     Changed(room);
-    if (room.members.empty() && room.away.empty()) {
-        CloseRoom(room);
+    if (room.Taken() == 0) {
+        // A hosted room with nobody left is over for its host too.
+        if (room.host != 0) EndRoom(room, "its last person's place was given up", {});
+        else CloseRoom(room);
         return false;
     }
     SendToRoom(room, 0, NetLimits::kReliableChannel, Encode(Msg::PersonLeft{actor}));

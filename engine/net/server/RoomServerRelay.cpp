@@ -60,6 +60,7 @@ void RoomServer::On(Peer& peer, const Msg::Destroy& m, std::span<const uint8_t> 
 
 void RoomServer::On(Peer& peer, const Msg::Rpc& m, std::span<const uint8_t> bytes) {
     if (m.viewId < 0) return Drop(peer, DropReason::Malformed, "a procedure on a negative view id");
+    if (!HostOnlyProcedureAllowed(peer, m)) return;
     SendToRoom(*peer.room, m.target == RpcTarget::AllViaServer ? 0 : peer.id, NetLimits::kReliableChannel, bytes);
 }
 

@@ -22,7 +22,10 @@ struct ServerRoom {
     int maxPlayers = 0;
     bool open = true;
     bool visible = true;
-    std::vector<PeerId> members;  // joining order (actor order)
+    std::vector<PeerId> members;  // joining order (actor order; the room host first, when there is one)
+    // The trusted room host that runs the room as its master client; 0 when its players run it.
+    // It is a member (it hears everything) but no person: it takes no place and nobody sees it.
+    PeerId host = 0;
 
     // The place of a person whose connection was lost, kept until its deadline: their actor,
     // name and creations stay, and what the room is sent meanwhile is kept for their return.
@@ -49,8 +52,10 @@ struct ServerRoom {
     std::vector<PendingState> pendingStates;
     std::vector<uint8_t> stateBytes;
 
+    // The people here: the members but the room host.
+    int People() const { return static_cast<int>(members.size()) - (host != 0 ? 1 : 0); }
     // Places taken: the people here and those whose places are kept.
-    int Taken() const { return static_cast<int>(members.size() + away.size()); }
+    int Taken() const { return People() + static_cast<int>(away.size()); }
     bool Full() const { return Taken() >= maxPlayers; }
     // Full counting the people on their way in.
     bool FullWithArriving() const { return Taken() + arriving >= maxPlayers; }

@@ -39,6 +39,7 @@ void NetworkTransformView::OnSerializeView(StateStream& stream) {
     if (!_buffer.empty() && s.time <= _buffer.back().time) return;
     if (!_buffer.empty() && (s.position - _buffer.back().position).Magnitude() > teleportDistance) _buffer.clear();
     _buffer.push_back(s);
+    ++_taken;
     while (_buffer.size() > kMaxSnapshots) _buffer.pop_front();
 }
 

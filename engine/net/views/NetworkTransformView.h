@@ -32,6 +32,11 @@ public:
 
     void Update() override;
 
+    // On a copy: the updates taken in so far, and where the newest put the object (not yet
+    // shown: the copy runs interpolationDelay behind). A referee reads the controller's claims here.
+    uint64_t updatesTaken() const { return _taken; }
+    Vec3 newestPosition() const { return _buffer.empty() ? transform().position() : _buffer.back().position; }
+
 private:
     struct Snapshot {
         double time;  // on the controller's clock
@@ -47,4 +52,5 @@ private:
     bool _haveOffset = false;
     Vec3 _lastPosition;
     double _lastTime = -1;
+    uint64_t _taken = 0;
 };

@@ -26,6 +26,8 @@
 #include "game/level/Finish.h"
 #include "game/online/GameManagerPUN.h"
 #include "game/online/Launcher.h"
+#include "game/online/RoomHostGame.h"
+#include "game/online/RunManagers.h"
 #include "game/round/GameManager.h"
 #include "tests/support/GameContent.h"
 
@@ -54,6 +56,7 @@ protected:
     std::unique_ptr<ServerTransport> serverTransport = network.Listen("server");
     std::unique_ptr<RoomServer> server = std::make_unique<RoomServer>(*serverTransport, serverLog);
     std::vector<std::unique_ptr<Game>> games;
+    std::vector<std::unique_ptr<RoomHostGame>> roomHosts;  // stepped before the players' games
 
     Game& AddGame(const std::string& nick, uint64_t seed) {
         games.push_back(std::make_unique<Game>());
@@ -62,13 +65,7 @@ protected:
         Host& h = *g.host;
         Host::Scope scope(h);
         GameContent()->InstallInto(h);
-        GameObject& managers = h.CreateGameObject("Managers");
-        h.DontDestroyOnLoad(managers);
-        auto& values = managers.AddComponent<GameValuesManager>();
-        values.placementScreenTemplate = Template{"PlacementScreen"};
-        managers.AddComponent<GameSceneManager>();
-        managers.AddComponent<GameSceneLoadingManager>().loadingScreenTemplate = Template{"LoadingScreenCanvas"};
-        managers.AddComponent<CurrencyBank>();
+        AddRunManagers(h);
 
         // The name field's saved name is the nickname.
         PlayerPrefs::SetString("PlayerName", nick);
@@ -84,6 +81,8 @@ protected:
 
     void Step(int frames = 1) {
         for (int f = 0; f < frames; ++f) {
+            for (auto& h : roomHosts)
+                if (h) h->Frame(kFrame);
             for (auto& g : games) {
                 if (!g->running) continue;
                 // Every start of a countdown, the first and any repeated one.

@@ -37,6 +37,9 @@ std::vector<NetMessage> Samples() {
         Msg::Ticket{{0xDEADBEEF, 1, 2, 0x80000000}, 20},
         Msg::Rejoin{"room-1", 3, {0xDEADBEEF, 1, 2, 0x80000000}, 17},
         Msg::Rejoined{4},
+        Msg::HostHello{NetLimits::kProtocolVersion, "1", "a secret"},
+        Msg::RemovePlayer{3, "speed", "You moved faster than anyone can"},
+        Msg::RoomEnded{"The room's host is gone"},
     };
 }
 
