@@ -1,6 +1,7 @@
 // The room server's relay over real UDP on 127.0.0.1, beside raw ENet echoing the same traffic
-// with no room logic:
-//   BM_Relay/room, BM_Relay/raw   20 clients in one room, each sending one state update per
+// with no room logic, and over WebSocket (TCP):
+//   BM_Relay/mode:1 (room), /mode:0 (raw), /mode:2 (room over WebSocket)
+//                                  20 clients in one room, each sending one state update per
 //                                  tick (20 Hz traffic, ticks pushed as fast as they relay);
 //                                  relayed = deliveries to the other 19 clients per second, and
 //                                  the server thread's CPU time per relayed message
@@ -10,6 +11,7 @@
 //   BM_MemoryPerIdlePeer            what a connected idle peer (greeted, in no room) costs the
 //                                  tumblerun-server process in resident memory, ENet's peer slot
 //                                  included
+//   BM_MemoryPerIdleWebSocketPeer   the same for a peer on the WebSocket listener
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include <enet/enet.h>
+#include <boost/asio/io_context.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/net/protocol/NetLimits.h"
@@ -38,12 +41,15 @@
 #include "engine/net/transport/EnetClientTransport.h"
 #include "engine/net/transport/EnetLibrary.h"
 #include "engine/net/transport/EnetServerTransport.h"
+#include "engine/net/transport/WsClientTransport.h"
+#include "engine/net/transport/WsServerTransport.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kClients = 20;
+enum Mode { kRaw = 0, kRoom = 1, kRoomOverWebSocket = 2 };
 constexpr int kReceivers = kClients - 1;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -57,9 +63,15 @@ double ThreadCpuSeconds() {
 // gets to every other peer.
 class ServerThread {
 public:
-    explicit ServerThread(bool room) : _room(room) {
+    explicit ServerThread(int mode) : _room(mode != kRaw) {
         EnetLibrary::Use();
-        if (room) {
+        if (mode == kRoomOverWebSocket) {
+            WsServerTransport::Settings s;
+            s.maxPeers = 64;
+            _ws = std::move(WsServerTransport::Open(s).Value());
+            _server = std::make_unique<RoomServer>(*_ws, _log, RoomServer::Settings{64, 1e6, 1e6});
+            _port = _ws->port();
+        } else if (mode == kRoom) {
             EnetServerTransport::Settings s;
             s.port = 0;
             s.maxPeers = 64;
@@ -89,7 +101,8 @@ private:
         const auto start = SteadyClock::now();
         while (!_stop) {
             if (_room) {
-                _transport->Wait(1);
+                if (_ws) _ws->Wait(1);
+                else _transport->Wait(1);
                 _server->Service(std::chrono::duration<double>(SteadyClock::now() - start).count());
             } else {
                 ENetEvent e;
@@ -112,6 +125,7 @@ private:
     bool _room;
     Log _log;
     std::unique_ptr<EnetServerTransport> _transport;
+    std::unique_ptr<WsServerTransport> _ws;
     std::unique_ptr<RoomServer> _server;
     ENetHost* _raw = nullptr;
     std::vector<ENetPeer*> _peers;
@@ -121,8 +135,15 @@ private:
     std::thread _thread;
 };
 
+// The WebSocket clients' one I/O context, polled once a pass as a load generator's thread does.
+boost::asio::io_context g_clientIo(1);
+void PollClients() {
+    if (g_clientIo.stopped()) g_clientIo.restart();
+    g_clientIo.poll();
+}
+
 struct BenchClient {
-    std::unique_ptr<EnetClientTransport> transport;
+    std::unique_ptr<ClientTransport> transport;
     int actor = 0;
     bool connected = false;
     uint32_t sequence = 0;
@@ -141,17 +162,21 @@ Msg::State StateOf(int actor, uint32_t sequence) {
 }
 
 // Twenty clients connected; for the room server, greeted and in one room.
-std::vector<BenchClient> Connect(uint16_t port, bool room) {
+std::vector<BenchClient> Connect(uint16_t port, int mode) {
+    const bool room = mode != kRaw;
     NetworkSettings s;
     s.port = port;
+    if (mode == kRoomOverWebSocket) s.scheme = "ws";
     std::vector<BenchClient> clients(kClients);
     for (BenchClient& c : clients) {
-        c.transport = std::make_unique<EnetClientTransport>(s);
+        if (mode == kRoomOverWebSocket) c.transport = std::make_unique<WsClientTransport>(s, g_clientIo);
+        else c.transport = std::make_unique<EnetClientTransport>(s);
         c.transport->Connect();
     }
     auto pump = [&](auto&& until) {
         auto end = SteadyClock::now() + std::chrono::seconds(10);
         while (!until() && SteadyClock::now() < end) {
+            PollClients();
             for (BenchClient& c : clients) {
                 c.events.clear();
                 c.transport->Poll(c.events);
@@ -188,6 +213,7 @@ std::vector<BenchClient> Connect(uint16_t port, bool room) {
 // Reads every client's mailbox; calls got(receiver, bytes) for each state packet.
 template <typename Fn>
 void Drain(std::vector<BenchClient>& clients, Fn&& got) {
+    PollClients();
     for (size_t i = 0; i < clients.size(); ++i) {
         BenchClient& c = clients[i];
         c.events.clear();
@@ -208,9 +234,9 @@ int64_t UpdatesIn(const std::vector<uint8_t>& bytes) {
 }
 
 void BM_Relay(benchmark::State& state) {
-    const bool room = state.range(0) == 1;
-    ServerThread server(room);
-    std::vector<BenchClient> clients = Connect(server.port(), room);
+    const int mode = static_cast<int>(state.range(0));
+    ServerThread server(mode);
+    std::vector<BenchClient> clients = Connect(server.port(), mode);
     const int window = 4;  // ticks in flight at once
     int64_t delivered = 0, sent = 0;
     const double cpuBefore = server.cpuSeconds();
@@ -237,12 +263,19 @@ void BM_Relay(benchmark::State& state) {
     state.counters["lost_pct"] = 100.0 *
                                  (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));
 }
-BENCHMARK(BM_Relay)->ArgName("room")->Arg(1)->Arg(0)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Relay)
+    ->ArgName("mode")
+    ->Arg(kRoom)
+    ->Arg(kRaw)
+    ->Arg(kRoomOverWebSocket)
+    ->Iterations(5000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Latency(benchmark::State& state) {
-    const bool room = state.range(0) == 1;
-    ServerThread server(room);
-    std::vector<BenchClient> clients = Connect(server.port(), room);
+    const int mode = static_cast<int>(state.range(0));
+    ServerThread server(mode);
+    std::vector<BenchClient> clients = Connect(server.port(), mode);
     std::vector<double> latencies;
     const auto origin = SteadyClock::now();
     auto now = [&] { return std::chrono::duration<double>(SteadyClock::now() - origin).count(); };
@@ -286,18 +319,29 @@ void BM_Latency(benchmark::State& state) {
     state.counters["p99_us"] = at(0.99);
     state.counters["samples"] = static_cast<double>(latencies.size());
 }
-BENCHMARK(BM_Latency)->ArgName("room")->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency)
+    ->ArgName("mode")
+    ->Arg(kRoom)
+    ->Arg(kRaw)
+    ->Arg(kRoomOverWebSocket)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A tumblerun-server process on a free port.
 class ServerProcess {
 public:
-    explicit ServerProcess(size_t maxPeers) {
+    // The port read back: the UDP one, or with `webSocket` the WebSocket listener's (--ws-port 0).
+    explicit ServerProcess(size_t maxPeers, bool webSocket = false) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         std::vector<std::string> argv = {TUMBLERUN_SERVER, "--port", "0", "--max-peers", std::to_string(maxPeers)};
+        if (webSocket) argv.insert(argv.end(), {"--ws-port", "0"});
+        const std::string mark = webSocket ? "ws://127.0.0.1:" : "127.0.0.1:";
+        const size_t lines = webSocket ? 2 : 1;
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -308,13 +352,13 @@ public:
         std::string text;
         char buffer[512];
         pollfd p{_out, POLLIN, 0};
-        while (text.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+        while (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < lines && poll(&p, 1, 5000) > 0) {
             ssize_t n = read(_out, buffer, sizeof buffer);
             if (n <= 0) break;
             text.append(buffer, static_cast<size_t>(n));
         }
-        const size_t at = text.find("127.0.0.1:");
-        if (at != std::string::npos) port = static_cast<uint16_t>(std::stoi(text.substr(at + 10)));
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) port = static_cast<uint16_t>(std::stoi(text.substr(at + mark.size())));
     }
     ~ServerProcess() {
         if (_pid > 0) {
@@ -343,20 +387,30 @@ private:
     int _out = -1;
 };
 
-// Connects `count` more clients that greet the server and then sit idle in no room.
-void ConnectIdle(uint16_t port, int count, std::vector<std::unique_ptr<EnetClientTransport>>& clients) {
+// Connects `count` more clients that greet the server and then sit idle in no room: over ENet,
+// or with `io` over WebSocket on that I/O context.
+void ConnectIdle(uint16_t port, int count, std::vector<std::unique_ptr<ClientTransport>>& clients,
+                 boost::asio::io_context* io = nullptr) {
     NetworkSettings s;
     s.port = port;
+    s.scheme = io ? "ws" : "";
     const size_t first = clients.size();
     for (int i = 0; i < count; ++i) {
-        clients.push_back(std::make_unique<EnetClientTransport>(s));
+        if (io) clients.push_back(std::make_unique<WsClientTransport>(s, *io));
+        else clients.push_back(std::make_unique<EnetClientTransport>(s));
         clients.back()->Connect();
     }
     std::vector<bool> greeted(clients.size(), false);
     size_t done = 0;
     std::vector<TransportEvent> events;
     auto end = SteadyClock::now() + std::chrono::seconds(20);
+    auto pollIo = [io] {
+        if (!io) return;
+        if (io->stopped()) io->restart();
+        io->poll();
+    };
     while (done < clients.size() - first && SteadyClock::now() < end) {
+        pollIo();
         for (size_t i = first; i < clients.size(); ++i) {
             events.clear();
             clients[i]->Poll(events);
@@ -373,6 +427,7 @@ void ConnectIdle(uint16_t port, int count, std::vector<std::unique_ptr<EnetClien
     }
     // Let the greetings land and settle.
     for (auto t = SteadyClock::now() + std::chrono::milliseconds(500); SteadyClock::now() < t;) {
+        pollIo();
         for (auto& c : clients) {
             events.clear();
             c->Poll(events);
@@ -391,13 +446,13 @@ void BM_MemoryPerIdlePeer(benchmark::State& state) {
         {
             ServerProcess server(10);
             if (server.port == 0) return state.SkipWithError("the server did not start");
-            std::vector<std::unique_ptr<EnetClientTransport>> clients;
+            std::vector<std::unique_ptr<ClientTransport>> clients;
             ConnectIdle(server.port, 10, clients);
             small = server.ResidentKb();
         }
         ServerProcess server(static_cast<size_t>(peers) + 10);
         if (server.port == 0) return state.SkipWithError("the server did not start");
-        std::vector<std::unique_ptr<EnetClientTransport>> clients;
+        std::vector<std::unique_ptr<ClientTransport>> clients;
         ConnectIdle(server.port, 10, clients);
         const long warm = server.ResidentKb();
         ConnectIdle(server.port, peers, clients);
@@ -409,5 +464,29 @@ void BM_MemoryPerIdlePeer(benchmark::State& state) {
     state.counters["bytes_per_idle_peer_after_start"] = perPeerAfterStart;
 }
 BENCHMARK(BM_MemoryPerIdlePeer)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A server with a WebSocket listener holding 10 idle peers, then 10 + N: the difference over N is
+// what one costs (sockets, the stream's buffers, the room logic's peer). Nothing is allocated
+// up front per place, so one server measures both.
+void BM_MemoryPerIdleWebSocketPeer(benchmark::State& state) {
+    const int peers = static_cast<int>(state.range(0));
+    double perPeer = 0;
+    for (auto _ : state) {
+        ServerProcess server(static_cast<size_t>(peers) + 10, true);
+        if (server.port == 0) return state.SkipWithError("the server did not start");
+        boost::asio::io_context io(1);
+        std::vector<std::unique_ptr<ClientTransport>> clients;
+        ConnectIdle(server.port, 10, clients, &io);
+        const long warm = server.ResidentKb();
+        // In batches, as players arrive: the server keeps at most 128 handshakes open at once.
+        for (int batch = 0; batch < peers; batch += 100)
+            ConnectIdle(server.port, std::min(100, peers - batch), clients, &io);
+        const long full = server.ResidentKb();
+        perPeer = static_cast<double>(full - warm) * 1024.0 / peers;
+        clients.clear();
+    }
+    state.counters["bytes_per_idle_peer"] = perPeer;
+}
+BENCHMARK(BM_MemoryPerIdleWebSocketPeer)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,6 +34,9 @@ public:
     virtual void Flush() = 0;
     // Ends what is under way before the transport lets go of it.
     virtual void Shutdown() = 0;
+    // Closes the socket at once, telling the server nothing: a lost link, not a leave.
+    virtual void Abandon() = 0;
+    virtual double SecondsSinceHeard() const = 0;
 };
 
 namespace {
@@ -82,7 +85,8 @@ public:
     }
 
     void Poll(std::vector<TransportEvent>& events) override {
-        Move();
+        // A shared context is serviced by its owner once for all its connections.
+        if (_own) Move();
         const auto now = Clock::now();
         const auto silence = std::chrono::milliseconds(_settings.timeoutMs);
         if (!_ended && !_open && now >= _deadline) End(DropReason::ConnectFailed);
@@ -118,7 +122,20 @@ public:
         _events.clear();
     }
 
-    void Flush() override { Move(); }
+    void Flush() override {
+        if (_own) Move();
+    }
+
+    void Abandon() override {
+        _open = false;
+        _ended = true;
+        _events.clear();
+        Abort();
+    }
+
+    double SecondsSinceHeard() const override {
+        return _open ? std::chrono::duration<double>(Clock::now() - _lastHeard).count() : 0;
+    }
 
 private:
     void Move() {
@@ -285,3 +302,9 @@ void WsClientTransport::Disconnect(DropReason reason) {
 void WsClientTransport::Flush() {
     if (_link) _link->Flush();
 }
+
+void WsClientTransport::Abandon() {
+    if (_link) _link->Abandon();
+}
+
+double WsClientTransport::SecondsSinceHeard() const { return _link ? _link->SecondsSinceHeard() : 0; }

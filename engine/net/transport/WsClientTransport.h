@@ -21,7 +21,8 @@ class WsClientTransport final : public ClientTransport {
 public:
     explicit WsClientTransport(NetworkSettings settings);
     // On an I/O context shared with other connections of this thread (the load generator's
-    // players): polling one polls them all. The context must outlive it.
+    // players), which its owner polls once for all of them: Poll and Flush then only hand over
+    // and queue. The context must outlive it.
     WsClientTransport(NetworkSettings settings, boost::asio::io_context& shared);
     ~WsClientTransport() override;
 
@@ -30,6 +31,11 @@ public:
     void Send(uint8_t channel, std::span<const uint8_t> bytes) override;
     void Disconnect(DropReason reason) override;
     void Flush() override;
+#ifndef __EMSCRIPTEN__
+    // The browser's socket has no such close; there the default (a leave) serves.
+    void Abandon() override;
+    double SecondsSinceHeard() const override;
+#endif
 
     class Link;
 
