@@ -26,7 +26,8 @@ static_assert(AllInTypeOrder(std::make_index_sequence<std::variant_size_v<NetMes
 template <typename M>
 NetMessage Read(WireReader& r) {
     M m;
-    m.Decode(r);
+    if constexpr (CodesItself<M>) m.Decode(r);
+    else M::Fields(m, r);
     return m;
 }
 

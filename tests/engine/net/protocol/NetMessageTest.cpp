@@ -155,10 +155,9 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     manyValues[14] = 60;  // more values than bytes left
     // A States message holds only states, each inside its own length.
     auto states = [](std::vector<uint8_t> inner, uint16_t length) {
-        std::vector<uint8_t> bytes{static_cast<uint8_t>(MessageType::States), 1, static_cast<uint8_t>(length & 0xFF),
-                                   static_cast<uint8_t>(length >> 8)};
-        bytes.insert(bytes.end(), inner.begin(), inner.end());
-        return bytes;
+        inner.insert(inner.begin(), {static_cast<uint8_t>(MessageType::States), 1, static_cast<uint8_t>(length & 0xFF),
+                                     static_cast<uint8_t>(length >> 8)});
+        return inner;
     };
     std::vector<uint8_t> state = Encode(SampleState());
     std::vector<uint8_t> nested;
