@@ -40,8 +40,7 @@ void States::Decode(WireReader& r) {
         WireReader inner(update.subspan(1));
         State state;
         State::Fields(state, inner);
-        if (!inner.failed() && !inner.AtEnd())
-            inner.Fail(fmt::format("{} bytes left over after the message", inner.left()));
+        inner.End();
         if (inner.failed()) r.Fail(fmt::format("update {}: {}", i + 1, inner.error()));
         else states.push_back(std::move(state));
     }

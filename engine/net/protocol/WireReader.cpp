@@ -48,6 +48,10 @@ void WireReader::Fail(std::string error) {
     _left = 0;
 }
 
+void WireReader::End() {
+    if (!failed() && _left != 0) Fail(fmt::format("{} bytes left over after the message", _left));
+}
+
 bool WireReader::Bool(const char* what) {
     uint8_t v = U8(what);
     if (v > 1) Fail(fmt::format("{} is {}, not 0 or 1", what, v));

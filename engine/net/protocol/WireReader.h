@@ -25,8 +25,6 @@ public:
     explicit WireReader(std::span<const uint8_t> bytes) : _p(bytes.data()), _left(bytes.size()) {}
     bool failed() const { return !_error.empty(); }
     const std::string& error() const { return _error; }
-    bool AtEnd() const { return _left == 0; }
-    size_t left() const { return _left; }
 
     // The fixed-size reads are inline: a state update is mostly these.
     uint8_t U8(const char* what) { return Read<uint8_t>(what); }
@@ -96,6 +94,8 @@ public:
         }
     }
     void Fail(std::string error);
+    // The message ends here: bytes left over fail it.
+    void End();
 
 private:
     // The wire is little-endian, as every machine we build for is.
