@@ -19,68 +19,11 @@
 #include "engine/net/client/NetworkClient.h"
 #include "engine/net/server/RedisRoomDirectory.h"
 #include "engine/net/transport/EnetClientTransport.h"
+#include "tests/support/RedisFixture.h"
 
 namespace {
 
-// A port the kernel says is free now, of the kind asked for.
-uint16_t FreePort(int type) {
-    int s = socket(AF_INET, type, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
 constexpr double kExpirySeconds = 1.5;
-
-// Redis on a free loopback port, stopped at the end.
-class WithRedis : public ::testing::Test {
-protected:
-    void SetUp() override {
-        redisPort = FreePort(SOCK_STREAM);
-        redis = std::make_unique<ChildProcess>(
-            std::vector<std::string>{REDIS_SERVER, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
-                                     "", "--appendonly", "no"});
-        ASSERT_TRUE(redis->WaitForLine("Ready to accept connections", 5000)) << redis->output();
-        timeval timeout{2, 0};
-        _context = redisConnectWithTimeout("127.0.0.1", redisPort, timeout);
-        ASSERT_TRUE(_context && !_context->err);
-    }
-
-    void TearDown() override {
-        if (_context) redisFree(_context);
-        redis->Signal(SIGCONT);  // a test that stopped it and failed
-        redis->Signal(SIGTERM);
-        EXPECT_TRUE(redis->WaitForExit(5000));
-    }
-
-    long long Integer(const std::string& command) {
-        auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
-        long long value = reply && reply->type == REDIS_REPLY_INTEGER ? reply->integer : -1;
-        freeReplyObject(reply);
-        return value;
-    }
-
-    std::string String(const std::string& command) {
-        auto* reply = static_cast<redisReply*>(redisCommand(_context, command.c_str()));
-        std::string value = reply && reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len)
-                                                                       : std::string();
-        freeReplyObject(reply);
-        return value;
-    }
-
-    uint16_t redisPort = 0;
-    std::unique_ptr<ChildProcess> redis;
-
-private:
-    redisContext* _context = nullptr;
-};
 
 // Two room servers sharing their directory in it.
 class RoomDirectoryEndToEnd : public WithRedis {
@@ -299,10 +242,11 @@ TEST_F(RoomDirectoryEndToEnd, RelayingGoesOnWhileRedisDoesNotAnswer) {
 // The directory's scripts against a real Redis, two servers' worth of rooms.
 class RedisDirectoryScripts : public WithRedis {
 protected:
-    std::unique_ptr<RedisRoomDirectory> Open(const std::string& self) {
+    std::unique_ptr<RedisRoomDirectory> Open(const std::string& self, const std::string& webSocket = {}) {
         RedisRoomDirectory::Settings s;
         s.port = redisPort;
         s.self = self;
+        s.webSocket = webSocket;
         s.protocol = 2;
         auto opened = RedisRoomDirectory::Open(s);
         EXPECT_TRUE(opened) << opened.ErrorMessage();
@@ -323,8 +267,8 @@ protected:
     }
 
     // "SERVER ROOM" of the room a join random is given, or "none".
-    static std::string Reserve(RoomDirectory& d, const std::string& version = "1") {
-        auto a = AnswerTo(d, d.ReserveRandom(version));
+    static std::string Reserve(RoomDirectory& d, const std::string& version = "1", bool webSocket = false) {
+        auto a = AnswerTo(d, d.ReserveRandom(version, webSocket));
         if (!a || !a->reached) return "unreachable";
         return a->placement ? a->placement->server + " " + a->placement->room : "none";
     }
@@ -333,7 +277,7 @@ protected:
         for (const auto& r : rooms) d.Publish(r);
         d.Flush();
         // The publications are done once a question asked after them is answered.
-        ASSERT_TRUE(AnswerTo(d, d.LeastLoaded(true)));
+        ASSERT_TRUE(AnswerTo(d, d.LeastLoaded(true, false)));
     }
 };
 
@@ -384,7 +328,7 @@ TEST_F(RedisDirectoryScripts, OnATieAJoinFirstCreateGoesToOneServerWhoeverAsks) 
     ASSERT_TRUE(a && b);
     auto leastLoaded = [&](RoomDirectory& d, bool preferSelf) {
         d.Flush();
-        auto answer = AnswerTo(d, d.LeastLoaded(preferSelf));
+        auto answer = AnswerTo(d, d.LeastLoaded(preferSelf, false));
         return answer && answer->placement ? answer->placement->server : "none";
     };
     a->ReportLoad(7);
@@ -406,7 +350,7 @@ TEST_F(RedisDirectoryScripts, JoinFirstCreatesAskedBeforeTheNewRoomIsListedAllGo
     ASSERT_TRUE(a && b);
     auto ask = [&](RoomDirectory& d, const std::string& version = "1") -> std::string {
         d.Flush();
-        auto answer = AnswerTo(d, d.ReserveOrPlace(version));
+        auto answer = AnswerTo(d, d.ReserveOrPlace(version, false));
         if (!answer || !answer->reached) return "unreachable";
         if (!answer->placement) return "none";
         return answer->placement->room.empty() ? "create on " + answer->placement->server
@@ -441,7 +385,7 @@ TEST_F(RedisDirectoryScripts, ANewRoomGoesToTheServerWhoseReportedLoadIsLeast) {
     ASSERT_TRUE(a && b);
     auto leastLoaded = [&](RoomDirectory& d) {
         d.Flush();
-        auto answer = AnswerTo(d, d.LeastLoaded(true));
+        auto answer = AnswerTo(d, d.LeastLoaded(true, false));
         return answer && answer->placement ? answer->placement->server : "none";
     };
     a->ReportLoad(40);
@@ -464,8 +408,8 @@ TEST_F(RedisDirectoryScripts, AClaimedTicketIsThePlaceAndAStrangerGetsOnlyAFreeO
     auto a = Open("10.0.0.1:5055");
     ASSERT_TRUE(a);
     List(*a, {{"room-1", "1", 1, 3, true, true}});
-    auto first = AnswerTo(*a, a->ReserveRandom("1"));
-    auto second = AnswerTo(*a, a->ReserveRandom("1"));
+    auto first = AnswerTo(*a, a->ReserveRandom("1", false));
+    auto second = AnswerTo(*a, a->ReserveRandom("1", false));
     ASSERT_TRUE(first && first->placement && second && second->placement);
     EXPECT_EQ(Reserve(*a), "none") << "both free places are held";
     // A client without a live ticket finds no free place; the first ticket's holder does.
@@ -473,6 +417,41 @@ TEST_F(RedisDirectoryScripts, AClaimedTicketIsThePlaceAndAStrangerGetsOnlyAFreeO
     EXPECT_TRUE(AnswerTo(*a, a->Claim({"room-1", "1", 2, 3, true, true}, first->placement->ticket))->claimed);
     EXPECT_EQ(String("HGET tumblerun:rooms:10.0.0.1:5055 room-1").substr(0, 4), "2 3 ");
     EXPECT_EQ(Reserve(*a), "none");
+}
+
+// A WebSocket client is placed only on servers with a WebSocket listener, the others as before:
+// a join random passes over the fuller room of a server without one (and leaves it for the
+// others), a new room goes to the least loaded server that has one, and a join-first create finds
+// the server chosen for the others unable to take it and chooses one that can, for all after it.
+TEST_F(RedisDirectoryScripts, AWebSocketClientGoesOnlyToServersWithAWebSocketListener) {
+    auto udpOnly = Open("10.0.0.1:5055");
+    auto both = Open("10.0.0.2:5055", "ws://10.0.0.2:5056");
+    ASSERT_TRUE(udpOnly && both);
+    udpOnly->ReportLoad(1);
+    both->ReportLoad(9);
+    List(*udpOnly, {{"room-1", "1", 18, 20, true, true}});
+    List(*both, {{"room-1", "1", 5, 20, true, true}});
+    EXPECT_EQ(Reserve(*udpOnly, "1", true), "10.0.0.2:5055 room-1");
+    EXPECT_EQ(Reserve(*both, "1", true), "10.0.0.2:5055 room-1");
+    EXPECT_EQ(Reserve(*both, "1", false), "10.0.0.1:5055 room-1") << "passed over, not dropped";
+    EXPECT_EQ(Reserve(*udpOnly, "3", true), "none");
+
+    auto placed = [&](RoomDirectory& d, uint64_t question) {
+        auto answer = AnswerTo(d, question);
+        if (!answer || !answer->reached || !answer->placement) return std::string("none");
+        return answer->placement->server + " " + answer->placement->room + "|" + answer->webSocket;
+    };
+    EXPECT_EQ(placed(*udpOnly, udpOnly->LeastLoaded(true, false)), "10.0.0.1:5055 |");
+    EXPECT_EQ(placed(*udpOnly, udpOnly->LeastLoaded(true, true)), "10.0.0.2:5055 |ws://10.0.0.2:5056");
+    EXPECT_EQ(placed(*udpOnly, udpOnly->ReserveOrPlace("2", false)), "10.0.0.1:5055 |");
+    EXPECT_EQ(placed(*udpOnly, udpOnly->ReserveOrPlace("2", true)), "10.0.0.2:5055 |ws://10.0.0.2:5056");
+    EXPECT_EQ(placed(*udpOnly, udpOnly->ReserveOrPlace("2", false)), "10.0.0.2:5055 |ws://10.0.0.2:5056")
+        << "they meet there";
+
+    // Without a server that takes WebSocket clients there is nowhere to send one.
+    both.reset();
+    EXPECT_EQ(placed(*udpOnly, udpOnly->LeastLoaded(true, true)), "none");
+    EXPECT_EQ(placed(*udpOnly, udpOnly->ReserveOrPlace("4", true)), "none");
 }
 
 }  // namespace

@@ -32,24 +32,31 @@ constexpr const char* kCommon =
     "    if redis.call('GET', placing) == server then redis.call('DEL', placing) end "
     "  else redis.call('ZREM', set, member) end "
     "end "
+    // Whether a server takes WebSocket clients: it listed a WebSocket address.
+    "local function speaksWs(info) return info ~= false and info ~= nil and info ~= '' end "
     // The fullest room of the version's set that is still what it was listed as, its place held
     // for a new ticket: {server, room, ticket}, or nil. An entry found stale on the way is dropped
-    // or scored again, so each costs one look.
-    "local function reserve(p, protocol, version, hold) "
+    // or scored again, so each costs one look. For a WebSocket client (ws '1') the rooms of
+    // servers without a WebSocket listener are passed over, and kept for the others.
+    "local function reserve(p, protocol, version, hold, ws) "
     "  local set = p .. 'open:' .. protocol .. ':' .. version "
+    "  local passed = 0 "
     "  while true do "
-    "    local top = redis.call('ZREVRANGE', set, 0, 0, 'WITHSCORES') "
+    "    local top = redis.call('ZREVRANGE', set, passed, passed, 'WITHSCORES') "
     "    if #top == 0 then return nil end "
     "    local member, score = top[1], tonumber(top[2]) "
     "    local server, room = string.match(member, '^(%S+) (.+)$') "
     "    local expires = server and redis.call('ZSCORE', p .. 'servers', server) "
     "    local value = expires and tonumber(expires) >= now and redis.call('HGET', p .. 'rooms:' .. server, room) "
-    "    local people, max, open, visible, v "
-    "    if value and redis.call('HGET', p .. 'server:' .. server, 'protocol') == protocol then "
+    "    local people, max, open, visible, v, info "
+    "    if value then info = redis.call('HMGET', p .. 'server:' .. server, 'protocol', 'ws') end "
+    "    if info and info[1] == protocol then "
     "      people, max, open, visible, v = parse(value) "
     "    end "
     "    if v ~= version or open ~= '1' or visible ~= '1' then "
     "      redis.call('ZREM', set, member) "
+    "    elseif ws == '1' and not speaksWs(info[2]) then "
+    "      passed = passed + 1 "
     "    else "
     "      local n = taken(p, server, room, people) "
     "      if n >= tonumber(max) then redis.call('ZREM', set, member) "
@@ -67,12 +74,12 @@ constexpr const char* kCommon =
     "  end "
     "end "
     // The live server of the protocol with the least load; on a tie `self` when preferSelf is '1',
-    // else the lowest address.
-    "local function leastLoaded(p, protocol, self, preferSelf) "
+    // else the lowest address. For a WebSocket client, only a server with a WebSocket listener.
+    "local function leastLoaded(p, protocol, self, preferSelf, ws) "
     "  local best, bestLoad "
     "  for _, id in ipairs(redis.call('ZRANGEBYSCORE', p .. 'servers', now, '+inf')) do "
-    "    local info = redis.call('HMGET', p .. 'server:' .. id, 'protocol', 'load') "
-    "    if info[1] == protocol then "
+    "    local info = redis.call('HMGET', p .. 'server:' .. id, 'protocol', 'load', 'ws') "
+    "    if info[1] == protocol and (ws ~= '1' or speaksWs(info[3])) then "
     "      local load = tonumber(info[2]) or 0 "
     "      local tie = load == bestLoad and ((preferSelf == '1' and id == self) or (preferSelf == '0' and id < best)) "
     "      if bestLoad == nil or load < bestLoad or tie then best, bestLoad = id, load end "
@@ -119,31 +126,36 @@ constexpr const char* kUnpublish =
     "redis.call('DEL', p .. 'held:' .. ARGV[2] .. ':' .. ARGV[3]) "
     "return 1";
 
-// ARGV: prefix, game version, protocol, hold ms. Returns {server, room, ticket} or nil.
-constexpr const char* kReserve = "return reserve(ARGV[1], ARGV[3], ARGV[2], tonumber(ARGV[4])) or false";
+// ARGV: prefix, game version, protocol, hold ms, WebSocket client ("1") or not ("0"). Returns
+// {server, room, ticket} or nil.
+constexpr const char* kReserve = "return reserve(ARGV[1], ARGV[3], ARGV[2], tonumber(ARGV[4]), ARGV[5]) or false";
 
-// ARGV: prefix, game version, protocol, hold ms. A place as kReserve finds one, or else where a
-// room of the version is to be made: {server, "", 0}. The server chosen for it is remembered
-// (`placing:PROTOCOL:VERSION`) until it lists a room of that version with a free place, or for the
-// hold, so every join-first create asked meanwhile, on any server, is sent to the same one and
-// meets there. One script, so no two of them can each find nothing and each make a room.
+// ARGV: prefix, game version, protocol, hold ms, WebSocket client ("1") or not ("0"). A place as
+// kReserve finds one, or else where a room of the version is to be made: {server, "", 0}. The
+// server chosen for it is remembered (`placing:PROTOCOL:VERSION`) until it lists a room of that
+// version with a free place, or for the hold, so every join-first create asked meanwhile, on any
+// server, is sent to the same one and meets there. One script, so no two of them can each find
+// nothing and each make a room. A WebSocket client that finds the chosen server without a
+// WebSocket listener chooses one with a listener for everyone after it: every client can go there.
 constexpr const char* kReserveOrPlace =
-    "local p, version, protocol, hold = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4]) "
-    "local found = reserve(p, protocol, version, hold) "
+    "local p, version, protocol, hold, ws = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4]), ARGV[5] "
+    "local found = reserve(p, protocol, version, hold, ws) "
     "if found then return found end "
     "local placing = p .. 'placing:' .. protocol .. ':' .. version "
     "local server = redis.call('GET', placing) "
     "local expires = server and redis.call('ZSCORE', p .. 'servers', server) "
-    "if not (expires and tonumber(expires) >= now "
-    "        and redis.call('HGET', p .. 'server:' .. server, 'protocol') == protocol) then "
-    "  server = leastLoaded(p, protocol, '', '0') "
+    "local info = expires and tonumber(expires) >= now and redis.call('HMGET', p .. 'server:' .. server, 'protocol', "
+    "'ws') "
+    "if not (info and info[1] == protocol and (ws ~= '1' or speaksWs(info[2]))) then "
+    "  server = leastLoaded(p, protocol, '', '0', ws) "
     "  if not server then return false end "
     "  redis.call('SET', placing, server, 'PX', hold) "
     "end "
     "return {server, '', 0}";
 
-// ARGV: prefix, protocol, self, prefer self ("1") or the lowest address ("0") on a tie. Returns the address or nil.
-constexpr const char* kLeastLoaded = "return leastLoaded(ARGV[1], ARGV[2], ARGV[3], ARGV[4]) or false";
+// ARGV: prefix, protocol, self, prefer self ("1") or the lowest address ("0") on a tie, WebSocket
+// client ("1") or not ("0"). Returns the address or nil.
+constexpr const char* kLeastLoaded = "return leastLoaded(ARGV[1], ARGV[2], ARGV[3], ARGV[4], ARGV[5]) or false";
 
 // ARGV: prefix, self, room, ticket, people counting the newcomer, maximum, listed value, expiry ms,
 // protocol.
@@ -298,15 +310,17 @@ void RedisRoomDirectory::Flush() {
     _wake.notify_one();
 }
 
-uint64_t RedisRoomDirectory::ReserveRandom(std::string_view gameVersion) {
-    return Ask(Kind::Reserve, {std::string(gameVersion)});
+uint64_t RedisRoomDirectory::ReserveRandom(std::string_view gameVersion, bool webSocket) {
+    return Ask(Kind::Reserve, {std::string(gameVersion), webSocket ? "1" : "0"});
 }
 
-uint64_t RedisRoomDirectory::ReserveOrPlace(std::string_view gameVersion) {
-    return Ask(Kind::ReserveOrPlace, {std::string(gameVersion)});
+uint64_t RedisRoomDirectory::ReserveOrPlace(std::string_view gameVersion, bool webSocket) {
+    return Ask(Kind::ReserveOrPlace, {std::string(gameVersion), webSocket ? "1" : "0"});
 }
 
-uint64_t RedisRoomDirectory::LeastLoaded(bool preferSelf) { return Ask(Kind::LeastLoaded, {preferSelf ? "1" : "0"}); }
+uint64_t RedisRoomDirectory::LeastLoaded(bool preferSelf, bool webSocket) {
+    return Ask(Kind::LeastLoaded, {preferSelf ? "1" : "0", webSocket ? "1" : "0"});
+}
 
 uint64_t RedisRoomDirectory::Claim(const ListedRoom& room, uint32_t ticket) {
     return Ask(Kind::Claim, {room.name, std::to_string(ticket), std::to_string(room.people),
@@ -380,7 +394,7 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
         case Kind::Reserve:
         case Kind::ReserveOrPlace: {
             Reply reply = Command(Script(job.kind == Kind::Reserve ? kReserveScript : kReserveOrPlaceScript,
-                                         {args[0], protocol, std::to_string(_settings.holdMs)}));
+                                         {args[0], protocol, std::to_string(_settings.holdMs), args[1]}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
             if (r && r->type == REDIS_REPLY_ARRAY && r->elements == 3) {
@@ -394,7 +408,7 @@ RoomDirectory::Answer RedisRoomDirectory::Run(Job& job) {
             return answer;
         }
         case Kind::LeastLoaded: {
-            Reply reply = Command(Script(kLeastLoadedScript, {protocol, _settings.self, args[0]}));
+            Reply reply = Command(Script(kLeastLoadedScript, {protocol, _settings.self, args[0], args[1]}));
             auto* r = static_cast<redisReply*>(reply.get());
             answer.reached = r != nullptr;
             if (r && r->type == REDIS_REPLY_STRING) {

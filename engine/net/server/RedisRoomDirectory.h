@@ -53,9 +53,9 @@ public:
     void Unpublish(std::string_view roomName) override;
     void ReportLoad(int load) override;
     void Flush() override;
-    uint64_t ReserveRandom(std::string_view gameVersion) override;
-    uint64_t ReserveOrPlace(std::string_view gameVersion) override;
-    uint64_t LeastLoaded(bool preferSelf) override;
+    uint64_t ReserveRandom(std::string_view gameVersion, bool webSocket) override;
+    uint64_t ReserveOrPlace(std::string_view gameVersion, bool webSocket) override;
+    uint64_t LeastLoaded(bool preferSelf, bool webSocket) override;
     uint64_t Claim(const ListedRoom& room, uint32_t ticket) override;
     void TakeAnswers(std::vector<Answer>& out) override;
 

@@ -57,19 +57,25 @@ public:
     virtual void ReportLoad(int load) = 0;
     virtual void Flush() = 0;
 
+    // Every placement is asked for a client of one kind: `webSocket` for one that speaks WebSocket
+    // (a browser), which only a server with a WebSocket listener can take, so the others' rooms
+    // are passed over for it; else any server of this protocol.
+    //
     // Finds the fullest open, visible room of the game version with a free place on any live
     // server of this protocol, and holds that place for a new ticket.
-    virtual uint64_t ReserveRandom(std::string_view gameVersion) = 0;
+    virtual uint64_t ReserveRandom(std::string_view gameVersion, bool webSocket) = 0;
     // For a join-first create: a place as ReserveRandom finds it, or, when no room has one, the
     // server where the room is to be made (a placement whose room is empty). A directory that can
     // answer both in one step does, so that creates asked at once on several servers cannot each
     // find nothing and each make a room; this one answers the first half only, and the server asks
     // LeastLoaded(false) after it.
-    virtual uint64_t ReserveOrPlace(std::string_view gameVersion) { return ReserveRandom(gameVersion); }
+    virtual uint64_t ReserveOrPlace(std::string_view gameVersion, bool webSocket) {
+        return ReserveRandom(gameVersion, webSocket);
+    }
     // The live server of this protocol with the fewest peers. On a tie this one, or with
     // preferSelf false the tied server of the lowest address: join-first creates asked at the
     // same moment on several servers then go to one, where they meet.
-    virtual uint64_t LeastLoaded(bool preferSelf) = 0;
+    virtual uint64_t LeastLoaded(bool preferSelf, bool webSocket) = 0;
     // Turns a ticket for one of this server's rooms into the place, listing the room as `room`
     // (its people counting the newcomer) in the same step. A ticket that has expired still gets
     // a place the room has free, counting the places still held for others.

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "engine/net/server/RoomDirectory.h"
+#include "engine/net/transport/ServerTransport.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void RoomServer::Answered(Peer& peer, const Waiting& waiting, const RoomDirector
                 if (!answer.reached) return JoinOrCreateHere(peer, waiting);
                 Waiting place = waiting;
                 place.step = Waiting::Step::Place;
-                return Wait(peer, _directory->LeastLoaded(false), std::move(place));
+                return Wait(peer, _directory->LeastLoaded(false, _transport.IsWebSocket(peer.id)), std::move(place));
             }
             // No answer: this server's own rooms. No room anywhere: none.
             if (!answer.reached) return JoinRandomHere(peer);

@@ -53,7 +53,8 @@ void RoomServer::On(Peer& peer, const Msg::Rename& m, std::span<const uint8_t>) 
 }
 
 void RoomServer::On(Peer& peer, const Msg::JoinRandom&, std::span<const uint8_t>) {
-    if (AskDirectory()) return Wait(peer, _directory->ReserveRandom(peer.gameVersion), Waiting{});
+    if (AskDirectory())
+        return Wait(peer, _directory->ReserveRandom(peer.gameVersion, _transport.IsWebSocket(peer.id)), Waiting{});
     JoinRandomHere(peer);
 }
 
@@ -81,9 +82,13 @@ void RoomServer::On(Peer& peer, const Msg::CreateRoom& m, std::span<const uint8_
     waiting.joinFirst = m.joinFirst;
     // The least-loaded server holds a new room (a join-first create looks for a room on every
     // server before), unless the directory already sent the client here.
-    if (AskDirectory() && !m.placed)
-        return Wait(peer, m.joinFirst ? _directory->ReserveOrPlace(peer.gameVersion) : _directory->LeastLoaded(true),
+    if (AskDirectory() && !m.placed) {
+        const bool webSocket = _transport.IsWebSocket(peer.id);
+        return Wait(peer,
+                    m.joinFirst ? _directory->ReserveOrPlace(peer.gameVersion, webSocket)
+                                : _directory->LeastLoaded(true, webSocket),
                     std::move(waiting));
+    }
     if (m.joinFirst) return JoinOrCreateHere(peer, waiting);
     CreateHere(peer, m.maxPlayers, m.open, m.visible);
 }
@@ -131,7 +136,8 @@ void RoomServer::JoinFailed(Peer& peer, std::string_view why) { Send(peer.id, Ms
 
 void RoomServer::Redirect(Peer& peer, const RoomDirectory::Placement& to, const std::string& webSocket) {
     const std::string& server = _transport.IsWebSocket(peer.id) ? webSocket : to.server;
-    // A server without a WebSocket listener cannot take a browser; its place lapses with the ticket.
+    // A server without a WebSocket listener cannot take a browser (the directory sends none there;
+    // a listing from before its listener went may); its place lapses with the ticket.
     if (server.empty())
         return JoinFailed(peer, fmt::format("the server holding the room ({}) takes no WebSocket", to.server));
     Write(LogLevel::Info, fmt::format("peer {} ({}) sent on to {}{}", peer.id, peer.nickName, server,

@@ -27,8 +27,8 @@ struct HeldDirectory : RoomDirectory {
     void Unpublish(std::string_view) override {}
     void ReportLoad(int load) override { loads.push_back(load); }
     void Flush() override {}
-    uint64_t ReserveRandom(std::string_view) override { return Ask("reserve"); }
-    uint64_t LeastLoaded(bool) override { return Ask("least-loaded"); }
+    uint64_t ReserveRandom(std::string_view, bool) override { return Ask("reserve"); }
+    uint64_t LeastLoaded(bool, bool) override { return Ask("least-loaded"); }
     uint64_t Claim(const ListedRoom& room, uint32_t ticket) override { return Ask("claim", room, ticket); }
     void TakeAnswers(std::vector<Answer>& out) override {
         out.insert(out.end(), ready.begin(), ready.end());
