@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include "engine/window/GlIncludes.h"
+#include "engine/window/X11WindowWatch.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
@@ -90,8 +91,10 @@ Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
 }
 
 Window::~Window() {
-    if (_context) SDL_GL_DeleteContext(_context);
-    if (_window) SDL_DestroyWindow(_window);
+    X11WindowWatch::Closing(_window, [this] {
+        if (_context) SDL_GL_DeleteContext(_context);
+        if (_window) SDL_DestroyWindow(_window);
+    });
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

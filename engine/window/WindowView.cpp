@@ -11,6 +11,7 @@
 #include "engine/render/QualityLevels.h"
 #include "engine/window/GlIncludes.h"
 #include "engine/window/SafeArea.h"
+#include "engine/window/X11WindowWatch.h"
 
 #ifndef TUMBLERUN_FONT_DIR
 #define TUMBLERUN_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -32,6 +33,7 @@ Result<std::unique_ptr<WindowView>> WindowView::Open(Host& host, const Settings&
     auto window = Window::Open(settings.window);
     if (!window) return Error{window.ErrorMessage()};
     std::unique_ptr<WindowView> view(new WindowView(host, std::move(window.Value())));
+    X11WindowWatch::WindowGone(view->_window->sdl());  // watched from the start, not from the first frame
     if (auto ready = view->_world.Init(); !ready) return Error{ready.ErrorMessage()};
     if (auto ready = view->_particles.Init(); !ready) return Error{ready.ErrorMessage()};
     if (auto ready = view->_ui.Init(TUMBLERUN_FONT_DIR); !ready) return Error{ready.ErrorMessage()};
@@ -50,6 +52,14 @@ void WindowView::ApplyQuality(int level) {
 }
 
 void WindowView::PumpEvents() {
+    if (X11WindowWatch::WindowGone(_window->sdl())) {
+        // Destroyed under the game rather than closed: the game ends as a closed window ends it.
+        if (!_host.quitRequested())
+            _host.log().Write(LogLevel::Warning, "the window was destroyed: quitting",
+                              _host.clock().realtimeSinceStartup);
+        _host.Quit();
+        return;
+    }
     _window->PollEvents([this](const SDL_Event& event) {
         if (event.type == SDL_QUIT) {
             _host.Quit();
