@@ -71,7 +71,7 @@ std::vector<RoomServer::RoomSummary> RoomServer::Rooms() const {
     std::vector<RoomSummary> out;
     for (const auto& r : _rooms)
         out.push_back({r->name, r->gameVersion, r->Taken(), r->maxPlayers, r->open, r->visible, r->masterActor,
-                       r->level, r->creations.size()});
+                       r->level, r->creations.size(), r->log.keptMessages()});
     return out;
 }
 
@@ -196,5 +196,5 @@ void RoomServer::Send(PeerId to, uint8_t channel, std::span<const uint8_t> bytes
     _transport.Send(std::span<const PeerId>(&to, 1), channel, bytes);
     if (channel == NetLimits::kStateChannel || _settings.rejoinSeconds <= 0) return;
     if (auto it = _peers.find(to); it != _peers.end() && it->second.state == PeerState::InRoom)
-        Record(it->second, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+        Record(it->second, bytes);
 }

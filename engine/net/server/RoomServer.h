@@ -68,6 +68,7 @@ public:
         int32_t masterActor = 0;
         std::string level;
         size_t cachedCreations = 0;
+        size_t keptForRejoin = 0;  // reliable messages kept for those who may come back
     };
 
     RoomServer(ServerTransport& transport, Log& log, Settings settings);
@@ -106,10 +107,10 @@ private:
         ServerRoom* room = nullptr;
         int32_t actor = 0;
         TokenBucket bucket{0, 0, 0};
-        uint64_t waiting = 0;   // the directory question its join waits on
-        RejoinTicket ticket;    // in a room: the ticket of its place
-        RejoinLog log;          // in a room: what it was sent, for a rejoin
-        bool roomHost = false;  // greeted with the room host secret
+        uint64_t waiting = 0;       // the directory question its join waits on
+        RejoinTicket ticket;        // in a room: the ticket of its place
+        RejoinLog::Position logAt;  // in a room: its place in the room's log, for a rejoin
+        bool roomHost = false;      // greeted with the room host secret
     };
     // Connections in the order they came, each until its greeting's deadline.
     struct Arrival {
@@ -212,11 +213,12 @@ private:
     bool GiveUp(ServerRoom& room, size_t place, std::string_view why);
     void CloseRoom(ServerRoom& room);
     void RejoinRefused(Peer& peer, std::string_view why);
-    void TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::vector<RejoinLog::Bytes> missed);
-    // Keeps a reliable message sent to a room member for its rejoin.
-    void Record(Peer& peer, const RejoinLog::Bytes& bytes);
+    void TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::vector<std::vector<uint8_t>> missed);
+    // Keeps a reliable message sent to a room member alone, or to the room, for a rejoin.
+    void Record(Peer& peer, std::span<const uint8_t> bytes);
     void RecordForRoom(ServerRoom& room, PeerId except, std::span<const uint8_t> bytes);
-    double RejoinLogSeconds() const;
+    // Lets go of what nobody present or away may still miss.
+    void ForgetOldLog(ServerRoom& room);
     void Drop(Peer& peer, DropReason reason, std::string_view detail);
     void Forget(PeerId id);
 

@@ -19,24 +19,35 @@ namespace {
 constexpr double kLinkLossSeconds = 15;
 }  // namespace
 
-double RoomServer::RejoinLogSeconds() const { return _settings.rejoinSeconds + kLinkLossSeconds; }
-
 void RoomServer::IssueTicket(Peer& peer) {
     if (_settings.rejoinSeconds <= 0) return;
     peer.ticket = RejoinTicket::Issue();
-    peer.log.Restart();
+    peer.logAt = peer.room->log.Start(peer.actor);
     const double seconds = std::min(std::ceil(_settings.rejoinSeconds), 65535.0);
     Send(peer.id, Msg::Ticket{peer.ticket.words(), static_cast<uint16_t>(seconds)});
 }
 
-void RoomServer::Record(Peer& peer, const RejoinLog::Bytes& bytes) { peer.log.Record(bytes, _now, RejoinLogSeconds()); }
+// Joined begins a member's count, as on the client: it is not in it.
+void RoomServer::Record(Peer& peer, std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] == static_cast<uint8_t>(MessageType::Joined)) return;
+    peer.room->log.ToOne(bytes, peer.logAt, _now);
+    ForgetOldLog(*peer.room);
+}
 
 void RoomServer::RecordForRoom(ServerRoom& room, PeerId except, std::span<const uint8_t> bytes) {
     if (_settings.rejoinSeconds <= 0) return;
-    const auto shared = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
-    for (PeerId id : room.members)
-        if (auto it = _peers.find(id); id != except && it != _peers.end()) Record(it->second, shared);
-    for (ServerRoom::AwayPlace& place : room.away) place.log.Record(shared, _now, RejoinLogSeconds());
+    auto sender = except != 0 ? _peers.find(except) : _peers.end();
+    room.log.ToRoom(bytes, sender != _peers.end() ? &sender->second.logAt : nullptr, _now);
+    ForgetOldLog(room);
+}
+
+void RoomServer::ForgetOldLog(ServerRoom& room) {
+    // Those present may have stopped hearing up to a link loss ago; those away, up to a link loss
+    // before theirs, until they are back or their place is given up.
+    double before = _now - kLinkLossSeconds;
+    for (const ServerRoom::AwayPlace& place : room.away)
+        before = std::min(before, place.deadline - _settings.rejoinSeconds - kLinkLossSeconds);
+    room.log.Forget(before);
 }
 
 bool RoomServer::KeepPlace(Peer& peer, DropReason reason) {
@@ -48,7 +59,7 @@ bool RoomServer::KeepPlace(Peer& peer, DropReason reason) {
     ServerRoom& room = *peer.room;
     SendStates(room);
     std::erase(room.members, peer.id);
-    room.away.push_back({peer.actor, peer.nickName, peer.ticket, _now + _settings.rejoinSeconds, std::move(peer.log)});
+    room.away.push_back({peer.actor, peer.nickName, peer.ticket, _now + _settings.rejoinSeconds, peer.logAt});
     const int32_t actor = peer.actor;
     peer.state = PeerState::Lobby;
     peer.room = nullptr;
@@ -125,7 +136,7 @@ void RoomServer::On(Peer& peer, const Msg::Rejoin& m, std::span<const uint8_t>) 
     }
     if (!away->ticket.Matches(m.ticket)) return RejoinRefused(peer, "the ticket does not fit the place");
     const auto place = static_cast<size_t>(away - room->away.begin());
-    std::optional<std::vector<RejoinLog::Bytes>> missed = away->log.After(m.received);
+    std::optional<std::vector<std::vector<uint8_t>>> missed = room->log.After(away->logAt, m.received);
     if (!missed) {
         GiveUp(*room, place, "it missed more than is kept");
         return RejoinRefused(peer, "it missed more than the server keeps");
@@ -133,7 +144,7 @@ void RoomServer::On(Peer& peer, const Msg::Rejoin& m, std::span<const uint8_t>) 
     TakePlaceBack(peer, *room, place, std::move(*missed));
 }
 
-void RoomServer::TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::vector<RejoinLog::Bytes> missed) {
+void RoomServer::TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::vector<std::vector<uint8_t>> missed) {
     ServerRoom::AwayPlace back = std::move(room.away[place]);
     room.away.erase(room.away.begin() + static_cast<std::ptrdiff_t>(place));
     peer.state = PeerState::InRoom;
@@ -141,7 +152,7 @@ void RoomServer::TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::
     peer.actor = back.actor;
     peer.nickName = back.nickName;
     peer.ticket = back.ticket;
-    peer.log = std::move(back.log);
+    peer.logAt = back.logAt;
     // Back in its place in the joining order.
     auto after = std::find_if(room.members.begin(), room.members.end(),
                               [&](PeerId id) { return _peers.at(id).actor > peer.actor; });
@@ -149,14 +160,14 @@ void RoomServer::TakePlaceBack(Peer& peer, ServerRoom& room, size_t place, std::
     Changed(room);
     Write(LogLevel::Info, fmt::format("{}: actor {} ({}) took its place back as peer {}; {} messages sent again",
                                       room.name, peer.actor, peer.nickName, peer.id, missed.size()));
-    // What it missed is in its log already: sent as it is, not recorded again.
+    // What it missed is in the room's log already: sent as it is, not recorded again.
     auto sendAsIs = [&](std::span<const uint8_t> bytes) {
         ++_stats.messagesOut;
         _stats.bytesOut += bytes.size();
         _transport.Send(std::span<const PeerId>(&peer.id, 1), NetLimits::kReliableChannel, bytes);
     };
     sendAsIs(Encode(Msg::Rejoined{static_cast<uint32_t>(missed.size())}));
-    for (const RejoinLog::Bytes& bytes : missed) sendAsIs(*bytes);
+    for (const std::vector<uint8_t>& bytes : missed) sendAsIs(bytes);
     // The master client as it is now: passed on if nobody present held it.
     const bool masterHere = std::any_of(room.members.begin(), room.members.end(),
                                         [&](PeerId id) { return _peers.at(id).actor == room.masterActor; });

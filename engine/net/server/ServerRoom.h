@@ -34,9 +34,11 @@ struct ServerRoom {
         std::string nickName;
         RejoinTicket ticket;
         double deadline = 0;
-        RejoinLog log;
+        RejoinLog::Position logAt;
     };
     std::vector<AwayPlace> away;
+    // The reliable messages its people were sent lately, for those who lose their connection.
+    RejoinLog log;
     int32_t masterActor = 0;
     int32_t nextActor = 1;
     std::string level;

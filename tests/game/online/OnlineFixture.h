@@ -155,6 +155,35 @@ protected:
             << "the course never loaded on every client";
     }
 
+    // The race is on on all three clients.
+    bool AllThreeRacing() {
+        return RunUntil(
+            [&] {
+                for (size_t i = 0; i < 3; ++i)
+                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
+                return true;
+            },
+            10);
+    }
+
+    // Every game has seen a round end.
+    bool EveryRoundEnded(double maxSeconds) {
+        return RunUntil(
+            [&] {
+                for (auto& g : games)
+                    if (g->roundsEnded.empty()) return false;
+                return true;
+            },
+            maxSeconds);
+    }
+
+    // The character this client drives as its person's own.
+    Player* OwnPlayer(size_t i) {
+        for (Player* p : H(i).FindObjectsOfType<Player>())
+            if (p->IsMinePlayer()) return p;
+        return nullptr;
+    }
+
     // Everyone's characters are there on every running client.
     bool AllCharactersEverywhere(int people) {
         for (size_t i = 0; i < games.size(); ++i) {

@@ -15,16 +15,6 @@ namespace {
 
 class OnlineRound : public OnlineFixture {
 protected:
-    // The race is on on all three clients.
-    bool AllThreeRacing() {
-        return RunUntil(
-            [&] {
-                for (size_t i = 0; i < 3; ++i)
-                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-                return true;
-            },
-            10);
-    }
     // Every qualification each client announces from now on, by client.
     std::vector<std::vector<CharacterQualified>> heard;
     void HearQualifications() {
@@ -292,9 +282,7 @@ TEST_F(OnlineRound, AForgedQualifiedCountFromAnotherClientChangesNoCount) {
 TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
     ThreeOnTheCourse();
     ASSERT_TRUE(RunUntil([&] { return AllCharactersEverywhere(3); }, 5));
-    Player* bobs = nullptr;
-    for (Player* p : H(1).FindObjectsOfType<Player>())
-        if (p->IsMinePlayer()) bobs = p;
+    Player* bobs = OwnPlayer(1);
     ASSERT_TRUE(bobs);
     {
         Host::Scope scope(H(1));
@@ -329,9 +317,7 @@ TEST_F(OnlineRound, OnlyAFreeSpawnPointOfferedToThisClientPlacesItsCharacter) {
 TEST_F(OnlineRound, ABoosterTakenByAPersonFillsOnlyTheirOwnBarAndIsGoneEverywhere) {
     ThreeOnTheCourse();
     ASSERT_TRUE(RunUntil([&] { return RoundOf(1)->gameState == RoundOf(1)->GameInProgress; }, 10));
-    Player* bobs = nullptr;
-    for (Player* p : H(1).FindObjectsOfType<Player>())
-        if (p->IsMinePlayer()) bobs = p;
+    Player* bobs = OwnPlayer(1);
     ASSERT_TRUE(bobs);
     auto boosters = [&](size_t i) { return H(i).FindObjectsOfType<PowerBooster>().size(); };
     const size_t before = boosters(0);
@@ -411,13 +397,7 @@ TEST_F(OnlineRound, AClientPausedByAnAdvertFollowsTheRoomOnWhenTheMasterClientQu
                 if (p->IsMinePlayer()) IntoTheFinish(i, *p, static_cast<float>(i) - 1);
         Step(10);
         BotsFinish(0, 12);
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                for (auto& g : games)
-                    if (g->roundsEnded.empty()) return false;
-                return true;
-            },
-            5));
+        ASSERT_TRUE(EveryRoundEnded(5));
         for (auto& g : games) ASSERT_TRUE(g->roundsEnded[0].playerQualified);
         // A master client that dies now never takes the room on.
         if (!masterTookTheRoomOn) games[0]->running = false;

@@ -14,13 +14,7 @@ protected:
         for (size_t i = 0; i < 3; ++i)
             Client(i).SetTransportFactory(
                 [this, i](const NetworkSettings&) { return network.Dial(offline[i] ? "nowhere" : "server"); });
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                for (size_t i = 0; i < 3; ++i)
-                    if (RoundOf(i)->gameState != RoundOf(i)->GameInProgress) return false;
-                return true;
-            },
-            10));
+        ASSERT_TRUE(AllThreeRacing());
         Step(60);
     }
 
@@ -29,12 +23,6 @@ protected:
     void Cut(size_t i, double serverNotices, double clientNotices) {
         network.Sever(static_cast<uint32_t>(i + 1), serverNotices, clientNotices);
         offline[i] = true;
-    }
-
-    Player* OwnPlayer(size_t i) {
-        for (Player* p : H(i).FindObjectsOfType<Player>())
-            if (p->IsMinePlayer()) return p;
-        return nullptr;
     }
 
     // The character of that view on every host, by host.
@@ -84,13 +72,7 @@ TEST_F(RejoinRound, ACutMasterClientComesBackToItsCharacterAndTheRoundEndsAlike)
 
     ASSERT_TRUE(RunUntil([&] { return Count<BotMovement>(1) == 13; }, 3)) << "the counted bots leave";
     BotsFinish(1, 11);
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            for (auto& g : games)
-                if (g->roundsEnded.empty()) return false;
-            return true;
-        },
-        5));
+    ASSERT_TRUE(EveryRoundEnded(5));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(games[i]->roundsEnded[0].qualified, 15) << "host " << i;
         EXPECT_EQ(games[i]->countdowns.size(), 1u) << "host " << i;

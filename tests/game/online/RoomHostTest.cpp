@@ -176,11 +176,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return RoundOf(0)->gameState == RoundOf(0)->GameInProgress; }, 10));
         Step(30);
     }
-    Player* Mine(size_t i) {
-        for (Player* p : H(i).FindObjectsOfType<Player>())
-            if (p->IsMinePlayer()) return p;
-        return nullptr;
-    }
     RoundReferee& Referee() { return *roomHosts[0]->host().FindObjectOfType<RoundReferee>(); }
     // Player 0 is out: back in the lobby with the referee's words, counted by the server by reason;
     // the others race on.
@@ -228,7 +223,7 @@ TEST_F(Refereed, HonestRunnersAreNeverTakenOut) {
 
 // A client that puts its character on the finish is refused the qualification and taken out.
 TEST_F(Refereed, ATeleportToTheFinishIsRefusedAndItsClientTakenOut) {
-    IntoTheFinish(0, *Mine(0), 0);
+    IntoTheFinish(0, *OwnPlayer(0), 0);
     ExpectTheFirstTakenOut({RoundReferee::kSpeed, RoundReferee::kThroughWall, RoundReferee::kSkippedCheckpoint,
                             RoundReferee::kUnseenFinish});
     EXPECT_EQ(roomHosts[0]->host().FindObjectOfType<GameManager>()->qualified, 0) << "the teleport was counted";
@@ -237,7 +232,7 @@ TEST_F(Refereed, ATeleportToTheFinishIsRefusedAndItsClientTakenOut) {
 
 // A client whose character runs at twice its speed is taken out before it gets far.
 TEST_F(Refereed, DoubleSpeedIsTakenOut) {
-    Player* cheat = Mine(0);
+    Player* cheat = OwnPlayer(0);
     const float speed = 2 * cheat->SpeedOnGround;
     ASSERT_TRUE(RunUntil(
         [&] {

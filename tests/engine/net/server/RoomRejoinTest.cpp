@@ -1,4 +1,3 @@
-#include "engine/net/server/RejoinLog.h"
 #include "engine/net/transport/MemoryClientTransport.h"
 #include "tests/engine/net/RawPeer.h"
 #include "tests/engine/net/RoomFixture.h"
@@ -101,6 +100,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoomRejoinCut,
                                            CutCase{"ClientNoticesFirst", 6.0, 1.0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Cut twice, sending procedures of its own between the cuts: each return catches up exactly, so
+// what the server counts for a member (the room's messages that did not leave it out, those to
+// it alone such as the master client it is told of on its return) matches the client's count.
+TEST_F(RoomRejoin, TwoCutsInARowEachCatchUpExactly) {
+    std::vector<std::string> toBob, toAnn;
+    const size_t bobHeard = HubOf(1).calls.size(), annHeard = HubOf(0).calls.size();
+    int back = 0;
+    Client(1).rejoinedRoom.Add([&] { ++back; });
+    auto say = [&](size_t from, int n) {
+        HubOf(from).GetComponent<NetworkView>()->RPC("Say", RpcTarget::Others, n);
+        const std::string text = "Say " + std::to_string(from + 1) + " " + std::to_string(n);
+        if (from != 1) toBob.push_back(text);
+        if (from != 0) toAnn.push_back(text);
+    };
+    int n = 0;
+    for (int cut = 0; cut < 2; ++cut) {
+        for (int i = 0; i < 4; ++i, Step(10)) say(static_cast<size_t>(i % 3), n++);
+        Cut(1, cut == 0 ? 1.0 : 6.0, cut == 0 ? 2.0 : 1.0);
+        offline[1] = true;
+        for (int i = 0; i < 6; ++i, Step(20)) say(i % 2 == 0 ? 0 : 2, n++);
+        offline[1] = false;
+        ASSERT_TRUE(RunUntil([&] { return back == cut + 1; }, 30)) << "cut " << cut;
+    }
+    for (int i = 0; i < 3; ++i, Step(10)) say(static_cast<size_t>(i), n++);
+    Step(30);
+    EXPECT_EQ(std::vector<std::string>(HubOf(1).calls.begin() + static_cast<std::ptrdiff_t>(bobHeard),
+                                       HubOf(1).calls.end()),
+              toBob);
+    EXPECT_EQ(std::vector<std::string>(HubOf(0).calls.begin() + static_cast<std::ptrdiff_t>(annHeard),
+                                       HubOf(0).calls.end()),
+              toAnn);
+}
+
+// The room keeps what was sent only as long as someone may miss it: a link loss back with
+// everyone present; while a person is away, from a link loss before theirs until they are back
+// or their place is given up. A return that missed more than that gives the place up.
+TEST_F(RoomRejoin, WhatIsKeptLastsOnlyWhileSomeoneMayMissIt) {
+    auto kept = [&] { return server.Rooms().at(0).keptForRejoin; };
+    auto sayFor = [&](int seconds) {
+        for (int s = 0; s < seconds; ++s, Step(60))
+            HubOf(0).GetComponent<NetworkView>()->RPC("Say", RpcTarget::Others, s);
+    };
+    sayFor(40);
+    EXPECT_GE(kept(), 14u);
+    EXPECT_LE(kept(), 17u) << "kept past a link loss with nobody away";
+
+    std::vector<int> left;
+    Client(0).playerLeft.Add([&](const NetPerson& p) { left.push_back(p.actor); });
+    Cut(1, 0.5, 60.0);
+    sayFor(16);
+    EXPECT_GE(kept(), 29u) << "let go of what the one away may need";
+    ASSERT_TRUE(RunUntil([&] { return !left.empty(); }, 10));
+    sayFor(2);
+    EXPECT_LE(kept(), 17u) << "kept after the place was given up";
+}
+
+TEST_F(RoomRejoin, AReturnThatMissedMoreThanIsKeptGivesThePlaceUp) {
+    std::vector<int> left;
+    Client(0).playerLeft.Add([&](const NetPerson& p) { left.push_back(p.actor); });
+    std::string why;
+    Client(1).rejoinFailed.Add([&](const std::string& w) { why = w; });
+    // The server hears nothing of the loss; the client gives the link up and stays off the network
+    // past what the room keeps.
+    Cut(1, 600.0, 1.0);
+    offline[1] = true;
+    for (int s = 0; s < 20; ++s, Step(60)) HubOf(0).GetComponent<NetworkView>()->RPC("Say", RpcTarget::Others, s);
+    offline[1] = false;
+    ASSERT_TRUE(RunUntil([&] { return !why.empty(); }, 5));
+    EXPECT_FALSE(Client(1).InRoom());
+    ASSERT_TRUE(RunUntil([&] { return !left.empty(); }, 1));
+    EXPECT_EQ(left, std::vector<int>{2});
+    EXPECT_EQ(Client(2).CurrentRoom()->PlayerCount(), 2);
+}
+
 // The master client's place is kept too, but the master role passes at once so the room never
 // waits: on its return the old master learns it is one of the others now.
 TEST_F(RoomRejoin, TheMastersPlaceIsKeptAndTheRolePassesAtOnce) {
@@ -193,25 +266,6 @@ TEST_F(RoomRejoin, AWrongTicketIsRefusedAndThePlaceStaysKept) {
     }
     EXPECT_EQ(Client(0).CurrentRoom()->PlayerCount(), 3);
     EXPECT_EQ(Client(2).CurrentRoom()->PlayerCount(), 3);
-}
-
-// What a rejoin may be sent again: exactly the messages after the client's count, and nothing
-// when some of them are no longer kept or the count is past what was sent.
-TEST(RejoinLogs, SendAgainExactlyWhatFollowsTheCount) {
-    RejoinLog log;
-    auto bytes = [](uint8_t b) { return std::make_shared<const std::vector<uint8_t>>(1, b); };
-    for (uint8_t b = 0; b < 5; ++b) log.Record(bytes(b), b, 100);
-    ASSERT_EQ(log.sent(), 5u);
-    auto after = log.After(3);
-    ASSERT_TRUE(after);
-    ASSERT_EQ(after->size(), 2u);
-    EXPECT_EQ((*after->front())[0], 3);
-    EXPECT_TRUE(log.After(5) && log.After(5)->empty());
-    EXPECT_FALSE(log.After(6));
-    // Past its age the oldest goes: a count from before it cannot be served.
-    log.Record(bytes(5), 102.5, 100);
-    EXPECT_FALSE(log.After(2));
-    EXPECT_TRUE(log.After(3));
 }
 
 }  // namespace
