@@ -5,10 +5,10 @@
 # cost they start first, so that none is left running alone at the end. (CTest prefers its own timings
 # once it has run.)
 #
-# Every other case takes a slot of the "cores" resource. `make test` hands CTest a resource file offering
-# as many as it has jobs, and more jobs than that: the cases that work the processor still run no more at
-# once than there are cores, while the waiting rounds run beside them. Without a resource file (a plain
-# `ctest -j N`) CTest ignores the slots.
+# Those rounds take a slot of the "waits" resource, every other case a slot of "cores". `make test` hands
+# CTest a resource file offering JOBS cores and WAITING_JOBS waits, and JOBS + WAITING_JOBS jobs: the cases
+# that work the processor still run no more at once than there are cores, while up to WAITING_JOBS rounds
+# wait beside them. Without a resource file (a plain `ctest -j N`) CTest ignores the slots.
 
 # program:seconds it takes about:which of its cases:waits (on the wall clock) or works
 set(costly_cases
@@ -18,7 +18,9 @@ set(costly_cases
   "e2e_tests:20:^Moments/AppKilledAtRandom\\.:works")
 foreach(program engine_tests game_tests e2e_tests server_tests online_tests websocket_tests)
   foreach(case IN LISTS ${program}_TESTS)
-    set(waits FALSE)
+    # (No variable here is named like a word the entries hold: CTest reads this file under old policies,
+    # where a quoted word that names a variable is read as its value.)
+    set(case_slot "cores:1")
     foreach(entry IN LISTS costly_cases)
       string(REPLACE ":" ";" parts "${entry}")
       list(GET parts 0 owner)
@@ -28,12 +30,10 @@ foreach(program engine_tests game_tests e2e_tests server_tests online_tests webs
       if(owner STREQUAL program AND case MATCHES "${pattern}")
         set_tests_properties("${case}" PROPERTIES COST ${seconds})
         if(kind STREQUAL "waits")
-          set(waits TRUE)
+          set(case_slot "waits:1")
         endif()
       endif()
     endforeach()
-    if(NOT waits)
-      set_tests_properties("${case}" PROPERTIES RESOURCE_GROUPS "cores:1")
-    endif()
+    set_tests_properties("${case}" PROPERTIES RESOURCE_GROUPS "${case_slot}")
   endforeach()
 endforeach()
