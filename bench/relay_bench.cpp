@@ -238,7 +238,7 @@ void BM_Relay(benchmark::State& state) {
     ServerThread server(mode);
     std::vector<BenchClient> clients = Connect(server.port(), mode);
     const int window = 4;  // ticks in flight at once
-    int64_t delivered = 0, sent = 0;
+    int64_t delivered = 0, sent = 0, stalls = 0;
     const double cpuBefore = server.cpuSeconds();
     const auto start = SteadyClock::now();
     for (auto _ : state) {
@@ -250,6 +250,7 @@ void BM_Relay(benchmark::State& state) {
         auto stall = SteadyClock::now() + std::chrono::milliseconds(100);
         while ((sent * kReceivers - delivered) > window * kClients * kReceivers && SteadyClock::now() < stall)
             Drain(clients, [&](size_t, const std::vector<uint8_t>& bytes) { delivered += UpdatesIn(bytes); });
+        if (SteadyClock::now() >= stall) ++stalls;
         Drain(clients, [&](size_t, const std::vector<uint8_t>& bytes) { delivered += UpdatesIn(bytes); });
     }
     auto end = SteadyClock::now() + std::chrono::milliseconds(200);
@@ -259,6 +260,9 @@ void BM_Relay(benchmark::State& state) {
     const double cpu = server.cpuSeconds() - cpuBefore;
     state.counters["relayed_per_s"] = static_cast<double>(delivered) / seconds;
     state.counters["server_cpu_us_per_msg"] = delivered ? cpu * 1e6 / static_cast<double>(delivered) : 0;
+    // Ticks whose window did not refill within the stall time: updates coalesced away count as
+    // still in flight, so a transport that drops some is held back by its own window.
+    state.counters["stalls"] = static_cast<double>(stalls);
     state.counters["server_core_busy"] = cpu / seconds;  // 1: the server thread never waited
     state.counters["lost_pct"] = 100.0 *
                                  (1.0 - static_cast<double>(delivered) / static_cast<double>(sent * kReceivers));

@@ -171,6 +171,20 @@ TEST_F(ScreenLayout, LobbySettingsShopRaceAndTrainingFitEveryWindowShape) {
         CheckLayout({"Canvas", "CharacterDisplayControls", "NoInternetIcon"});
         CheckClearOfTheFigure({"Canvas", "CharacterDisplayControls"});
         Shoot("lobby");
+        // What online play says in the lobby, one message at a time, clear of the lobby's controls.
+        for (const char* message : {"ProgressLabel", "NoConnectionMessage", "RoomEndedMessage"}) {
+            SCOPED_TRACE(message);
+            GameObject* shown = &GameObject::Find("Canvas")->transform().Find(message)->gameObject();
+            if (std::string(message) == "RoomEndedMessage")
+                shown->transform().Find("Label")->gameObject().GetComponent<Text>()->text =
+                    "The room's host stopped: back to the lobby";
+            shown->SetActive(true);
+            Frame();
+            CheckLayout({"Canvas", "CharacterDisplayControls", "NoInternetIcon"});
+            CheckClearOfTheFigure({"Canvas"});
+            Shoot(std::string("lobby-") + message);
+            shown->SetActive(false);
+        }
         Click("SettingsButton");
         CheckLayout({"SettingsPanel"});
         Shoot("settings");

@@ -5,12 +5,10 @@
 
 #include "engine/net/protocol/MessageType.h"
 
-class WireReader;
-class WireWriter;
-
-// What a client asks of the server. Each message type is one struct that writes and reads its
-// own fields after the type byte (NetMessage.h puts them together). They share a header: each
-// is a few fields and its two halves of the codec, as a protocol header declares its commands.
+// What a client asks of the server. Each message type is one struct whose Fields lists what
+// follows the type byte, in wire order, each with the name a decode error gives it; that one
+// list both writes and reads the message (NetMessage.h puts them together). They share a
+// header: each is a few fields, as a protocol header declares its commands.
 namespace Msg {
 
 // The first message on a connection; the server turns away another protocol.
@@ -20,15 +18,17 @@ struct Hello {
     uint16_t protocol = 0;
     std::string gameVersion;  // rooms are kept apart by it
     std::string nickName;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.protocol, "protocol");
+        f.Field(m.gameVersion, "game version");
+        f.Field(m.nickName, "nickname");
+    }
 };
 
 struct JoinRandom {
     static constexpr MessageType kType = MessageType::JoinRandom;
     friend bool operator==(const JoinRandom&, const JoinRandom&) = default;
-    void Encode(WireWriter&) const {}
-    void Decode(WireReader&) {}
+    static void Fields(auto&, auto&) {}
 };
 
 struct CreateRoom {
@@ -41,15 +41,16 @@ struct CreateRoom {
     // Join a random room that fits, creating this one only if there is none: one step on the
     // server, so players who ask at the same moment meet rather than each create.
     bool joinFirst = false;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.maxPlayers, "maximum");
+        f.Flags(m.open, m.visible, m.placed, m.joinFirst);
+    }
 };
 
 struct LeaveRoom {
     static constexpr MessageType kType = MessageType::LeaveRoom;
     friend bool operator==(const LeaveRoom&, const LeaveRoom&) = default;
-    void Encode(WireWriter&) const {}
-    void Decode(WireReader&) {}
+    static void Fields(auto&, auto&) {}
 };
 
 // A join of the room a Redirect named, on the server holding it.
@@ -58,8 +59,10 @@ struct JoinNamed {
     friend bool operator==(const JoinNamed&, const JoinNamed&) = default;
     std::string room;
     uint32_t ticket = 0;  // the place the directory holds for this client
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.room, "room name");
+        f.Field(m.ticket, "ticket");
+    }
 };
 
 // A nickname chosen after the greeting; outside a room only, as others learn a name when its
@@ -68,8 +71,7 @@ struct Rename {
     static constexpr MessageType kType = MessageType::Rename;
     friend bool operator==(const Rename&, const Rename&) = default;
     std::string nickName;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.nickName, "nickname"); }
 };
 
 // The greeting of a trusted room host: the server hands it a room to run as master client when
@@ -80,8 +82,11 @@ struct HostHello {
     uint16_t protocol = 0;
     std::string gameVersion;
     std::string secret;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.protocol, "protocol");
+        f.Field(m.gameVersion, "game version");
+        f.Field(m.secret, "secret");
+    }
 };
 
 // A room host takes a player out of its round: the player is sent to the lobby with the text,
@@ -92,8 +97,11 @@ struct RemovePlayer {
     int32_t actor = 0;
     std::string reason;
     std::string text;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.actor, "actor");
+        f.Field(m.reason, "reason");
+        f.Field(m.text, "text");
+    }
 };
 
 }  // namespace Msg

@@ -51,6 +51,7 @@ inline constexpr uint8_t kLastMessageType = static_cast<uint8_t>(MessageType::Ro
 // but the sender. AllViaServer: everyone in the order the server relays, the sender included,
 // for events every client must apply in one order.
 enum class RpcTarget : uint8_t { All = 0, Others = 1, AllViaServer = 2 };
+inline constexpr uint32_t kRpcTargetCount = 3;
 
 // Whether only the server sends the type (a client that sends one is dropped).
 constexpr bool SentByServer(MessageType type) {

@@ -26,7 +26,8 @@ static_assert(AllInTypeOrder(std::make_index_sequence<std::variant_size_v<NetMes
 template <typename M>
 NetMessage Read(WireReader& r) {
     M m;
-    m.Decode(r);
+    if constexpr (CodesItself<M>) m.Decode(r);
+    else M::Fields(m, r);
     return m;
 }
 
@@ -58,7 +59,7 @@ DecodeResult DecodeMessage(std::span<const uint8_t> bytes, size_t maxBytes) {
         return Refused(DropReason::UnknownType, fmt::format("message type {} is unknown", typeByte));
     WireReader r(bytes.subspan(1));
     NetMessage m = kReaders[typeByte - kFirstMessageType](r);
-    if (!r.failed() && !r.AtEnd()) r.Fail(fmt::format("{} bytes left over after the message", r.left()));
+    r.End();
     if (r.failed()) return Refused(DropReason::Malformed, r.error());
     DecodeResult result;
     result.message = std::move(m);

@@ -34,6 +34,15 @@ concept RelayedMessage = requires(const M& m) {
     { m.sender } -> std::convertible_to<int32_t>;
 };
 
+// A message is written and read by the one list of its fields, `static void Fields(auto& m,
+// auto& f)`, which hands each field to f in wire order with the name a decode error gives it:
+// f is a WireWriter when the message is written and a WireReader when it is read. A message
+// whose layout is no list of fields (States) has an Encode and a Decode of its own instead.
+template <typename M>
+concept CodesItself = requires(const M& m, WireWriter& w) {
+    m.Encode(w);
+};
+
 // The bytes of a message, appended to out.
 template <typename M>
 void EncodeMessage(const M& m, std::vector<uint8_t>& out) {
@@ -42,7 +51,8 @@ void EncodeMessage(const M& m, std::vector<uint8_t>& out) {
     } else {
         out.push_back(static_cast<uint8_t>(M::kType));
         WireWriter w(out);
-        m.Encode(w);
+        if constexpr (CodesItself<M>) m.Encode(w);
+        else M::Fields(m, w);
     }
 }
 

@@ -6,9 +6,6 @@
 
 #include "engine/net/protocol/MessageType.h"
 
-class WireReader;
-class WireWriter;
-
 // Taking a place back after a lost connection. A person who joins a room is given a ticket for
 // their place; if the connection goes, the server keeps the place for a while, and a new
 // connection that presents the ticket takes it back with everything the room sent meanwhile.
@@ -23,8 +20,10 @@ struct Ticket {
     friend bool operator==(const Ticket&, const Ticket&) = default;
     TicketWords ticket{};
     uint16_t keptSeconds = 0;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.ticket, "ticket");
+        f.Field(m.keptSeconds, "kept seconds");
+    }
 };
 
 // client -> server, after the greeting on a new connection.
@@ -37,8 +36,12 @@ struct Rejoin {
     // The reliable messages the client took in since its Joined (Joined itself not counted):
     // the server sends again the ones after these.
     uint32_t received = 0;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.room, "room name");
+        f.Field(m.actor, "actor");
+        f.Field(m.ticket, "ticket");
+        f.Field(m.received, "received");
+    }
 };
 
 // server -> client: the place is this connection's again; what the client missed follows. A
@@ -47,8 +50,7 @@ struct Rejoined {
     static constexpr MessageType kType = MessageType::Rejoined;
     friend bool operator==(const Rejoined&, const Rejoined&) = default;
     uint32_t missed = 0;  // how many messages are sent again after this
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.missed, "missed"); }
 };
 
 }  // namespace Msg

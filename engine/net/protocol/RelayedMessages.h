@@ -10,9 +10,6 @@
 #include "engine/net/protocol/NetValue.h"
 #include "engine/net/protocol/NetViewState.h"
 
-class WireReader;
-class WireWriter;
-
 // What one member of a room sends the others through the server. Each carries its sender's
 // actor number right after the type byte: the server checks it is the peer's own and relays the
 // bytes unchanged, so the receiver reads the true sender.
@@ -26,8 +23,11 @@ struct RoomFlags {
     uint8_t maxPlayers = 0;
     bool open = true;
     bool visible = true;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.maxPlayers, "maximum");
+        f.Flags(m.open, m.visible);
+    }
 };
 
 // Master only: the room's current level, which clears the creations cached for newcomers.
@@ -36,8 +36,10 @@ struct LoadLevel {
     friend bool operator==(const LoadLevel&, const LoadLevel&) = default;
     int32_t sender = 0;
     std::string scene;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.scene, "scene");
+    }
 };
 
 struct Instantiate {
@@ -48,8 +50,13 @@ struct Instantiate {
     std::string templateName;
     Vec3 position;
     Quaternion rotation;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.viewId, "view id");
+        f.Field(m.templateName, "template");
+        f.Field(m.position, "position");
+        f.Field(m.rotation, "rotation");
+    }
 };
 
 struct Destroy {
@@ -57,8 +64,10 @@ struct Destroy {
     friend bool operator==(const Destroy&, const Destroy&) = default;
     int32_t sender = 0;
     int32_t viewId = 0;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.viewId, "view id");
+    }
 };
 
 struct Rpc {
@@ -69,8 +78,13 @@ struct Rpc {
     RpcTarget target = RpcTarget::All;
     std::string procedure;
     std::vector<NetValue> values;  // the arguments
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.viewId, "view id");
+        f.Code(m.target, "procedure target", kRpcTargetCount);
+        f.Field(m.procedure, "procedure");
+        f.Field(m.values, "value count");
+    }
 };
 
 // Every view a client controls, in one message per send; on the state channel.
@@ -81,8 +95,12 @@ struct State {
     uint32_t sequence = 0;  // counts the sender's updates, so an older one is never applied
     float time = 0;         // the send time on the sender's clock
     std::vector<NetViewState> views;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.sender, "sender");
+        f.Field(m.sequence, "sequence");
+        f.Field(m.time, "time");
+        f.List(m.views, "view count", "views");
+    }
 };
 
 }  // namespace Msg

@@ -21,16 +21,14 @@ namespace Msg {
 struct Welcome {
     static constexpr MessageType kType = MessageType::Welcome;
     friend bool operator==(const Welcome&, const Welcome&) = default;
-    void Encode(WireWriter&) const {}
-    void Decode(WireReader&) {}
+    static void Fields(auto&, auto&) {}
 };
 
 struct JoinFailed {
     static constexpr MessageType kType = MessageType::JoinFailed;
     friend bool operator==(const JoinFailed&, const JoinFailed&) = default;
     std::string why;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.why, "failure text"); }
 };
 
 struct Joined {
@@ -44,15 +42,21 @@ struct Joined {
     int32_t master = 0;             // the master client's
     std::string level;              // the room's current level; empty before the first load
     std::vector<NetPerson> people;  // everyone in the room, this client included
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.room, "room name");
+        f.Field(m.maxPlayers, "maximum");
+        f.Flags(m.open, m.visible);
+        f.Field(m.actor, "actor");
+        f.Field(m.master, "master");
+        f.Field(m.level, "level");
+        f.List(m.people, "people", "people");
+    }
 };
 
 struct LeftRoom {
     static constexpr MessageType kType = MessageType::LeftRoom;
     friend bool operator==(const LeftRoom&, const LeftRoom&) = default;
-    void Encode(WireWriter&) const {}
-    void Decode(WireReader&) {}
+    static void Fields(auto&, auto&) {}
 };
 
 struct PersonEntered {
@@ -60,24 +64,24 @@ struct PersonEntered {
     friend bool operator==(const PersonEntered&, const PersonEntered&) = default;
     int32_t actor = 0;
     std::string nickName;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.actor, "actor");
+        f.Field(m.nickName, "nickname");
+    }
 };
 
 struct PersonLeft {
     static constexpr MessageType kType = MessageType::PersonLeft;
     friend bool operator==(const PersonLeft&, const PersonLeft&) = default;
     int32_t actor = 0;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.actor, "actor"); }
 };
 
 struct MasterSwitched {
     static constexpr MessageType kType = MessageType::MasterSwitched;
     friend bool operator==(const MasterSwitched&, const MasterSwitched&) = default;
     int32_t actor = 0;  // the new master client
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.actor, "actor"); }
 };
 
 // The server is about to drop this client, and says why.
@@ -86,8 +90,11 @@ struct Goodbye {
     friend bool operator==(const Goodbye&, const Goodbye&) = default;
     DropReason reason = DropReason::None;
     std::string text;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        // A reason this build does not know is still a goodbye.
+        f.Code(m.reason, "reason", kDropReasonCount, DropReason::None);
+        f.Field(m.text, "text");
+    }
 };
 
 // The client's room is on another server of the directory (or should be created there).
@@ -97,8 +104,11 @@ struct Redirect {
     std::string server;  // "HOST:PORT"
     std::string room;    // empty: create the room there
     uint32_t ticket = 0;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) {
+        f.Field(m.server, "server address");
+        f.Field(m.room, "room name");
+        f.Field(m.ticket, "ticket");
+    }
 };
 
 // The State messages relayed to one client in a tick, each as its sender sent it, in the order
@@ -114,6 +124,7 @@ struct States {
     // Adds one encoded State message to the States message being built in `states` (empty to
     // begin one).
     static void Append(std::vector<uint8_t>& states, std::span<const uint8_t> state);
+    // Not a list of fields: each update keeps its own length and type byte, as it was relayed.
     void Encode(WireWriter& w) const;
     void Decode(WireReader& r);
 };
@@ -124,8 +135,7 @@ struct RoomEnded {
     static constexpr MessageType kType = MessageType::RoomEnded;
     friend bool operator==(const RoomEnded&, const RoomEnded&) = default;
     std::string text;
-    void Encode(WireWriter& w) const;
-    void Decode(WireReader& r);
+    static void Fields(auto& m, auto& f) { f.Field(m.text, "text"); }
 };
 
 }  // namespace Msg

@@ -34,6 +34,10 @@ void WireReader::EndsInside(const char* what) {
     if (!failed()) Fail(fmt::format("the message ends inside {}", what));
 }
 
+void WireReader::UnknownCode(const char* what, uint8_t code) { Fail(fmt::format("{} {} is unknown", what, code)); }
+
+void WireReader::UnknownFlags(uint8_t flags) { Fail(fmt::format("room flags {} has unknown bits", flags)); }
+
 float WireReader::NotFinite(const char* what) {
     Fail(fmt::format("{} is not a finite number", what));
     return 0;
@@ -42,6 +46,10 @@ float WireReader::NotFinite(const char* what) {
 void WireReader::Fail(std::string error) {
     if (_error.empty()) _error = std::move(error);
     _left = 0;
+}
+
+void WireReader::End() {
+    if (!failed() && _left != 0) Fail(fmt::format("{} bytes left over after the message", _left));
 }
 
 bool WireReader::Bool(const char* what) {
@@ -104,8 +112,8 @@ NetValue WireReader::Value() {
     }
 }
 
-std::vector<NetValue> WireReader::Values() {
-    size_t n = U8("value count");
+std::vector<NetValue> WireReader::Values(const char* what) {
+    size_t n = U8(what);
     std::vector<NetValue> values;
     if (n > NetLimits::kMaxValues) {
         Fail(fmt::format("{} values, over the limit of {}", n, NetLimits::kMaxValues));
@@ -119,15 +127,6 @@ std::vector<NetValue> WireReader::Values() {
     values.reserve(n);
     for (size_t i = 0; i < n && !failed(); ++i) values.push_back(Value());
     return values;
-}
-
-void WireReader::Flags(uint8_t known, bool& open, bool& visible, bool* placed, bool* joinFirst) {
-    uint8_t f = U8("flags");
-    if ((f & ~known) != 0) Fail(fmt::format("room flags {} has unknown bits", f));
-    open = (f & 1) != 0;
-    visible = (f & 2) != 0;
-    if (placed) *placed = (f & 4) != 0;
-    if (joinFirst) *joinFirst = (f & 8) != 0;
 }
 
 size_t WireReader::Count(const char* what, const char* items, size_t minBytes) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Quaternion.h"
@@ -20,8 +25,6 @@ public:
     explicit WireReader(std::span<const uint8_t> bytes) : _p(bytes.data()), _left(bytes.size()) {}
     bool failed() const { return !_error.empty(); }
     const std::string& error() const { return _error; }
-    bool AtEnd() const { return _left == 0; }
-    size_t left() const { return _left; }
 
     // The fixed-size reads are inline: a state update is mostly these.
     uint8_t U8(const char* what) { return Read<uint8_t>(what); }
@@ -40,21 +43,59 @@ public:
     // The next n bytes as they are.
     std::span<const uint8_t> Bytes(size_t n, const char* what);
     NetValue Value();
-    std::vector<NetValue> Values();
-    // Room flags with only the `known` bits allowed.
-    void Flags(uint8_t known, bool& open, bool& visible, bool* placed = nullptr, bool* joinFirst = nullptr);
+    // A count (read as `what`) and that many values.
+    std::vector<NetValue> Values(const char* what);
     // A count byte (read as `what`), refused at once when the rest cannot hold that many `items` of at least minBytes
     // each.
     size_t Count(const char* what, const char* items, size_t minBytes);
-    // A counted list as WireWriter::List writes it: the count read as Count reads it, then `each`
-    // reads one item, until the count or the first failure.
-    template <typename T, typename Fn>
-    void List(std::vector<T>& items, const char* what, const char* item, size_t minBytes, Fn&& each) {
-        const size_t n = Count(what, item, minBytes);
+
+    // One field of a message, as its Fields list names it (see NetMessage.h).
+    void Field(uint8_t& v, const char* what) { v = U8(what); }
+    void Field(uint16_t& v, const char* what) { v = U16(what); }
+    void Field(uint32_t& v, const char* what) { v = U32(what); }
+    void Field(int32_t& v, const char* what) { v = I32(what); }
+    void Field(float& v, const char* what) { v = F32(what); }
+    void Field(Vec3& v, const char* what) { v = V3(what); }
+    void Field(Quaternion& q, const char* what) { q = Q(what); }
+    void Field(std::string& s, const char* what) { s = Str(what); }
+    void Field(std::vector<NetValue>& values, const char* what) { values = Values(what); }
+    template <size_t N>
+    void Field(std::array<uint32_t, N>& words, const char* what) {
+        for (uint32_t& word : words) word = U32(what);
+    }
+    // An enum's one-byte code, below count. A code past them fails the read, or, given
+    // `unknown`, reads as that (where a newer peer's code is harmless).
+    template <typename E>
+    void Code(E& e, const char* what, uint32_t count, std::optional<std::type_identity_t<E>> unknown = std::nullopt) {
+        const uint8_t code = U8(what);
+        if (code < count) e = static_cast<E>(code);
+        else if (unknown) e = *unknown;
+        else UnknownCode(what, code);
+    }
+    // Room flags, one bit each from the lowest; a bit past them fails the read.
+    template <std::same_as<bool>... B>
+    void Flags(B&... bits) {
+        const uint8_t flags = U8("flags");
+        if ((flags >> sizeof...(B)) != 0) UnknownFlags(flags);
+        unsigned bit = 0;
+        ((bits = ((flags >> bit++) & 1) != 0), ...);
+    }
+    // A counted list as WireWriter::List writes it: the count read as Count reads it (each item
+    // takes at least T::kMinBytes), then the items by their own Fields, until the count or the
+    // first failure.
+    template <typename T>
+    void List(std::vector<T>& items, const char* what, const char* item) {
+        const size_t n = Count(what, item, T::kMinBytes);
         items.reserve(items.size() + n);
-        for (size_t i = 0; i < n && !failed(); ++i) items.push_back(each());
+        for (size_t i = 0; i < n && !failed(); ++i) {
+            T one;
+            T::Fields(one, *this);
+            items.push_back(std::move(one));
+        }
     }
     void Fail(std::string error);
+    // The message ends here: bytes left over fail it.
+    void End();
 
 private:
     // The wire is little-endian, as every machine we build for is.
@@ -70,6 +111,8 @@ private:
         return v;
     }
     void EndsInside(const char* what);
+    void UnknownCode(const char* what, uint8_t code);
+    void UnknownFlags(uint8_t flags);
     float NotFinite(const char* what);
     const uint8_t* _p;
     size_t _left;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -51,16 +54,39 @@ public:
         U8(static_cast<uint8_t>(n));
         for (size_t i = 0; i < n; ++i) Value(values[i]);
     }
-    // A count byte and at most 255 of the items, each written by `each`.
-    template <typename T, typename Fn>
-    void List(const std::vector<T>& items, Fn&& each) {
+    // One field of a message, as its Fields list names it (see NetMessage.h); the name is for
+    // the reader's errors.
+    void Field(uint8_t v, const char*) { U8(v); }
+    void Field(uint16_t v, const char*) { U16(v); }
+    void Field(uint32_t v, const char*) { U32(v); }
+    void Field(int32_t v, const char*) { I32(v); }
+    void Field(float v, const char*) { F32(v); }
+    void Field(Vec3 v, const char*) { V3(v); }
+    void Field(Quaternion q, const char*) { Q(q); }
+    void Field(const std::string& s, const char*) { Str(s); }
+    void Field(const std::vector<NetValue>& values, const char*) { Values(values); }
+    template <size_t N>
+    void Field(const std::array<uint32_t, N>& words, const char*) {
+        for (uint32_t word : words) U32(word);
+    }
+    // An enum as its one-byte code.
+    template <typename E>
+    void Code(E e, const char*, uint32_t, std::optional<std::type_identity_t<E>> = std::nullopt) {
+        U8(static_cast<uint8_t>(e));
+    }
+    // Room flags, one bit each from the lowest.
+    template <std::same_as<bool>... B>
+    void Flags(B... bits) {
+        unsigned flags = 0, bit = 0;
+        ((flags |= (bits ? 1u : 0u) << bit++), ...);
+        U8(static_cast<uint8_t>(flags));
+    }
+    // A count byte and at most 255 of the items, each as its own Fields list them.
+    template <typename T>
+    void List(const std::vector<T>& items, const char*, const char*) {
         const size_t n = std::min<size_t>(items.size(), 255);
         U8(static_cast<uint8_t>(n));
-        for (size_t i = 0; i < n; ++i) each(items[i]);
-    }
-    // Room flags: open, visible and (a create only) placed and join-first, one bit each.
-    void Flags(bool open, bool visible, bool placed = false, bool joinFirst = false) {
-        U8(static_cast<uint8_t>((open ? 1 : 0) | (visible ? 2 : 0) | (placed ? 4 : 0) | (joinFirst ? 8 : 0)));
+        for (size_t i = 0; i < n; ++i) T::Fields(items[i], *this);
     }
 
 private:

@@ -5,22 +5,15 @@
 void WsServerLink::Queue(Message message) {
     if (_closeAfter) return;
     // Updates waiting go before: what was relayed to a room comes after the updates before it.
-    if (!_states.empty()) {
-        std::vector<std::vector<uint8_t>> batches;
-        _states.Take(batches);
-        for (auto& b : batches) {
-            _queuedBytes += b.size();
-            _queue.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(b)));
-        }
-    }
+    TakeStates();
     _queuedBytes += message->size();
     _queue.push_back(std::move(message));
-    Pump();
 }
 
 void WsServerLink::QueueStates(const Message& message) {
     if (_closeAfter) return;
-    if (!_writing && _queue.empty() && _states.empty()) return Queue(message);
+    // Keeping up: the last flush's writes have all gone, so this one goes whole, as over UDP.
+    if (!_writing && _states.empty()) return Queue(message);
     // Behind: this tick's updates replace the waiting ones of the same streams.
     if (!_states.Add(*message)) Queue(message);
 }
@@ -31,7 +24,7 @@ void WsServerLink::Close(DropReason reason) {
     stage = Stage::Closing;
     _closeCode = WebSocketWire::CloseCode(reason);
     _states = {};
-    Pump();
+    Write();
 }
 
 void WsServerLink::Wrote() {
@@ -40,19 +33,22 @@ void WsServerLink::Wrote() {
         _queuedBytes -= _queue.front()->size();
         _queue.pop_front();
     }
-    Pump();
+    Write();
 }
 
-void WsServerLink::Pump() {
-    if (_writing || stage == Stage::Gone || stage == Stage::Handshake) return;
-    if (_queue.empty() && !_states.empty()) {
-        std::vector<std::vector<uint8_t>> batches;
-        _states.Take(batches);
-        for (auto& b : batches) {
-            _queuedBytes += b.size();
-            _queue.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(b)));
-        }
+void WsServerLink::TakeStates() {
+    if (_states.empty()) return;
+    std::vector<std::vector<uint8_t>> batches;
+    _states.Take(batches);
+    for (auto& b : batches) {
+        _queuedBytes += b.size();
+        _queue.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(b)));
     }
+}
+
+void WsServerLink::Write() {
+    if (_writing || stage == Stage::Gone || stage == Stage::Handshake) return;
+    if (_queue.empty()) TakeStates();
     if (!_queue.empty()) {
         _writing = true;
         StartWrite(*_queue.front());

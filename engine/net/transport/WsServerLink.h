@@ -12,8 +12,10 @@
 #include "engine/net/transport/TransportEvent.h"
 
 // One WebSocket connection of the server, whatever its stream (TCP or TLS): its stage, its
-// clocks and what waits to go to it. One message is written at a time; what comes meanwhile
-// waits in order, state updates coalesced. The stream's own work is WsServerSession's.
+// clocks and what waits to go to it. What a poll sends it waits in order until the transport
+// writes it out (Write, at its flush), one message after another. State updates that come while
+// a write is still under way from an earlier flush (the peer is behind) are coalesced. The
+// stream's own work is WsServerSession's.
 class WsServerLink {
 public:
     using Message = std::shared_ptr<const std::vector<uint8_t>>;
@@ -44,10 +46,13 @@ public:
     // The address it came from, for the log.
     virtual std::string Address() const = 0;
 
-    // A protocol message to go after those before it.
+    // A protocol message to go after those before it, at the next Write.
     void Queue(Message message);
-    // A States message: sent as it is while nothing waits, or else coalesced with those waiting.
+    // A States message: queued as it is while the connection keeps up, or else coalesced with
+    // the updates waiting.
     void QueueStates(const Message& message);
+    // Starts writing what is queued, unless a write is under way (its end goes on with the rest).
+    void Write();
     // Closes with the reason once what is queued has gone.
     void Close(DropReason reason);
     size_t Backlog() const { return _queuedBytes + _states.bytes(); }
@@ -63,14 +68,14 @@ public:
 protected:
     virtual void StartWrite(const std::vector<uint8_t>& message) = 0;
     virtual void StartClose(uint16_t code) = 0;
-    // The write under way has gone.
+    // The write under way has gone: the next one, or the close once nothing is left.
     void Wrote();
-    // The next write, or the close once nothing is left.
-    void Pump();
     Owner& owner() { return _owner; }
 
 private:
     Owner& _owner;
+    void TakeStates();
+
     std::deque<Message> _queue;  // the front is being written while `_writing`
     size_t _queuedBytes = 0;
     StateCoalescer _states;

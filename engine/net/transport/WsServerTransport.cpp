@@ -58,7 +58,11 @@ public:
     void Poll(std::vector<TransportEvent>& events);
     void Send(std::span<const PeerId> peers, uint8_t channel, std::span<const uint8_t> bytes);
     void Disconnect(PeerId peer, DropReason reason);
+    // Writes what the links were sent since the last time, then moves every socket.
     void Move() {
+        for (PeerId id : _written)
+            if (auto it = _peers.find(id); it != _peers.end()) it->second->Write();
+        _written.clear();
         if (_io.stopped()) _io.restart();
         _io.poll();
     }
@@ -95,6 +99,7 @@ private:
     std::list<std::shared_ptr<WsServerLink>> _links;   // in the order they came, until gone
     std::unordered_map<PeerId, WsServerLink*> _peers;  // open and not yet told to go
     std::vector<TransportEvent> _events;               // since the last Poll
+    std::vector<PeerId> _written;                      // sent to since the last Move
     std::optional<net::posix::stream_descriptor> _watch;
     bool _watching = false;
 };
@@ -278,6 +283,7 @@ void WsServerTransport::Impl::Send(std::span<const PeerId> peers, uint8_t channe
         if (it == _peers.end()) continue;
         if (channel == NetLimits::kStateChannel) it->second->QueueStates(message);
         else it->second->Queue(message);
+        _written.push_back(id);
     }
 }
 
@@ -291,6 +297,7 @@ void WsServerTransport::Impl::Disconnect(PeerId peer, DropReason reason) {
 }
 
 void WsServerTransport::Impl::Wait(uint32_t milliseconds, int alsoFd) {
+    if (!_events.empty()) return;
     if (alsoFd >= 0) {
         // Already readable: no wait at all.
         pollfd p{alsoFd, POLLIN, 0};

@@ -54,7 +54,8 @@ public:
     bool IsWebSocket(PeerId) const override { return true; }
 
     // Waits up to the time for traffic on its sockets or, when given, the file descriptor
-    // (another transport's), without taking it.
+    // (another transport's), without taking it. At once when a flush has already taken in
+    // messages that wait for the next Poll.
     void Wait(uint32_t milliseconds, int alsoFd = -1);
     // Moves traffic until every closing connection has gone, or the time is up.
     void Drain(uint32_t milliseconds);

@@ -45,6 +45,13 @@ std::vector<NetMessage> Samples() {
 
 NetMessage Sample(MessageType type) { return Samples().at(static_cast<size_t>(type) - kFirstMessageType); }
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : bytes) hex += {digits[b >> 4], digits[b & 15]};
+    return hex;
+}
+
 // Every type survives the trip: its type byte first, and every field back as sent.
 TEST(NetMessages, EveryTypeRoundTrips) {
     const std::vector<NetMessage> samples = Samples();
@@ -76,6 +83,59 @@ TEST(NetMessages, TheWireFormatIsTheProtocolsOwn) {
               (std::vector<uint8_t>{7, 1, 'r', 4, 3, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1, 'B'}));
 }
 
+// Every sample's bytes as protocol 6 has them, byte for byte: the table is the wire, so a
+// change to how a message is written or read that moves a byte fails here first.
+TEST(NetMessages, EveryTypeKeepsItsBytes) {
+    const char* const expected[] = {
+        /* Hello */ "010600013103416e6e",
+        /* JoinRandom */ "02",
+        /* CreateRoom */ "03140e",
+        /* LeaveRoom */ "04",
+        /* Welcome */ "05",
+        /* JoinFailed */ "060c6e6f206f70656e20726f6f6d",
+        /* Joined */
+        "0706726f6f6d2d311402030000000100000006436f75727365020100000003416e6e030000000243"
+        "79",
+        /* LeftRoom */ "08",
+        /* PersonEntered */ "0903000000024379",
+        /* PersonLeft */ "0a03000000",
+        /* MasterSwitched */ "0b01000000",
+        /* Goodbye */ "0c0c196368616e67696e672074686520726f6f6d277320666c616773",
+        /* RoomFlags */ "0d030000001402",
+        /* LoadLevel */ "0e0300000003416e6e",
+        /* Instantiate */
+        "0f03000000b90b00000652756e6e65720000803f0000004000004040000000008104353f00000000"
+        "8104353f",
+        /* Destroy */ "1003000000b90b0000",
+        /* Rpc */
+        "1103000000b90b00000103416e6e06000101fbffffff020000204003000080400000a0400000c040"
+        "040000000000000000000000000000803f050668c3a96c6c6f",
+        /* State */ "12030000004d0000000000c03f02b90b000002030000803f00000040000040400001ba0b000000",
+        /* Redirect */ "130e3132372e302e302e313a3530353606726f6f6d2d312a000000",
+        /* JoinNamed */ "1406726f6f6d2d312a000000",
+        /* States */
+        "1502270012030000004d0000000000c03f02b90b000002030000803f00000040000040400001ba0b"
+        "000000270012030000004d0000000000c03f02b90b000002030000803f00000040000040400001ba"
+        "0b000000",
+        /* Rename */ "1606526f62657274",
+        /* Ticket */ "17efbeadde0100000002000000000000801400",
+        /* Rejoin */ "1806726f6f6d2d3103000000efbeadde01000000020000000000008011000000",
+        /* Rejoined */ "1904000000",
+        /* HostHello */ "1a06000131086120736563726574",
+        /* RemovePlayer */
+        "1b0300000005737065656420596f75206d6f76656420666173746572207468616e20616e796f6e65"
+        "2063616e",
+        /* RoomEnded */ "1c1754686520726f6f6d277320686f737420697320676f6e65",
+    };
+    ASSERT_EQ(NetLimits::kProtocolVersion, 6) << "a new protocol version has bytes of its own: write them here";
+    const std::vector<NetMessage> samples = Samples();
+    ASSERT_EQ(std::size(expected), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(TypeOf(samples[i])));
+        EXPECT_EQ(Hex(Encode(samples[i])), expected[i]);
+    }
+}
+
 TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     struct Case {
         const char* name;
@@ -95,10 +155,9 @@ TEST(NetMessages, BadBytesAreRefusedWithTheirReason) {
     manyValues[14] = 60;  // more values than bytes left
     // A States message holds only states, each inside its own length.
     auto states = [](std::vector<uint8_t> inner, uint16_t length) {
-        std::vector<uint8_t> bytes{static_cast<uint8_t>(MessageType::States), 1, static_cast<uint8_t>(length & 0xFF),
-                                   static_cast<uint8_t>(length >> 8)};
-        bytes.insert(bytes.end(), inner.begin(), inner.end());
-        return bytes;
+        inner.insert(inner.begin(), {static_cast<uint8_t>(MessageType::States), 1, static_cast<uint8_t>(length & 0xFF),
+                                     static_cast<uint8_t>(length >> 8)});
+        return inner;
     };
     std::vector<uint8_t> state = Encode(SampleState());
     std::vector<uint8_t> nested;
