@@ -190,6 +190,7 @@ void WsServerTransport::Impl::Admit(tcp::socket socket) {
 
 void WsServerTransport::Impl::Opened(WsServerLink& link) {
     link.id = _nextId++;
+    link.lastSent = Now();
     _peers.emplace(link.id, &link);
     TransportEvent e;
     e.kind = TransportEvent::Kind::Connected;
@@ -253,6 +254,12 @@ void WsServerTransport::Impl::Tick(double now) {
                 if (now - l.lastHeard >= silence / 4 && now - l.lastPing >= silence / 4 && !l.pinging) {
                     l.lastPing = now;
                     l.Ping();
+                }
+                if (now - l.lastSent >= _settings.keepAliveSeconds && l.Backlog() == 0) {
+                    static const WsServerLink::Message keepAlive = std::make_shared<const std::vector<uint8_t>>(
+                        WebSocketWire::KeepAlive().begin(), WebSocketWire::KeepAlive().end());
+                    l.Queue(keepAlive);
+                    _written.push_back(l.id);
                 }
                 const size_t backlog = l.Backlog();
                 if (backlog <= _settings.behindBytes) l.behindSince = -1;
