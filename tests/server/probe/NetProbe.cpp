@@ -2,8 +2,9 @@
 // room (or creates one of --max-players; with --no-create it reports "join failed" and waits),
 // greets the others once the room holds --people people (--greetings N times, numbered, 20 a
 // second, when N > 1), and reports
-// on standard output what it hears. Exits 0 when the server ends the connection because it is
-// stopping, 1 on any other end, 3 when nothing ends it within --max-seconds.
+// on standard output what it hears. With --then-leave it leaves the room once it has greeted
+// ("left the room") and exits 0: a stand-in that holds a room open until the others are in. Exits 0 when the server
+// ends the connection because it is stopping, 1 on any other end, 3 when nothing ends it within --max-seconds.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -40,9 +41,11 @@ int main(int argc, char** argv) {
     const double maxSeconds = std::stod(Arg(argc, argv, "--max-seconds", "20"));
     const int greetings = std::stoi(Arg(argc, argv, "--greetings", "1"));
     const int maxPlayers = std::stoi(Arg(argc, argv, "--max-players", "20"));
-    bool create = true;
-    for (int i = 1; i < argc; ++i)
+    bool create = true, thenLeave = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--no-create") create = false;
+        if (std::string(argv[i]) == "--then-leave") thenLeave = true;
+    }
 
     Host host;
     host.scenes().Register("Lobby", [](Host& h) -> Result<void> {
@@ -78,6 +81,10 @@ int main(int argc, char** argv) {
         std::printf("disconnected: %s\n", std::string(DropReasonName(cause)).c_str());
         exitCode = cause == DropReason::ServerShutdown ? 0 : 1;
     });
+    client.leftRoom.Add([&] {
+        std::printf("left the room\n");
+        exitCode = 0;
+    });
     if (!client.ConnectUsingSettings()) return 2;
 
     int greeted = 0;
@@ -96,6 +103,7 @@ int main(int argc, char** argv) {
             const std::string number = greetings > 1 ? " #" + std::to_string(greeted) : "";
             host.FindObjectOfType<NetworkView>()->RPC("Greet", RpcTarget::Others, "hello from " + nick + number);
             lastGreeting = now;
+            if (thenLeave && greeted == greetings && !client.LeaveRoom()) return 1;
         }
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
