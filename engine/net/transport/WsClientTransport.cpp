@@ -21,23 +21,7 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
-using Clock = std::chrono::steady_clock;
-
-// The connection's work, whatever its stream; WsClientTransport holds one.
-class WsClientTransport::Link {
-public:
-    virtual ~Link() = default;
-    virtual void Start() = 0;
-    virtual void Poll(std::vector<TransportEvent>& events) = 0;
-    virtual void Send(std::span<const uint8_t> bytes) = 0;
-    virtual void Leave(DropReason reason) = 0;
-    virtual void Flush() = 0;
-    // Ends what is under way before the transport lets go of it.
-    virtual void Shutdown() = 0;
-    // Closes the socket at once, telling the server nothing: a lost link, not a leave.
-    virtual void Abandon() = 0;
-    virtual double SecondsSinceHeard() const = 0;
-};
+using Clock = WsClientLink::Clock;
 
 namespace {
 
@@ -45,13 +29,13 @@ namespace {
 constexpr int kLeaveWaitMs = 1000;
 
 template <class Next>
-class ClientLink final : public WsClientTransport::Link, public std::enable_shared_from_this<ClientLink<Next>> {
+class ClientLink final : public WsClientLink, public std::enable_shared_from_this<ClientLink<Next>> {
 public:
     static constexpr bool kSecure = !std::is_same_v<Next, tcp::socket>;
 
     template <class... Args>
     ClientLink(const NetworkSettings& settings, net::io_context* shared, Args&&... args)
-        : _settings(settings),
+        : WsClientLink(settings),
           _own(shared ? nullptr : std::make_unique<net::io_context>(1)),
           _io(shared ? *shared : *_own),
           _resolver(_io),
@@ -68,36 +52,6 @@ public:
         if (!_own) return;
         const auto end = Clock::now() + std::chrono::milliseconds(200);
         while (!_own->stopped() && Clock::now() < end) _own->run_for(std::chrono::milliseconds(5));
-    }
-
-    void Start() override {
-        _deadline = Clock::now() + std::chrono::milliseconds(_settings.connectTimeoutMs);
-        _resolver.async_resolve(_settings.serverAddress, std::to_string(_settings.port),
-                                [this, self = this->shared_from_this()](beast::error_code ec,
-                                                                        tcp::resolver::results_type found) {
-                                    if (ec) return Failed(ec);
-                                    net::async_connect(beast::get_lowest_layer(_ws), found,
-                                                       [this, self](beast::error_code e, const tcp::endpoint&) {
-                                                           if (e) return Failed(e);
-                                                           Secure();
-                                                       });
-                                });
-    }
-
-    void Poll(std::vector<TransportEvent>& events) override {
-        // A shared context is serviced by its owner once for all its connections.
-        if (_own) Move();
-        const auto now = Clock::now();
-        const auto silence = std::chrono::milliseconds(_settings.timeoutMs);
-        if (!_ended && !_open && now >= _deadline) End(DropReason::ConnectFailed);
-        if (_open && now - _lastHeard >= silence) End(DropReason::Timeout);
-        if (_open && !_pinging && now - _lastHeard >= silence / 4 && now - _lastPing >= silence / 4) {
-            _pinging = true;
-            _lastPing = now;
-            _ws.async_ping({}, [this, self = this->shared_from_this()](beast::error_code) { _pinging = false; });
-        }
-        for (TransportEvent& e : _events) events.push_back(std::move(e));
-        _events.clear();
     }
 
     void Send(std::span<const uint8_t> bytes) override {
@@ -118,8 +72,7 @@ public:
             _io.run_one_for(std::chrono::milliseconds(5));
         }
         Abort();
-        _ended = true;
-        _events.clear();
+        Forget();
     }
 
     void Flush() override {
@@ -127,9 +80,7 @@ public:
     }
 
     void Abandon() override {
-        _open = false;
-        _ended = true;
-        _events.clear();
+        Forget();
         Abort();
     }
 
@@ -138,6 +89,33 @@ public:
     }
 
 private:
+    bool Start() override {
+        _resolver.async_resolve(_settings.serverAddress, std::to_string(_settings.port),
+                                [this, self = this->shared_from_this()](beast::error_code ec,
+                                                                        tcp::resolver::results_type found) {
+                                    if (ec) return Failed(ec);
+                                    net::async_connect(beast::get_lowest_layer(_ws), found,
+                                                       [this, self](beast::error_code e, const tcp::endpoint&) {
+                                                           if (e) return Failed(e);
+                                                           Secure();
+                                                       });
+                                });
+        return true;
+    }
+
+    void Service() override {
+        // A shared context is serviced by its owner once for all its connections.
+        if (_own) Move();
+        const auto now = Clock::now();
+        const auto silence = std::chrono::milliseconds(_settings.timeoutMs);
+        if (_open && now - _lastHeard >= silence) End(DropReason::Timeout);
+        if (_open && !_pinging && now - _lastHeard >= silence / 4 && now - _lastPing >= silence / 4) {
+            _pinging = true;
+            _lastPing = now;
+            _ws.async_ping({}, [this, self = this->shared_from_this()](beast::error_code) { _pinging = false; });
+        }
+    }
+
     void Move() {
         if (_io.stopped()) _io.restart();
         _io.poll();
@@ -167,11 +145,8 @@ private:
         const std::string host = _settings.serverAddress + ":" + std::to_string(_settings.port);
         _ws.async_handshake(host, "/", [this, self = this->shared_from_this()](beast::error_code ec) {
             if (ec) return Failed(ec);
-            _open = true;
             _lastHeard = _lastPing = Clock::now();
-            TransportEvent e;
-            e.kind = TransportEvent::Kind::Connected;
-            _events.push_back(std::move(e));
+            Opened();
             Read();
         });
     }
@@ -181,12 +156,7 @@ private:
             if (ec) return Failed(ec);
             _lastHeard = Clock::now();
             const auto data = _in.cdata();
-            const auto* p = static_cast<const uint8_t*>(data.data());
-            TransportEvent e;
-            e.kind = TransportEvent::Kind::Received;
-            e.data.assign(p, p + data.size());
-            e.channel = WebSocketWire::ChannelOf(e.data);
-            _events.push_back(std::move(e));
+            Received({static_cast<const uint8_t*>(data.data()), data.size()});
             _in.clear();
             Read();
         });
@@ -221,32 +191,19 @@ private:
         End(ec == websocket::error::message_too_big ? DropReason::ServerMisbehaved : DropReason::Timeout);
     }
 
-    void End(DropReason reason) {
-        if (_ended) return;
-        _ended = true;
-        _open = false;
-        TransportEvent e;
-        e.kind = TransportEvent::Kind::Disconnected;
-        e.reason = reason;
-        _events.push_back(std::move(e));
-        Abort();
-    }
-
-    void Abort() {
+    void Abort() override {
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).close(ignored);
     }
 
-    NetworkSettings _settings;
     std::unique_ptr<net::io_context> _own;
     net::io_context& _io;
     tcp::resolver _resolver;
     websocket::stream<Next> _ws;
     beast::flat_buffer _in;
     std::deque<std::vector<uint8_t>> _queue;
-    std::vector<TransportEvent> _events;
-    Clock::time_point _deadline, _lastHeard, _lastPing;
-    bool _open = false, _ended = false, _writing = false, _pinging = false;
+    Clock::time_point _lastHeard, _lastPing;
+    bool _writing = false, _pinging = false;
     bool _closing = false, _closeSent = false;
     uint16_t _closeCode = 0;
 };
@@ -264,15 +221,6 @@ std::optional<net::ssl::context> TlsContext(const NetworkSettings& settings) {
 
 }  // namespace
 
-WsClientTransport::WsClientTransport(NetworkSettings settings) : _settings(std::move(settings)) {}
-
-WsClientTransport::WsClientTransport(NetworkSettings settings, net::io_context& shared)
-    : _settings(std::move(settings)), _shared(&shared) {}
-
-WsClientTransport::~WsClientTransport() {
-    if (_link) _link->Shutdown();
-}
-
 bool WsClientTransport::Connect() {
     if (_link) return false;
     if (_settings.scheme == "wss") {
@@ -283,28 +231,5 @@ bool WsClientTransport::Connect() {
     } else {
         _link = std::make_shared<ClientLink<tcp::socket>>(_settings, _shared);
     }
-    _link->Start();
-    return true;
+    return _link->Connect();
 }
-
-void WsClientTransport::Poll(std::vector<TransportEvent>& events) {
-    if (_link) _link->Poll(events);
-}
-
-void WsClientTransport::Send(uint8_t, std::span<const uint8_t> bytes) {
-    if (_link) _link->Send(bytes);
-}
-
-void WsClientTransport::Disconnect(DropReason reason) {
-    if (_link) _link->Leave(reason);
-}
-
-void WsClientTransport::Flush() {
-    if (_link) _link->Flush();
-}
-
-void WsClientTransport::Abandon() {
-    if (_link) _link->Abandon();
-}
-
-double WsClientTransport::SecondsSinceHeard() const { return _link ? _link->SecondsSinceHeard() : 0; }

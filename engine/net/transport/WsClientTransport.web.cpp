@@ -7,15 +7,28 @@
 
 #include "engine/net/transport/WebSocketWire.h"
 
-// The browser's WebSocket: its events arrive between frames, on the page's one thread, and wait
-// here for the next Poll. The browser answers the server's pings itself and says when the
-// connection is gone; this side adds the connect timeout.
-class WsClientTransport::Link {
-public:
-    explicit Link(const NetworkSettings& settings) : _settings(settings) {}
-    ~Link() { Close(DropReason::ClientLeft); }
+namespace {
 
-    bool Start() {
+// The browser's WebSocket: its events arrive between frames, on the page's one thread, and wait
+// for the next Poll. The browser answers the server's pings itself and says when the connection
+// is gone.
+class BrowserLink final : public WsClientLink {
+public:
+    using WsClientLink::WsClientLink;
+    ~BrowserLink() override { Close(DropReason::ClientLeft); }
+
+    // The browser sends as soon as it can.
+    void Send(std::span<const uint8_t> bytes) override {
+        if (_open) emscripten_websocket_send_binary(_socket, const_cast<uint8_t*>(bytes.data()), bytes.size());
+    }
+
+    void Leave(DropReason reason) override {
+        Close(reason);
+        Forget();
+    }
+
+private:
+    bool Start() override {
         if (!emscripten_websocket_is_supported()) return false;
         const std::string url = fmt::format("{}://{}:{}/", _settings.scheme.empty() ? "ws" : _settings.scheme,
                                             _settings.serverAddress, _settings.port);
@@ -26,7 +39,6 @@ public:
         const EMSCRIPTEN_WEBSOCKET_T socket = emscripten_websocket_new(&attributes);
         if (socket <= 0) return false;
         _socket = socket;
-        _deadline = emscripten_get_now() + _settings.connectTimeoutMs;
         emscripten_websocket_set_onopen_callback(_socket, this, OnOpen);
         emscripten_websocket_set_onmessage_callback(_socket, this, OnMessage);
         emscripten_websocket_set_onerror_callback(_socket, this, OnError);
@@ -34,18 +46,8 @@ public:
         return true;
     }
 
-    void Poll(std::vector<TransportEvent>& events) {
-        if (_socket && !_open && !_ended && emscripten_get_now() >= _deadline) {
-            Close(DropReason::ConnectFailed);
-            End(DropReason::ConnectFailed);
-        }
-        for (TransportEvent& e : _events) events.push_back(std::move(e));
-        _events.clear();
-    }
-
-    void Send(std::span<const uint8_t> bytes) {
-        if (_open) emscripten_websocket_send_binary(_socket, const_cast<uint8_t*>(bytes.data()), bytes.size());
-    }
+    // Ours to end is only a connect that did not open in time; the browser ends the others.
+    void Abort() override { Close(DropReason::ConnectFailed); }
 
     // The browser sends what was queued before the close.
     void Close(DropReason reason) {
@@ -56,34 +58,17 @@ public:
         _open = false;
     }
 
-    void Leave(DropReason reason) {
-        Close(reason);
-        _ended = true;
-        _events.clear();
-    }
-
-private:
     static EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* self) {
-        auto& link = *static_cast<Link*>(self);
-        link._open = true;
-        TransportEvent e;
-        e.kind = TransportEvent::Kind::Connected;
-        link._events.push_back(std::move(e));
+        static_cast<BrowserLink*>(self)->Opened();
         return EM_TRUE;
     }
     static EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* m, void* self) {
-        auto& link = *static_cast<Link*>(self);
-        if (m->isText || link._ended) return EM_TRUE;  // the server speaks binary only
-        TransportEvent e;
-        e.kind = TransportEvent::Kind::Received;
-        e.data.assign(m->data, m->data + m->numBytes);
-        e.channel = WebSocketWire::ChannelOf(e.data);
-        link._events.push_back(std::move(e));
+        if (!m->isText) static_cast<BrowserLink*>(self)->Received({m->data, m->numBytes});  // binary only
         return EM_TRUE;
     }
     static EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent*, void*) { return EM_TRUE; }  // a close follows
     static EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent* c, void* self) {
-        auto& link = *static_cast<Link*>(self);
+        auto& link = *static_cast<BrowserLink*>(self);
         // Never opened: no server there. Closed without a code of ours: the link was lost.
         const bool said = c->code >= WebSocketWire::kFirstReasonCode || c->code == 1000 || c->code == 1001 ||
                           c->code == 1009;
@@ -96,46 +81,15 @@ private:
         return EM_TRUE;
     }
 
-    void End(DropReason reason) {
-        if (_ended) return;
-        _ended = true;
-        _open = false;
-        TransportEvent e;
-        e.kind = TransportEvent::Kind::Disconnected;
-        e.reason = reason;
-        _events.push_back(std::move(e));
-    }
-
-    NetworkSettings _settings;
     EMSCRIPTEN_WEBSOCKET_T _socket = 0;
-    double _deadline = 0;
-    bool _open = false, _ended = false;
-    std::vector<TransportEvent> _events;
 };
 
-WsClientTransport::WsClientTransport(NetworkSettings settings) : _settings(std::move(settings)) {}
-
-WsClientTransport::~WsClientTransport() = default;
+}  // namespace
 
 bool WsClientTransport::Connect() {
     if (_link) return false;
-    auto link = std::make_shared<Link>(_settings);
-    if (!link->Start()) return false;
+    auto link = std::make_shared<BrowserLink>(_settings);
+    if (!link->Connect()) return false;
     _link = std::move(link);
     return true;
 }
-
-void WsClientTransport::Poll(std::vector<TransportEvent>& events) {
-    if (_link) _link->Poll(events);
-}
-
-void WsClientTransport::Send(uint8_t, std::span<const uint8_t> bytes) {
-    if (_link) _link->Send(bytes);
-}
-
-void WsClientTransport::Disconnect(DropReason reason) {
-    if (_link) _link->Leave(reason);
-}
-
-// The browser sends as soon as it can.
-void WsClientTransport::Flush() {}
