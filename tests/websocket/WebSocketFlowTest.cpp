@@ -85,8 +85,9 @@ TEST(WebSocketFlow, AWaitReturnsAtOnceForAMessageAFlushTookIn) {
 }
 
 // A peer the server has sent nothing for a second is sent a batch of no updates: a browser cannot
-// see the pings, so that is how the page hears a quiet link is alive. Only silence brings it: the
-// updates sent at 0.5 s and 1.2 s put it off, and it comes 1 s after the last of them.
+// see the pings, so that is how the page hears a quiet link is alive (and the first one, at once,
+// says this server sends them). Only silence brings the next: the updates sent at 0.5 s and 1.2 s
+// put it off, and it comes 1 s after the last of them.
 TEST(WebSocketFlow, APeerSentNothingForASecondIsSentAKeepAlive) {
     double now = 0;
     WsServerTransport::Settings settings;
@@ -121,12 +122,12 @@ TEST(WebSocketFlow, APeerSentNothingForASecondIsSentAKeepAlive) {
     ASSERT_TRUE(Within(5000, [&] {
         poll();
         peer->Pump();
-        return peer->received.size() >= 3;
+        return peer->received.size() >= 4;
     }));
     std::vector<int> got;  // each batch's first update, 0 for a batch of none
     for (const NetMessage& m : peer->received)
         if (auto* s = std::get_if<Msg::States>(&m)) got.push_back(s->states.empty() ? 0 : int(s->states[0].sequence));
-    EXPECT_EQ(got, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 0}));
     EXPECT_TRUE(WebSocketWire::IsKeepAlive(Encode(Msg::States{})));
 }
 
