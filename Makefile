@@ -1,5 +1,7 @@
 # The two set-up commands. Each installs what is missing, configures, builds, then runs.
 JOBS ?= $(shell nproc)
+# How many of the cases that wait on the wall clock (real online rounds) run beside JOBS others.
+WAITING_JOBS ?= 4
 
 .PHONY: run test web
 
@@ -26,7 +28,12 @@ test:
 	cmake --build --preset default -j $(JOBS)
 	# The web page, for the suite's browser cases (incremental after the first time).
 	JOBS=$(JOBS) scripts/build-web
-	cd build && TUMBLERUN_REQUIRE_WEB=1 ctest --output-on-failure -j $(JOBS)
+	# More CTest jobs than cores: the cases that work the processor take one of JOBS "cores" each, up to
+	# WAITING_JOBS rounds that wait on the wall clock run beside them (tests/WallClockCases.cmake).
+	printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%s}],"waits":[{"id":"0","slots":%s}]}]}\n' \
+	  $(JOBS) $(WAITING_JOBS) >build/ctest-slots.json
+	cd build && TUMBLERUN_REQUIRE_WEB=1 ctest --output-on-failure -j $$(($(JOBS) + $(WAITING_JOBS))) \
+	  --resource-spec-file ctest-slots.json
 	# The fuzz targets with clang and libFuzzer, each fuzzed a few seconds.
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)

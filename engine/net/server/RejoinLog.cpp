@@ -13,7 +13,7 @@ void RejoinLog::ToOne(std::span<const uint8_t> bytes, Position& to, double now) 
 
 void RejoinLog::Keep(std::span<const uint8_t> bytes, int32_t actor, bool alone, double now) {
     ++_sent;
-    _entries.push_back({now, static_cast<uint32_t>(bytes.size()), actor, alone});
+    _entries.push_back({now, actor, static_cast<uint32_t>(bytes.size()), alone ? 1u : 0u});
     _bytes.insert(_bytes.end(), bytes.begin(), bytes.end());
     while (!_entries.empty() && Weight() > kMaxBytes) DropOldest();
 }

@@ -51,11 +51,12 @@ public:
 private:
     struct Entry {
         double at = 0;
-        uint32_t size = 0;
         int32_t actor = 0;  // the one member it went to alone, or the one the room's left out (0: none)
-        bool alone = false;
-        bool For(const Position& member) const { return alone == (actor == member.actor); }
+        uint32_t size : 31 = 0;
+        uint32_t alone : 1 = 0;
+        bool For(const Position& member) const { return (alone != 0) == (actor == member.actor); }
     };
+    static_assert(sizeof(Entry) == 16, "one kept message's bookkeeping");
     void Keep(std::span<const uint8_t> bytes, int32_t actor, bool alone, double now);
     void DropOldest();
     size_t Weight() const { return _bytes.size() + _entries.size() * sizeof(Entry); }
