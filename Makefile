@@ -30,8 +30,9 @@ test:
 	JOBS=$(JOBS) scripts/build-web
 	# More CTest jobs than cores: the cases that work the processor take one of JOBS "cores" each, up to
 	# WAITING_JOBS rounds that wait on the wall clock run beside them (tests/WallClockCases.cmake).
+	# (At least two: the header check holds two while it compiles on every core.)
 	printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%s}],"waits":[{"id":"0","slots":%s}]}]}\n' \
-	  $(JOBS) $(WAITING_JOBS) >build/ctest-slots.json
+	  $$(( $(JOBS) > 2 ? $(JOBS) : 2 )) $(WAITING_JOBS) >build/ctest-slots.json
 	cd build && TUMBLERUN_REQUIRE_WEB=1 ctest --output-on-failure -j $$(($(JOBS) + $(WAITING_JOBS))) \
 	  --resource-spec-file ctest-slots.json
 	# The fuzz targets with clang and libFuzzer, each fuzzed a few seconds.
