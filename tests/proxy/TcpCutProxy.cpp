@@ -1,11 +1,14 @@
 // A TCP relay between clients and a server on loopback, for tests, whose link can be cut: each
 // connection to it is carried to the server on a connection of its own, byte for byte.
 //
-//   tcp_cut_proxy --to 127.0.0.1:PORT [--port 0] [--cut-seconds 5] [--seconds 300]
+//   tcp_cut_proxy --to 127.0.0.1:PORT [--port 0] [--cut-seconds 5] [--seconds 300] [--cut-how reset]
 //
-// Prints "proxy on 127.0.0.1:PORT" once it listens. SIGUSR1 cuts the link: every connection
-// through it is reset at once, both ways, as a network that went away leaves it, and new ones are
-// reset as they come, for --cut-seconds ("cut for S s" when it starts, "link back" when it ends).
+// Prints "proxy on 127.0.0.1:PORT" once it listens. SIGUSR1 cuts the link for --cut-seconds ("cut
+// for S s" when it starts, "link back" when it ends). --cut-how reset (the default): every
+// connection through it is reset at once, both ways, as a network that went away leaves it, and
+// new ones are reset as they come. --cut-how silent: nothing is carried and nothing is said, as a
+// phone's old network that went quiet; new connections are taken and never answered; when the
+// cut ends, all of those are reset (the old path is gone for good) and new ones go through.
 // Loopback only.
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,18 +33,23 @@ struct Pair {
 
 class Proxy {
 public:
-    explicit Proxy(ProxyRun& run) : _run(run), _listen(run.Bound(SOCK_STREAM, run.port())) {}
+    Proxy(ProxyRun& run, bool silent) : _run(run), _silent(silent), _listen(run.Bound(SOCK_STREAM, run.port())) {}
 
     uint16_t port() const { return ProxyRun::LocalPort(_listen); }
 
     void Run() {
         while (_run.Going()) {
+            const bool quiet = _silent && _wasCut;  // what waits is left unread
             std::vector<pollfd> fds{{_listen, POLLIN, 0}};
-            for (const Pair& p : _pairs) fds.push_back({p.client, POLLIN, 0}), fds.push_back({p.server, POLLIN, 0});
-            const size_t polled = _pairs.size();
+            if (!quiet)
+                for (const Pair& p : _pairs) fds.push_back({p.client, POLLIN, 0}), fds.push_back({p.server, POLLIN, 0});
+            const size_t polled = quiet ? 0 : _pairs.size();
             poll(fds.data(), fds.size(), 50);
             const bool cut = _run.Cut();
+            if (_silent && _wasCut && !cut) EndSilence();
+            _wasCut = cut;
             if (fds[0].revents & POLLIN) Accept(cut);
+            if (_silent && cut) continue;
             std::vector<Pair> kept;
             for (size_t i = 0; i < _pairs.size(); ++i) {
                 const Pair& p = _pairs[i];
@@ -54,13 +62,25 @@ public:
             _pairs = std::move(kept);
         }
         for (const Pair& p : _pairs) close(p.client), close(p.server);
+        for (int held : _held) close(held);
     }
 
 private:
+    void EndSilence() {
+        for (const Pair& p : _pairs) Reset(p.client), Reset(p.server);
+        for (int held : _held) Reset(held);
+        _pairs.clear();
+        _held.clear();
+    }
+
     void Accept(bool cut) {
         for (;;) {
             const int client = accept(_listen, nullptr, nullptr);
             if (client < 0) return;
+            if (cut && _silent) {
+                _held.push_back(client);
+                continue;
+            }
             if (cut) {
                 Reset(client);
                 continue;
@@ -92,16 +112,26 @@ private:
     }
 
     ProxyRun& _run;
+    bool _silent;
+    bool _wasCut = false;
     int _listen;
     std::vector<Pair> _pairs;
+    std::vector<int> _held;  // taken during a silent cut, never answered
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ProxyRun run("tcp_cut_proxy", 300);
-    run.Parse(argc, argv, [](const std::string&, const char*) { return false; });
-    Proxy proxy(run);
+    bool silent = false;
+    run.Parse(argc, argv, [&](const std::string& flag, const char* value) {
+        if (flag != "--cut-how") return false;
+        const std::string how = value;
+        if (how != "reset" && how != "silent") run.Usage("--cut-how is reset or silent, not " + how);
+        silent = how == "silent";
+        return true;
+    });
+    Proxy proxy(run, silent);
     run.Listening(proxy.port());
     proxy.Run();
     return 0;

@@ -157,6 +157,15 @@ class Online(unittest.TestCase):
                 raise
 
     def test_a_link_cut_for_five_seconds_mid_race_comes_back_to_its_place(self):
+        self.cut_mid_race("reset")
+
+    def test_a_link_gone_silent_mid_race_comes_back_to_its_place(self):
+        # Nothing carried and nothing said, as a phone's old network going quiet: the page, which
+        # cannot see the pings, tells it by the server's keep-alives stopping, while the cut lasts
+        # (at its end the relay resets the old connection, which would tell anyone).
+        self.cut_mid_race("silent", seconds=8)
+
+    def cut_mid_race(self, how, seconds=5):
         # Both players' first runs play the training course; that is done before going online.
         trained = self.start(self.desktop("--quiet", "--until-scene", "Lobby"))
         tab = self.browser.open(self.host.url + "?autoplay&headless&until-scene=Lobby&report=console")
@@ -168,7 +177,7 @@ class Online(unittest.TestCase):
         ws = server.wait_line("WebSocket listening on ws://127.0.0.1:", 10)
         self.assertTrue(udp and ws, server.output())
         proxy = self.start([CUT_PROXY, "--to", listening(ws), "--port", "0", "--seconds", "500",
-                            "--cut-seconds", "5"])
+                            "--cut-seconds", str(seconds), "--cut-how", how])
         relayed = proxy.wait_line("proxy on 127.0.0.1:", 10)
         self.assertTrue(relayed, proxy.output())
 
@@ -197,6 +206,7 @@ class Online(unittest.TestCase):
         os.killpg(proxy.process.pid, signal.SIGUSR1)
         self.assertTrue(proxy.wait_line("cut for ", 5), proxy.output())
         tab.wait_console(lambda l: "] connection lost: reconnecting" in l, 15, start)
+        self.assertNotIn("link back", proxy.output(), "the page told the loss only once the relay said so")
         self.pump_for(0.5)
         away = tab.screenshot(os.path.join(self.folder, "reconnecting.png"))
         tab.wait_console(lambda l: "] took the place back as actor" in l, 60, start)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WsFixture.h"
+#include "engine/net/transport/WebSocketWire.h"
 
 namespace {
 
@@ -81,6 +82,53 @@ TEST(WebSocketFlow, AWaitReturnsAtOnceForAMessageAFlushTookIn) {
         for (auto& e : one.events) got = got || e.kind == TransportEvent::Kind::Received;
     }
     EXPECT_TRUE(got);
+}
+
+// A peer the server has sent nothing for a second is sent a batch of no updates: a browser cannot
+// see the pings, so that is how the page hears a quiet link is alive (and the first one, at once,
+// says this server sends them). Only silence brings the next: the updates sent at 0.5 s and 1.2 s
+// put it off, and it comes 1 s after the last of them.
+TEST(WebSocketFlow, APeerSentNothingForASecondIsSentAKeepAlive) {
+    double now = 0;
+    WsServerTransport::Settings settings;
+    settings.clock = [&] { return now; };
+    auto opened = WsServerTransport::Open(settings);
+    ASSERT_TRUE(opened) << opened.ErrorMessage();
+    std::unique_ptr<WsServerTransport> ws = std::move(*opened);
+    std::unique_ptr<Peer> peer = Peer::Ws(ws->port());
+    PeerId id = 0;
+    std::vector<TransportEvent> events;
+    auto poll = [&] {
+        events.clear();
+        ws->Poll(events);
+        for (auto& e : events)
+            if (e.kind == TransportEvent::Kind::Connected) id = e.peer;
+    };
+    ASSERT_TRUE(Within(5000, [&] {
+        poll();
+        peer->Pump();
+        return id != 0 && peer->connected;
+    }));
+    const PeerId to[] = {id};
+    for (auto [at, sequence] : {std::pair{0.5, 1u}, std::pair{1.2, 2u}}) {
+        now = at;
+        poll();
+        ws->Send(to, NetLimits::kStateChannel, Encode(UpdateOf(sequence)));
+        ws->Flush();
+    }
+    now = 2.3;
+    poll();
+    ws->Flush();
+    ASSERT_TRUE(Within(5000, [&] {
+        poll();
+        peer->Pump();
+        return peer->received.size() >= 4;
+    }));
+    std::vector<int> got;  // each batch's first update, 0 for a batch of none
+    for (const NetMessage& m : peer->received)
+        if (auto* s = std::get_if<Msg::States>(&m)) got.push_back(s->states.empty() ? 0 : int(s->states[0].sequence));
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_TRUE(WebSocketWire::IsKeepAlive(Encode(Msg::States{})));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -21,4 +22,10 @@ public:
     // A close code read back: ours carry the reason; "normal" and "going away" are a leave, "too
     // big" an oversize message; any other is a leave.
     static DropReason ReasonOf(uint16_t closeCode);
+
+    // What the server sends a peer it has sent nothing for a while: a batch of no updates, which
+    // every client takes and does nothing with. A browser cannot see the pings, so this is how a
+    // page hears that a quiet link is still there.
+    static std::span<const uint8_t> KeepAlive();
+    static bool IsKeepAlive(std::span<const uint8_t> message);
 };

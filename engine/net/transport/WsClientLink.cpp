@@ -23,6 +23,7 @@ void WsClientLink::Opened() {
 
 void WsClientLink::Received(std::span<const uint8_t> message) {
     if (_ended) return;
+    if (WebSocketWire::IsKeepAlive(message)) _keptAlive = true;  // a batch of nothing, taken as any
     TransportEvent e;
     e.kind = TransportEvent::Kind::Received;
     e.data.assign(message.begin(), message.end());

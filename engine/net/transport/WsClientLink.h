@@ -52,6 +52,7 @@ protected:
 
     NetworkSettings _settings;
     bool _open = false, _ended = false;
+    bool _keptAlive = false;  // the server sends keep-alives when it has nothing else (WebSocketWire)
 
 private:
     std::vector<TransportEvent> _events;

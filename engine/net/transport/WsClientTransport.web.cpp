@@ -27,6 +27,12 @@ public:
         Forget();
     }
 
+    // The pings are the browser's, unseen here: silence is told only by a server that sends
+    // keep-alives, which an older one does not.
+    double SecondsSinceHeard() const override {
+        return _open && _keptAlive ? (emscripten_get_now() - _lastHeard) / 1000 : 0;
+    }
+
 private:
     bool Start() override {
         if (!emscripten_websocket_is_supported()) return false;
@@ -46,6 +52,14 @@ private:
         return true;
     }
 
+    // What came while the page did not poll (a long frame, a hidden tab) may still wait behind
+    // it: silence is counted from the first poll after such a gap.
+    void Service() override {
+        const double now = emscripten_get_now();
+        if (now - _lastPoll > kPollGapMs) _lastHeard = now;
+        _lastPoll = now;
+    }
+
     // Ours to end is only a connect that did not open in time; the browser ends the others.
     void Abort() override { Close(DropReason::ConnectFailed); }
 
@@ -59,11 +73,15 @@ private:
     }
 
     static EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* self) {
-        static_cast<BrowserLink*>(self)->Opened();
+        auto& link = *static_cast<BrowserLink*>(self);
+        link._lastHeard = emscripten_get_now();
+        link.Opened();
         return EM_TRUE;
     }
     static EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* m, void* self) {
-        if (!m->isText) static_cast<BrowserLink*>(self)->Received({m->data, m->numBytes});  // binary only
+        auto& link = *static_cast<BrowserLink*>(self);
+        link._lastHeard = emscripten_get_now();
+        if (!m->isText) link.Received({m->data, m->numBytes});  // binary only
         return EM_TRUE;
     }
     static EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent*, void*) { return EM_TRUE; }  // a close follows
@@ -81,7 +99,9 @@ private:
         return EM_TRUE;
     }
 
+    static constexpr double kPollGapMs = 1000;
     EMSCRIPTEN_WEBSOCKET_T _socket = 0;
+    double _lastHeard = 0, _lastPoll = 0;  // the page's clock, ms
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 void WsServerLink::Queue(Message message) {
     if (_closeAfter) return;
+    lastSent = _owner.Now();
     // Updates waiting go before: what was relayed to a room comes after the updates before it.
     TakeStates();
     _queuedBytes += message->size();
@@ -12,6 +13,7 @@ void WsServerLink::Queue(Message message) {
 
 void WsServerLink::QueueStates(const Message& message) {
     if (_closeAfter) return;
+    lastSent = _owner.Now();
     // Keeping up: the last flush's writes have all gone, so this one goes whole, as over UDP.
     if (!_writing && _states.empty()) return Queue(message);
     // Behind: this tick's updates replace the waiting ones of the same streams.

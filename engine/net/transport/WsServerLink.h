@@ -62,6 +62,7 @@ public:
     double deadline = 0;   // the handshake's, or a closing's
     double lastHeard = 0;  // anything from the other side, pongs included
     double lastPing = 0;
+    double lastSent = 0;      // when a message was last queued for it
     double behindSince = -1;  // since when the backlog has been past the bound; -1: it is not
     bool pinging = false;
 

@@ -51,6 +51,8 @@ public:
 
     double Now() const override { return _settings.clock(); }
     void Opened(WsServerLink& link) override;
+    // Queues WebSocketWire's keep-alive for the next flush.
+    void KeepAlive(WsServerLink& link);
     void Received(WsServerLink& link, std::vector<uint8_t> message) override;
     void Ended(WsServerLink& link, DropReason reason) override;
     void Refused(WsServerLink& link, const std::string& why) override;
@@ -191,6 +193,8 @@ void WsServerTransport::Impl::Admit(tcp::socket socket) {
 void WsServerTransport::Impl::Opened(WsServerLink& link) {
     link.id = _nextId++;
     _peers.emplace(link.id, &link);
+    // The first thing it hears: this server's quiet links are kept heard.
+    KeepAlive(link);
     TransportEvent e;
     e.kind = TransportEvent::Kind::Connected;
     e.peer = link.id;
@@ -225,6 +229,13 @@ void WsServerTransport::Impl::Refused(WsServerLink& link, const std::string& why
     Note(fmt::format("a WebSocket connection from {} refused: {}", link.Address(), why));
 }
 
+void WsServerTransport::Impl::KeepAlive(WsServerLink& link) {
+    static const WsServerLink::Message keepAlive = std::make_shared<const std::vector<uint8_t>>(
+        WebSocketWire::KeepAlive().begin(), WebSocketWire::KeepAlive().end());
+    link.Queue(keepAlive);
+    _written.push_back(link.id);
+}
+
 void WsServerTransport::Impl::Lost(WsServerLink& link, DropReason reason) {
     Ended(link, reason);
     link.Abort();
@@ -254,6 +265,7 @@ void WsServerTransport::Impl::Tick(double now) {
                     l.lastPing = now;
                     l.Ping();
                 }
+                if (now - l.lastSent >= _settings.keepAliveSeconds && l.Backlog() == 0) KeepAlive(l);
                 const size_t backlog = l.Backlog();
                 if (backlog <= _settings.behindBytes) l.behindSince = -1;
                 else if (l.behindSince < 0) l.behindSince = now;

@@ -26,6 +26,7 @@ public:
         uint16_t port = 0;  // 0: any free port, read back with port()
         size_t maxPeers = 1024;
         uint32_t timeoutMs = 10000;           // silence past this is a timeout; pings go out at a quarter of it
+        double keepAliveSeconds = 1;          // a peer sent nothing for this long is sent WebSocketWire::KeepAlive
         std::string tlsCertFile, tlsKeyFile;  // both (wss://) or neither (ws://)
         // Origins a browser may connect from ("https://example.org"); empty: any. A connection
         // without an Origin is not a browser's and is let in.
