@@ -34,6 +34,7 @@ var TumblerunStorage = (function () {
     const META = "meta";
     const JOURNAL = "tumblerun-journal-";
     const LOCK = "tumblerun-data-folder";
+    const LOCK_WAIT_MS = 3000;  // how long a new tab waits for the last one to let go
     const ENOSPC = 51;
     const O_APPEND = 1024;
     const IN_USE = "the game's data is in use by another tab of this page; close that tab first " +
@@ -80,11 +81,20 @@ var TumblerunStorage = (function () {
 
     function acquireLock() {
         if (navigator.locks && navigator.locks.request) {
+            // A tab being closed, or this page's own last load, lets go of it a moment after it
+            // goes (longer on a busy machine): that is waited for; a tab still open keeps it.
             return new Promise((resolve, reject) => {
-                navigator.locks.request(LOCK, {ifAvailable: true}, lock => {
-                    resolve(!!lock);
-                    return lock ? new Promise(() => {}) : null;  // held until the page goes
-                }).catch(reject);
+                const giveUp = new AbortController();
+                const timer = setTimeout(() => giveUp.abort(), LOCK_WAIT_MS);
+                navigator.locks.request(LOCK, {signal: giveUp.signal}, () => {
+                    clearTimeout(timer);
+                    resolve(true);
+                    return new Promise(() => {});  // held until the page goes
+                }).catch(e => {
+                    clearTimeout(timer);
+                    if (e && e.name === "AbortError") resolve(false);
+                    else reject(e);
+                });
             });
         }
         return handshakeLock();

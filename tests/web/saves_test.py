@@ -90,6 +90,19 @@ class Saves(unittest.TestCase):
         second.reload()
         self.assertEqual(count(second), "count 2")
 
+    def test_a_tab_letting_go_in_a_moment_is_waited_for(self):
+        # A tab being closed, or the page's own last load, lets go of the folder a moment after it
+        # goes (longer on a busy machine): the next load waits for it rather than refusing.
+        holder = self.browser.open(host.url + "storage.js")
+        holder.evaluate("navigator.locks.request('tumblerun-data-folder', () => new Promise(r => { window.letGo = r; }));"
+                        " true")
+        tab = self.browser.open(host.url)
+        holder.evaluate("(async () => { while (!(await navigator.locks.query()).pending.length)"
+                        " await new Promise(r => setTimeout(r, 20)); window.letGo(); return true; })()",
+                        seconds=15, await_promise=True)
+        self.assertEqual(count(tab), "count 1")
+        self.assertNotIn("in use by another tab", " ".join(tab.console))
+
     def test_a_full_storage_fails_the_write_as_a_full_disk_and_keeps_what_was_saved(self):
         tab = self.browser.open(host.url)
         self.assertEqual(count(tab), "count 1")
