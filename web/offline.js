@@ -9,9 +9,9 @@ window.tumblerunOffline = (async function () {
         const registration = await navigator.serviceWorker.register("sw.js");
         const controlled = !!navigator.serviceWorker.controller;
         if (!controlled) return "first visit";
-        await within(registration.update(), 3000);
+        const checked = await within(registration.update(), 3000);
         const next = registration.installing || registration.waiting;
-        if (!next) return "cached";
+        if (!next) return checked === "late" ? "update check late" : "cached";
         // A new build: its worker caches it whole, takes over, and this copy reloads into it.
         const taken = new Promise(r => navigator.serviceWorker.addEventListener("controllerchange", r, {once: true}));
         if ((await within(taken, 20000)) === "late") return "update late";

@@ -88,7 +88,8 @@
   script.onerror = () => fail('Tumblerun could not download its files. Check the connection and reload the page.');
   // First a newer build of the page if there is one (offline.js), then the lock and the saved data
   // folder (storage.js): a second tab, or storage the browser refuses, stops here with its sentence.
-  Promise.all([window.tumblerunOffline, TumblerunStorage.open()]).then(([, refused]) => {
+  Promise.all([window.tumblerunOffline, TumblerunStorage.open()]).then(([offline, refused]) => {
+    console.log('tumblerun-offline: ' + offline);
     if (!refused) return document.body.appendChild(script);
     lastError = refused.text;
     console.error('tumblerun: ' + refused.text);

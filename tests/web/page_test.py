@@ -132,7 +132,10 @@ class Page(unittest.TestCase):
             tab.reload()
             self.assertEqual(tab.wait_exit(120, start), 0, "the page from the service worker's cache")
 
-            # A new build on the same address: the next visit plays it, and only its files are kept.
+            # A new build on the same address: a visit plays it, and only its files are kept. The
+            # page gives the update check 3 s and then plays what it has (a slow network never
+            # holds the game up); on a loaded machine the check can be that slow, and then the new
+            # worker takes over meanwhile and the next visit plays the new build.
             index = os.path.join(site, "index.html")
             with open(index) as f:
                 page = f.read()
@@ -141,10 +144,17 @@ class Page(unittest.TestCase):
             subprocess.run([os.path.join(webcase.ROOT, "scripts", "web-offline"), site], check=True,
                            stdout=subprocess.DEVNULL)
             self.host = StaticHost(site, port=port).start()
-            start = len(tab.console)
-            tab.navigate(self.host.url + TO_LOBBY)
-            tab.wait_true("!!document.querySelector('meta[name=build]')", 60)
-            self.assertEqual(tab.wait_exit(120, start), 0)
+            for visit in range(2):
+                start = len(tab.console)
+                tab.navigate(self.host.url + TO_LOBBY)
+                self.assertEqual(tab.wait_exit(120, start), 0)
+                if tab.evaluate("!!document.querySelector('meta[name=build]')"):
+                    break
+            self.assertTrue(tab.evaluate("!!document.querySelector('meta[name=build]')"),
+                            "two visits after the update and still the old build")
+            if visit:
+                self.assertIn("tumblerun-offline: update check late", tab.console,
+                              "the first visit after the update played the old build, and not for a late check")
             second = tab.evaluate("caches.keys()", await_promise=True)
             self.assertEqual(len(second), 1)
             self.assertNotEqual(second, first)
